@@ -1,0 +1,28 @@
+# Shared compile settings and the layer rule of the source tree.
+
+add_library(gridmere_options INTERFACE)
+target_compile_options(gridmere_options INTERFACE -Wall -Wextra -Wpedantic)
+if(GRIDMERE_WERROR)
+  target_compile_options(gridmere_options INTERFACE -Werror)
+endif()
+if(GRIDMERE_SANITIZE)
+  target_compile_options(gridmere_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(gridmere_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# gridmere_layer(<target> FORBID <folder>...)
+# Fails the build of <target> when one of its sources or headers includes a header from
+# a forbidden folder of src/ (the product must not see the simulated desktop or the
+# renderer). The check runs before the target compiles, on every build.
+function(gridmere_layer target)
+  cmake_parse_arguments(ARG "" "" "FORBID" ${ARGN})
+  get_target_property(dir ${target} SOURCE_DIR)
+  string(JOIN "|" pattern ${ARG_FORBID})
+  add_custom_target(${target}_layer_check
+    COMMAND ${CMAKE_COMMAND} -DDIR=${dir} "-DFORBID=${pattern}" -DTARGET=${target}
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayer.cmake
+    COMMENT "Checking the includes of ${target}"
+    VERBATIM)
+  add_dependencies(${target} ${target}_layer_check)
+endfunction()

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/WindowPlacing.hpp"
+#include "platform/Accessibility.hpp"
+#include "platform/Platform.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace gridmere {
+
+// An accessibility element usable as a map key: equal when the elements denote the same
+// UI element (CFEqual), hashed alike (CFHash). Holds the element for as long as it lives.
+struct AXElementKey {
+    AXElement element;
+    friend bool operator==(const AXElementKey& a, const AXElementKey& b) {
+        return axEqual(a.element, b.element);
+    }
+};
+
+} // namespace gridmere
+
+template <> struct std::hash<gridmere::AXElementKey> {
+    std::size_t operator()(const gridmere::AXElementKey& k) const {
+        return k.element ? std::hash<std::size_t>{}(k.element->hash()) : 0;
+    }
+};
+
+namespace gridmere {
+
+// Accessibility attribute names and values this program reads and writes.
+namespace ax {
+inline constexpr const char* position = "AXPosition";
+inline constexpr const char* size = "AXSize";
+inline constexpr const char* windows = "AXWindows";
+inline constexpr const char* title = "AXTitle";
+inline constexpr const char* role = "AXRole";
+inline constexpr const char* subrole = "AXSubrole";
+inline constexpr const char* minimized = "AXMinimized";
+inline constexpr const char* fullScreen = "AXFullScreen";
+inline constexpr const char* enhancedUserInterface = "AXEnhancedUserInterface";
+inline constexpr const char* window = "AXWindow";
+inline constexpr const char* parent = "AXParent";
+inline constexpr const char* zoomButton = "AXZoomButton";
+inline constexpr const char* fullScreenButton = "AXFullScreenButton";
+inline constexpr const char* roleWindow = "AXWindow";
+inline constexpr const char* roleButton = "AXButton";
+inline constexpr const char* actionPress = "AXPress";
+} // namespace ax
+
+// The one object through which Gridmere reads and moves other applications' windows.
+class WindowAccessor : public WindowPlacing, public std::enable_shared_from_this<WindowAccessor> {
+public:
+    explicit WindowAccessor(Platform& platform);
+
+    // Whether this process may use the accessibility interface; with `prompt` the
+    // system may ask the user.
+    static bool isTrusted(Accessibility& accessibility, bool prompt);
+
+    std::optional<Rect> frame(const AXElement& window);
+    // Size, position, size, with the application's enhanced-interface mode switched off
+    // around the writes (while it is on, some applications animate or misplace frames).
+    void setFrame(const AXElement& window, const Rect& frame) override;
+
+    std::vector<PlacedWindow> allWindows() override;
+
+    // Frames saved by True Zoom, and their keys in first-stored order.
+    const std::unordered_map<AXElementKey, Rect>& previousFrames() const { return previousFrames_; }
+    const std::vector<AXElementKey>& previousOrder() const { return previousOrder_; }
+
+    static constexpr float appTimeout = 0.25f;
+
+private:
+    AXElement appElement(std::int32_t pid);
+    std::optional<AXAttributeValue> copy(const AXElement& e, const std::string& attr);
+    std::optional<std::string> string(const AXElement& e, const std::string& attr);
+    std::optional<bool> boolean(const AXElement& e, const std::string& attr);
+    void setSize(const AXElement& e, Size size);
+    void setPosition(const AXElement& e, Point point);
+
+    Platform& platform_;
+    std::unordered_map<AXElementKey, Rect> previousFrames_;
+    std::vector<AXElementKey> previousOrder_;
+};
+
+} // namespace gridmere

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/Layout.hpp"
+#include "platform/Displays.hpp"
+#include "platform/Geometry.hpp"
+
+#include <optional>
+#include <string>
+
+namespace gridmere {
+
+// Conversions between the two screen coordinate spaces, the screen under a point and
+// the identity of a screen's display. Every call reads the live screens; nothing is
+// cached, so answers follow display changes at once.
+class ScreenGeometry {
+public:
+    ScreenGeometry(Screens& screens, Displays& displays) : screens_(screens), displays_(displays) {}
+
+    Rect axRectFromCocoa(const Rect& r) const;
+    Rect cocoaRectFromAX(const Rect& r) const;
+    // The screen's visible frame (without menu bar and Dock) in accessibility coordinates.
+    Rect visibleFrameAX(const Screen& screen) const;
+    // The first screen, in the system's order, whose full frame contains the point.
+    std::optional<Screen> screenContainingAX(Point p) const;
+    // The UUID text of the display behind the screen.
+    std::optional<std::string> displayUUID(const Screen& screen) const;
+
+    // Pure helpers; both rectangles in the same coordinate space.
+    static NormalizedRect normalize(const Rect& rect, const Rect& frame);
+    static Rect denormalize(const NormalizedRect& n, const Rect& frame);
+
+private:
+    // Height of the primary display (the screen whose Cocoa origin is 0,0; else the
+    // first screen), or 0 without screens.
+    double primaryHeight() const;
+
+    Screens& screens_;
+    Displays& displays_;
+};
+
+} // namespace gridmere

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/Hash.hpp"
+
+#include <algorithm>
+
+namespace gridmere {
+
+// Points and sizes are in points, as doubles. Which coordinate space a value is in
+// (accessibility: y down from the primary display's top; Cocoa: y up from its bottom)
+// is said by the name of the variable or operation that carries it.
+struct Point {
+    double x = 0;
+    double y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Size {
+    double width = 0;
+    double height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+// A rectangle read the way CoreGraphics reads one: the min/max accessors and
+// width/height look at the standardized rectangle, so a negative size flips the origin.
+struct Rect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+
+    constexpr Rect() = default;
+    constexpr Rect(double x_, double y_, double w, double h) : x(x_), y(y_), width(w), height(h) {}
+    constexpr Rect(Point origin, Size size)
+        : x(origin.x), y(origin.y), width(size.width), height(size.height) {}
+
+    Point origin() const { return {x, y}; }
+    Size size() const { return {width, height}; }
+
+    double minX() const { return std::min(x, x + width); }
+    double maxX() const { return std::max(x, x + width); }
+    double midX() const { return (minX() + maxX()) / 2; }
+    double minY() const { return std::min(y, y + height); }
+    double maxY() const { return std::max(y, y + height); }
+    double midY() const { return (minY() + maxY()) / 2; }
+    double absWidth() const { return maxX() - minX(); }
+    double absHeight() const { return maxY() - minY(); }
+    Point center() const { return {midX(), midY()}; }
+
+    // Minimum edges inside, maximum edges outside.
+    bool contains(Point p) const {
+        return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY();
+    }
+    // Grows the rectangle by dx and dy on each side (negative values shrink it).
+    Rect insetBy(double dx, double dy) const {
+        return {minX() + dx, minY() + dy, absWidth() - 2 * dx, absHeight() - 2 * dy};
+    }
+
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+} // namespace gridmere
+
+template <> struct std::hash<gridmere::Point> {
+    std::size_t operator()(const gridmere::Point& p) const { return gridmere::hashAll(p.x, p.y); }
+};
+template <> struct std::hash<gridmere::Size> {
+    std::size_t operator()(const gridmere::Size& s) const {
+        return gridmere::hashAll(s.width, s.height);
+    }
+};
+template <> struct std::hash<gridmere::Rect> {
+    std::size_t operator()(const gridmere::Rect& r) const {
+        return gridmere::hashAll(r.x, r.y, r.width, r.height);
+    }
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/Accessibility.hpp"
+#include "platform/Displays.hpp"
+#include "platform/FileSystem.hpp"
+#include "platform/Log.hpp"
+#include "platform/Permissions.hpp"
+#include "platform/Preferences.hpp"
+#include "platform/RunLoop.hpp"
+#include "platform/WindowList.hpp"
+#include "platform/Workspace.hpp"
+
+namespace gridmere {
+
+// The operating-system services the product uses, handed to each service at construction.
+struct Platform {
+    Accessibility& accessibility;
+    WindowList& windowList;
+    Displays& displays;
+    Screens& screens;
+    RunLoop& runLoop;
+    Preferences& preferences;
+    FileSystem& fileSystem;
+    Log& log;
+    Workspace& workspace;
+    Permissions& permissions;
+};
+
+} // namespace gridmere

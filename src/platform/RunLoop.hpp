@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace gridmere {
+
+enum class RunLoopMode { defaultMode, common };
+
+using TimerID = std::uint64_t;
+using WorkItemID = std::uint64_t;
+
+// The main run loop with NSTimer, main-queue dispatch and cancellable work items.
+// Everything runs on the main thread; `post` is the only call allowed from any thread.
+class RunLoop {
+public:
+    virtual ~RunLoop() = default;
+
+    // NSProcessInfo systemUptime: monotonic seconds.
+    virtual double uptime() = 0;
+    // NSThread isMainThread.
+    virtual bool isMainThread() = 0;
+
+    // NSTimer scheduledTimerWithTimeInterval:repeats:block:, added in the given mode.
+    // A repeating timer fires every `interval` until invalidated.
+    virtual TimerID scheduleTimer(double interval, bool repeats, RunLoopMode mode,
+                                  std::function<void()> block) = 0;
+    // NSTimer invalidate. Invalidating an unknown or finished timer does nothing.
+    virtual void invalidateTimer(TimerID timer) = 0;
+
+    // dispatch_async to the main queue. Thread-safe; runs in posting order.
+    virtual void post(std::function<void()> work) = 0;
+    // dispatch_after on the main queue with a cancellable work item.
+    virtual WorkItemID postAfter(double delay, std::function<void()> work) = 0;
+    // DispatchWorkItem cancel: a cancelled item does not run.
+    virtual void cancel(WorkItemID item) = 0;
+};
+
+} // namespace gridmere

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace gridmere {
+
+struct RunningApplication {
+    std::int32_t pid = 0;
+    std::string localizedName;
+    std::optional<std::string> bundleIdentifier;
+    bool hidden = false;
+    friend bool operator==(const RunningApplication&, const RunningApplication&) = default;
+};
+
+// NSWorkspace, NSRunningApplication and NSProcessInfo.
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+
+    // NSRunningApplication runningApplicationWithProcessIdentifier:.
+    virtual std::optional<RunningApplication> runningApplication(std::int32_t pid) = 0;
+    // NSProcessInfo processIdentifier / getpid: this process.
+    virtual std::int32_t ownProcessId() = 0;
+    // NSBundle mainBundle bundleIdentifier: this application's reverse-DNS identifier.
+    virtual std::string ownBundleIdentifier() = 0;
+};
+
+} // namespace gridmere
