@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace gridmere::sim {
+
+// Counts every port call by operation name ("Accessibility.copyAttributeValue",
+// "WindowList.copyWindowInfo", ...), so tests and benchmarks can state costs.
+class CallCounter {
+public:
+    void count(std::string_view operation) {
+        std::lock_guard lock(mutex_);
+        ++counts_[std::string(operation)];
+    }
+    std::uint64_t get(std::string_view operation) const {
+        std::lock_guard lock(mutex_);
+        auto it = counts_.find(std::string(operation));
+        return it == counts_.end() ? 0 : it->second;
+    }
+    // The sum over every operation whose name starts with prefix ("Accessibility.").
+    std::uint64_t total(std::string_view prefix = {}) const {
+        std::lock_guard lock(mutex_);
+        std::uint64_t sum = 0;
+        for (const auto& [name, n] : counts_)
+            if (std::string_view(name).starts_with(prefix))
+                sum += n;
+        return sum;
+    }
+    std::map<std::string, std::uint64_t> snapshot() const {
+        std::lock_guard lock(mutex_);
+        return counts_;
+    }
+    void reset() {
+        std::lock_guard lock(mutex_);
+        counts_.clear();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, std::uint64_t> counts_;
+};
+
+} // namespace gridmere::sim

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/RunLoop.hpp"
+#include "sim/CallCounter.hpp"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace gridmere::sim {
+
+// The main run loop on a virtual clock. Time moves only when the owner advances it
+// (runFor) or when the simulated system itself spends time (blockFor: a call that waits
+// for an unresponsive application). Due timers and delayed work run in deadline order
+// (ties in scheduling order); posted work runs in posting order before time moves on.
+class SimRunLoop final : public RunLoop {
+public:
+    explicit SimRunLoop(CallCounter& counter);
+
+    // RunLoop
+    double uptime() override;
+    bool isMainThread() override;
+    TimerID scheduleTimer(double interval, bool repeats, RunLoopMode mode,
+                          std::function<void()> block) override;
+    void invalidateTimer(TimerID timer) override;
+    void post(std::function<void()> work) override;
+    WorkItemID postAfter(double delay, std::function<void()> work) override;
+    void cancel(WorkItemID item) override;
+
+    // Driving the loop (main thread only).
+    // Runs posted work, then every timer and work item due up to now + seconds, in order,
+    // with the clock set to each one's deadline as it runs; ends with the clock at
+    // now + seconds and posted work drained.
+    void runFor(double seconds);
+    // Runs posted work and anything already due, without moving the clock.
+    void runUntilIdle();
+    // The main thread is blocked for `seconds` (e.g. waiting on an unresponsive
+    // application): the clock moves, nothing runs until the loop turns again.
+    void blockFor(double seconds);
+    // Timers added in the default mode fire only while the loop is in its default mode;
+    // common-mode timers fire in any mode (e.g. while a menu is tracking).
+    void setTrackingMode(bool tracking);
+
+    double now() const;
+    // Whether the timer is scheduled and not invalidated.
+    bool isTimerValid(TimerID timer) const;
+    std::size_t pendingCount() const; // timers + work items + posted work
+
+private:
+    struct Timed;
+    // implementation detail left to SimRunLoop.cpp
+    struct State;
+    std::shared_ptr<State> state_;
+    CallCounter& counter_;
+    std::thread::id mainThread_;
+};
+
+} // namespace gridmere::sim
