@@ -116,7 +116,8 @@ public:
     virtual AXError setMessagingTimeout(const AXElement& element, float seconds) = 0;
 
     // AXUIElementCopyAttributeValue.
-    virtual AXCopyResult copyAttributeValue(const AXElement& element, std::string_view attribute) = 0;
+    virtual AXCopyResult copyAttributeValue(const AXElement& element,
+                                            std::string_view attribute) = 0;
     // AXUIElementSetAttributeValue: applied as far as the application allows.
     virtual AXError setAttributeValue(const AXElement& element, std::string_view attribute,
                                       const AXAttributeValue& value) = 0;

@@ -31,7 +31,8 @@ public:
     virtual FileResult writeFileAtomically(const std::filesystem::path& path,
                                            const std::string& contents) = 0;
     virtual FileResult createDirectories(const std::filesystem::path& path) = 0;
-    virtual FileResult rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    virtual FileResult rename(const std::filesystem::path& from,
+                              const std::filesystem::path& to) = 0;
     virtual bool exists(const std::filesystem::path& path) = 0;
 };
 

@@ -1,4 +1,5 @@
 #include "core/Layout.hpp"
+
 #include "core/ScreenGeometry.hpp"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,8 @@ TEST(LayoutCatalog, HasTheSixLayoutsInPopoverOrder) {
     const auto& all = LayoutCatalog::all();
     ASSERT_EQ(all.size(), 6u);
     const std::vector<std::pair<std::string, std::size_t>> expected = {
-        {"fill", 1}, {"halves", 2}, {"split6040", 2}, {"thirds", 3}, {"quarters", 4}, {"columns", 3}};
+        {"fill", 1},   {"halves", 2},   {"split6040", 2},
+        {"thirds", 3}, {"quarters", 4}, {"columns", 3}};
     for (std::size_t i = 0; i < all.size(); ++i) {
         EXPECT_EQ(all[i].id, expected[i].first);
         EXPECT_EQ(all[i].zones.size(), expected[i].second) << all[i].id;
@@ -53,9 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 25, 1000, 875},
                  {{0, 25, 333, 875}, {333, 25, 334, 875}, {667, 25, 333, 875}}},
         // 462.5 rounds to 463: rows of 438 and 437.
-        ZoneCase{"quarters",
-                 {0, 25, 1440, 875},
-                 {{0, 25, 720, 438}, {720, 25, 720, 438}, {0, 463, 720, 437}, {720, 463, 720, 437}}},
+        ZoneCase{
+            "quarters",
+            {0, 25, 1440, 875},
+            {{0, 25, 720, 438}, {720, 25, 720, 438}, {0, 463, 720, 437}, {720, 463, 720, 437}}},
         ZoneCase{"split6040", {0, 25, 1440, 875}, {{0, 25, 864, 875}, {864, 25, 576, 875}}},
         ZoneCase{"columns",
                  {0, 25, 1440, 875},

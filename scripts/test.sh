@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test the way CI does:
+#   1. a warnings-as-errors build and the whole test suite (unit tests and scenarios),
+#   2. the same under AddressSanitizer + UndefinedBehaviorSanitizer,
+#   3. the fuzz targets for a short, bounded time (clang/libFuzzer),
+#   4. a formatting check of the tree.
+# `scripts/test.sh --quick` runs step 1 only.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+jobs=$(nproc)
+quick=0
+[ "${1:-}" = "--quick" ] && quick=1
+
+configure_and_build() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja -Wno-dev "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+}
+
+echo "== build (warnings as errors)"
+configure_and_build build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIDMERE_WERROR=ON
+ctest --test-dir build/ci --output-on-failure -j"$jobs"
+[ "$quick" = 1 ] && exit 0
+
+echo "== build (address + undefined-behaviour sanitizers)"
+configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DGRIDMERE_WERROR=ON \
+  -DGRIDMERE_SANITIZE=ON -DGRIDMERE_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
+
+if [ -f fuzz/run.sh ]; then
+  echo "== fuzz"
+  fuzz/run.sh build/fuzz
+fi
+
+echo "== format"
+files=$(git ls-files '*.cpp' '*.hpp')
+clang-format --dry-run -Werror $files
+echo "format: ok"

@@ -1,0 +1,118 @@
+#include "app/AppCoordinator.hpp"
+
+#include "ui/WindowScanner.hpp"
+
+#include <string>
+
+namespace gridmere {
+
+std::shared_ptr<AppCoordinator> AppCoordinator::create(Platform& platform) {
+    return std::shared_ptr<AppCoordinator>(new AppCoordinator(platform));
+}
+
+AppCoordinator::AppCoordinator(Platform& platform)
+    : platform_(platform), accessor_(std::make_shared<WindowAccessor>(platform)) {
+    accessibilityGranted_ = WindowAccessor::isTrusted(platform_.accessibility, false);
+    screenCaptureGranted_ = WindowScanner::screenCaptureGranted(platform_.permissions);
+    clickInterceptionActive_ = false;
+    hoverPopoverEnabled_ = readBoolPreference(hoverPopoverKey, true);
+    trueZoomEnabled_ = readBoolPreference(trueZoomKey, true);
+}
+
+bool AppCoordinator::readBoolPreference(const char* key, bool fallback) {
+    // Only a stored Boolean counts; a value of any other type reads as the default.
+    auto value = platform_.preferences.object(key);
+    if (!value)
+        return fallback;
+    return value->asBool().value_or(fallback);
+}
+
+void AppCoordinator::start() {
+    platform_.log.nslog("Gridmere start, trusted=" + std::to_string(accessibilityGranted_ ? 1 : 0));
+    if (started_)
+        return;
+    started_ = true;
+    wireZoomMonitor();
+    if (accessibilityGranted_) {
+        startServices();
+        return;
+    }
+    // Shows the system's dialog once; from then on the permission is polled.
+    (void)WindowAccessor::isTrusted(platform_.accessibility, true);
+    std::weak_ptr<AppCoordinator> weak = weak_from_this();
+    permissionTimer_ = platform_.runLoop.scheduleTimer(
+        permissionPollInterval, true, RunLoopMode::defaultMode, [weak] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->platform_.runLoop.post([weak] {
+                if (auto coordinator = weak.lock())
+                    coordinator->refreshPermissions();
+            });
+        });
+}
+
+void AppCoordinator::startServices() {
+    if (servicesStarted_)
+        return;
+    servicesStarted_ = true;
+    // The hover monitor and layout recall start here as they are built.
+    announce();
+}
+
+void AppCoordinator::wireZoomMonitor() {
+    // The hover monitor's callback slots are filled here once it exists.
+}
+
+void AppCoordinator::refreshPermissions() {
+    accessibilityGranted_ = WindowAccessor::isTrusted(platform_.accessibility, false);
+    announce();
+    screenCaptureGranted_ = WindowScanner::screenCaptureGranted(platform_.permissions);
+    announce();
+    if (accessibilityGranted_ && permissionTimer_) {
+        platform_.runLoop.invalidateTimer(*permissionTimer_);
+        permissionTimer_.reset();
+        startServices();
+        return;
+    }
+}
+
+void AppCoordinator::requestScreenCapture() {
+    WindowScanner::requestScreenCapture(platform_.permissions);
+    refreshPermissions();
+}
+
+void AppCoordinator::requestInputMonitoring() {
+    (void)platform_.permissions.requestListenEventAccess();
+}
+
+void AppCoordinator::setHoverPopoverEnabled(bool enabled) {
+    hoverPopoverEnabled_ = enabled;
+    platform_.preferences.setBool(hoverPopoverKey, enabled);
+    announce();
+}
+
+void AppCoordinator::setTrueZoomEnabled(bool enabled) {
+    trueZoomEnabled_ = enabled;
+    platform_.preferences.setBool(trueZoomKey, enabled);
+    announce();
+}
+
+AppCoordinator::ObserverID AppCoordinator::addObserver(std::function<void()> observer) {
+    const ObserverID id = nextObserver_++;
+    observers_.emplace(id, std::move(observer));
+    return id;
+}
+
+void AppCoordinator::removeObserver(ObserverID id) {
+    observers_.erase(id);
+}
+
+void AppCoordinator::announce() {
+    // Copy first: an observer may add or remove observers while being told.
+    auto observers = observers_;
+    for (auto& [id, observer] : observers)
+        observer();
+}
+
+} // namespace gridmere

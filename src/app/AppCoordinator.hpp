@@ -1,0 +1,96 @@
+#pragma once
+
+#include "accessibility/WindowAccessor.hpp"
+#include "core/Layout.hpp"
+#include "core/WindowPlacing.hpp"
+#include "platform/Platform.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace gridmere {
+
+// Gridmere's central object: owns every long-lived service, holds the state the menu
+// shows (permissions and switches), starts the services once Accessibility is granted
+// and keeps the switches in the user's preferences. Main thread only.
+class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
+public:
+    using ObserverID = std::uint64_t;
+
+    // Preference keys and their defaults.
+    static constexpr const char* hoverPopoverKey = "gridmere.hoverPopover";
+    static constexpr const char* trueZoomKey = "gridmere.trueZoom";
+    static constexpr const char* autoRestoreKey = "gridmere.autoRestore";
+    static constexpr const char* autoCaptureIntervalKey = "gridmere.autoCaptureInterval";
+    static constexpr double permissionPollInterval = 1.5;
+
+    // Creates the services in their fixed order; starts nothing.
+    static std::shared_ptr<AppCoordinator> create(Platform& platform);
+
+    // Start-up: logs the start line on every call; the rest runs once.
+    void start();
+    void refreshPermissions();
+    void requestScreenCapture();
+    void requestInputMonitoring();
+
+    // Observable state. Every assignment is announced, changed or not.
+    bool accessibilityGranted() const { return accessibilityGranted_; }
+    bool screenCaptureGranted() const { return screenCaptureGranted_; }
+    bool clickInterceptionActive() const { return clickInterceptionActive_; }
+    bool hoverPopoverEnabled() const { return hoverPopoverEnabled_; }
+    bool trueZoomEnabled() const { return trueZoomEnabled_; }
+    void setHoverPopoverEnabled(bool enabled);
+    void setTrueZoomEnabled(bool enabled);
+
+    // Observers are told after each assignment and then read the state they need.
+    ObserverID addObserver(std::function<void()> observer);
+    void removeObserver(ObserverID id);
+
+    bool started() const { return started_; }
+    // Whether startServices() has run (it runs at most once).
+    bool servicesStarted() const { return servicesStarted_; }
+    bool permissionPollActive() const { return permissionTimer_.has_value(); }
+
+    // Interaction routing (InteractionRouting.cpp).
+    // Moves the window into zone `zone` of `layout` on its screen; for layouts of two or
+    // more zones the other windows become Snap Assist's candidates.
+    void snap(const AXElement& window, const SnapLayout& layout, int zone);
+    // The candidates of the last snap, kept for Snap Assist.
+    const std::vector<PlacedWindow>& snapCandidates() const { return snapCandidates_; }
+
+    WindowAccessor& accessor() { return *accessor_; }
+    Platform& platform() { return platform_; }
+
+private:
+    explicit AppCoordinator(Platform& platform);
+
+    bool readBoolPreference(const char* key, bool fallback);
+    void startServices();
+    void wireZoomMonitor();
+    void announce();
+
+    Platform& platform_;
+
+    // Services, in creation order. The hover monitor, the popover, Snap Assist, the
+    // display services and layout recall join here as they are built.
+    std::shared_ptr<WindowAccessor> accessor_;
+
+    bool accessibilityGranted_ = false;
+    bool screenCaptureGranted_ = false;
+    bool clickInterceptionActive_ = false;
+    bool hoverPopoverEnabled_ = true;
+    bool trueZoomEnabled_ = true;
+    std::optional<TimerID> permissionTimer_;
+    bool started_ = false;
+    bool servicesStarted_ = false;
+
+    std::vector<PlacedWindow> snapCandidates_;
+
+    std::map<ObserverID, std::function<void()>> observers_;
+    ObserverID nextObserver_ = 1;
+};
+
+} // namespace gridmere

@@ -1,0 +1,208 @@
+#include "sim/scenario/Script.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+namespace gridmere::sim {
+
+namespace {
+
+std::vector<Word> splitWords(std::string_view line) {
+    std::vector<Word> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+            continue;
+        }
+        if (c == '#')
+            break;
+        if (c == '"') {
+            Word word{{}, true};
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                const char d = line[i];
+                if (d == '\\') {
+                    if (i + 1 >= line.size())
+                        throw ScriptError("a backslash ends the line inside a quoted word");
+                    const char e = line[i + 1];
+                    if (e != '"' && e != '\\')
+                        throw ScriptError(std::string("unknown escape \\") + e +
+                                          " (only \\\" and \\\\ are allowed)");
+                    word.text += e;
+                    i += 2;
+                    continue;
+                }
+                if (d == '"') {
+                    closed = true;
+                    ++i;
+                    break;
+                }
+                word.text += d;
+                ++i;
+            }
+            if (!closed)
+                throw ScriptError("unterminated quoted word");
+            words.push_back(std::move(word));
+            continue;
+        }
+        Word word;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+            if (line[i] == '"')
+                throw ScriptError("a quote inside a word; quote the whole word");
+            word.text += line[i++];
+        }
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+std::vector<double> parseNumbers(std::string_view text, std::size_t count, std::string_view what,
+                                 std::string_view shape) {
+    std::vector<double> values;
+    std::size_t start = 0;
+    while (true) {
+        const auto comma = text.find(',', start);
+        const auto part =
+            text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
+        values.push_back(parseNumber(part, what));
+        if (comma == std::string_view::npos)
+            break;
+        start = comma + 1;
+    }
+    if (values.size() != count) {
+        std::ostringstream msg;
+        msg << what << ": expected " << shape << ", got \"" << text << "\"";
+        throw ScriptError(msg.str());
+    }
+    return values;
+}
+
+} // namespace
+
+Script parseScript(std::string_view text, std::string file) {
+    Script script{std::move(file), {}};
+    int number = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const auto end = text.find('\n', start);
+        const auto line =
+            text.substr(start, end == std::string_view::npos ? text.npos : end - start);
+        ++number;
+        try {
+            auto words = splitWords(line);
+            if (!words.empty())
+                script.lines.push_back({number, std::move(words)});
+        } catch (const ScriptError& e) {
+            throw ScriptError(std::to_string(number) + ": " + e.what());
+        }
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+    return script;
+}
+
+double parseNumber(std::string_view text, std::string_view what) {
+    double value = 0;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (!text.empty() && *first == '+')
+        ++first;
+    auto [ptr, ec] = std::from_chars(first, last, value);
+    if (text.empty() || ec != std::errc() || ptr != last || !std::isfinite(value))
+        throw ScriptError(std::string(what) + ": \"" + std::string(text) + "\" is not a number");
+    return value;
+}
+
+Point parsePoint(std::string_view text, std::string_view what) {
+    auto v = parseNumbers(text, 2, what, "a point X,Y");
+    return {v[0], v[1]};
+}
+
+Size parseSize(std::string_view text, std::string_view what) {
+    auto v = parseNumbers(text, 2, what, "a size W,H");
+    if (v[0] < 0 || v[1] < 0)
+        throw ScriptError(std::string(what) + ": a size cannot be negative");
+    return {v[0], v[1]};
+}
+
+Rect parseRect(std::string_view text, std::string_view what) {
+    auto v = parseNumbers(text, 4, what, "a rectangle X,Y,W,H");
+    if (v[2] < 0 || v[3] < 0)
+        throw ScriptError(std::string(what) + ": a rectangle's size cannot be negative");
+    return {v[0], v[1], v[2], v[3]};
+}
+
+Args::Args(const ScriptLine& line, std::size_t start) {
+    for (std::size_t i = 0; i < start && i < line.words.size(); ++i)
+        command_ += (i ? " " : "") + line.words[i].text;
+    for (std::size_t i = start; i < line.words.size(); ++i)
+        items_.push_back({line.words[i], false});
+}
+
+std::string Args::positional(std::string_view what) {
+    auto value = optionalPositional();
+    if (!value)
+        throw ScriptError(command_ + ": missing " + std::string(what));
+    return *value;
+}
+
+std::optional<std::string> Args::optionalPositional() {
+    // Positionals come before options and flags; a quoted word is always positional.
+    while (next_ < items_.size() && items_[next_].used)
+        ++next_;
+    if (next_ >= items_.size())
+        return std::nullopt;
+    auto& item = items_[next_];
+    if (!item.word.quoted && item.word.text.find('=') != std::string::npos)
+        return std::nullopt;
+    item.used = true;
+    ++next_;
+    return item.word.text;
+}
+
+std::optional<std::string> Args::option(std::string_view key) {
+    std::optional<std::string> value;
+    for (auto& item : items_) {
+        if (item.used || item.word.quoted)
+            continue;
+        const auto& text = item.word.text;
+        const auto eq = text.find('=');
+        if (eq == std::string::npos || std::string_view(text).substr(0, eq) != key)
+            continue;
+        if (value)
+            throw ScriptError(command_ + ": option " + std::string(key) + " given twice");
+        value = text.substr(eq + 1);
+        item.used = true;
+    }
+    return value;
+}
+
+bool Args::flag(std::string_view name) {
+    bool found = false;
+    for (auto& item : items_) {
+        if (!item.used && !item.word.quoted && item.word.text == name) {
+            item.used = true;
+            found = true;
+        }
+    }
+    return found;
+}
+
+void Args::finish() {
+    for (const auto& item : items_) {
+        if (item.used)
+            continue;
+        const auto& text = item.word.text;
+        const auto eq = text.find('=');
+        if (!item.word.quoted && eq != std::string::npos)
+            throw ScriptError(command_ + ": unknown option " + text.substr(0, eq));
+        throw ScriptError(command_ + ": unexpected word \"" + text + "\"");
+    }
+}
+
+} // namespace gridmere::sim
