@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/DisplayProfile.hpp"
+#include "display/TopologySignature.hpp"
+#include "platform/FileSystem.hpp"
+#include "platform/Log.hpp"
+#include "platform/Platform.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace gridmere {
+
+// The saved window layouts, one profile per display setup, keyed by the setup's signature
+// id. Read from the profiles file once, at creation; the whole file is rewritten after
+// every change.
+class ProfileStore {
+public:
+    using WallClock = std::function<std::chrono::system_clock::time_point()>;
+
+    // Without a path the file is "Gridmere/profiles.json" in the application-support folder.
+    explicit ProfileStore(Platform& platform, std::optional<std::filesystem::path> fileURL = {});
+    // `wallClock` dates the name under which an unreadable file is kept (system clock when
+    // empty).
+    ProfileStore(FileSystem& fileSystem, Log& log,
+                 std::optional<std::filesystem::path> fileURL = {}, WallClock wallClock = {});
+
+    ProfileStore(const ProfileStore&) = delete;
+    ProfileStore& operator=(const ProfileStore&) = delete;
+
+    std::optional<DisplayProfile> profile(const std::string& id) const;
+    // The stored profile for the setup, or a new empty one under the default name, saved
+    // at once. A stored profile keeps its name even when the default would now differ.
+    DisplayProfile ensureProfile(const TopologySignature& signature);
+    // Replaces any profile with the same id and rewrites the file. A failed write is
+    // logged; the change stays in memory either way.
+    void save(const DisplayProfile& profile);
+
+    static std::string defaultName(const TopologySignature& signature);
+
+    const std::filesystem::path& url() const { return url_; }
+
+    // The file form, without the file system (the fuzz target reads through it).
+    struct Decoded {
+        std::optional<std::vector<DisplayProfile>> profiles; // none: not a profiles file
+        std::string error;                                   // why, when none
+    };
+    static Decoded decode(std::string_view text);
+    // Pretty-printed with sorted keys, in the order given. None when a number is not
+    // finite (JSON has no form for it).
+    static std::optional<std::string> encode(const std::vector<DisplayProfile>& profiles);
+
+    static constexpr std::string_view writeFailurePrefix = "Gridmere: failed to write profiles: ";
+
+private:
+    void load();
+    void write(std::unordered_map<std::string, DisplayProfile> snapshot);
+    // Moves a file that was there at start-up but could not be read out of the way of the
+    // first write, so that a damaged file is never silently replaced. False when it had
+    // to stay (and was logged): the write must not go ahead.
+    bool keepUnreadableFile();
+
+    FileSystem& fileSystem_;
+    Log& log_;
+    const std::filesystem::path url_;
+    WallClock wallClock_;
+
+    mutable std::mutex lock_; // guards profiles_
+    std::unordered_map<std::string, DisplayProfile> profiles_;
+
+    std::mutex writeLock_; // orders writes and guards unreadableAtLoad_
+    bool unreadableAtLoad_ = false;
+};
+
+} // namespace gridmere
