@@ -81,10 +81,4 @@ void WindowAccessor::setFrame(const AXElement& window, const Rect& target) {
         platform_.accessibility.setAttributeValue(app, ax::enhancedUserInterface, AXBoolean{true});
 }
 
-std::vector<PlacedWindow> WindowAccessor::allWindows() {
-    // Window enumeration joins the window list with the accessibility windows; it is
-    // built in WindowEnumeration.cpp.
-    return {};
-}
-
 } // namespace gridmere

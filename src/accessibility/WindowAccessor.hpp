@@ -65,13 +65,23 @@ public:
     // around the writes (while it is on, some applications animate or misplace frames).
     void setFrame(const AXElement& window, const Rect& frame) override;
 
+    // The on-screen windows of other applications: the system window list joined with
+    // each application's accessibility windows (WindowEnumeration.cpp).
     std::vector<PlacedWindow> allWindows() override;
+
+    // True Zoom (TrueZoom.cpp): makes a window that does not fill `visibleFrameAX` fill it
+    // exactly, remembering its frame, and puts a filling window back to its remembered
+    // frame. True when the window's frame changed; false when nothing was done or the
+    // window did not move, so the caller can fall back to the button's own action.
+    bool trueZoom(const AXElement& window, const Rect& visibleFrameAX);
 
     // Frames saved by True Zoom, and their keys in first-stored order.
     const std::unordered_map<AXElementKey, Rect>& previousFrames() const { return previousFrames_; }
     const std::vector<AXElementKey>& previousOrder() const { return previousOrder_; }
 
     static constexpr float appTimeout = 0.25f;
+    // Largest number of frames True Zoom remembers.
+    static constexpr std::size_t trueZoomCapacity = 64;
 
 private:
     AXElement appElement(std::int32_t pid);
@@ -80,6 +90,10 @@ private:
     std::optional<bool> boolean(const AXElement& e, const std::string& attr);
     void setSize(const AXElement& e, Size size);
     void setPosition(const AXElement& e, Point point);
+    // Drops one remembered frame to make room: the oldest whose window is gone, else the
+    // oldest.
+    void evictOne();
+    void forgetFrame(const AXElementKey& key);
 
     Platform& platform_;
     std::unordered_map<AXElementKey, Rect> previousFrames_;
