@@ -135,8 +135,9 @@ public:
         std::to_chars_result result;
         // Whole values as integers ("1", "0", "1440"), never "1e+06"; others in the
         // shortest form that reads back as the same double.
-        if (value == std::trunc(value) && std::fabs(value) < 9007199254740992.0 &&
-            !(value == 0 && std::signbit(value)))
+        // Negative zero is written "0": it compares equal, and readers take "-0" for the
+        // integer 0 anyway.
+        if (value == std::trunc(value) && std::fabs(value) < 9007199254740992.0)
             result =
                 std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(value));
         else
