@@ -3,11 +3,10 @@
 #include "platform/RunLoop.hpp"
 #include "sim/CallCounter.hpp"
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
-#include <mutex>
+#include <memory>
 #include <thread>
 
 namespace gridmere::sim {
@@ -49,11 +48,18 @@ public:
     bool isTimerValid(TimerID timer) const;
     std::size_t pendingCount() const; // timers + work items + posted work
 
+    SimRunLoop(const SimRunLoop&) = delete;
+    SimRunLoop& operator=(const SimRunLoop&) = delete;
+    ~SimRunLoop() override;
+
 private:
-    struct Timed;
-    // implementation detail left to SimRunLoop.cpp
+    // Timers, delayed work and the posted queue; defined in SimRunLoop.cpp.
     struct State;
-    std::shared_ptr<State> state_;
+    // Runs everything due up to `end` (see runFor); the clock never moves backwards.
+    void runUntil(double end);
+    void drainPosted();
+
+    std::unique_ptr<State> state_;
     CallCounter& counter_;
     std::thread::id mainThread_;
 };
