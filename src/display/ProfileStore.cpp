@@ -371,7 +371,10 @@ bool ProfileStore::keepUnreadableFile() {
         return false;
     }
     unreadableAtLoad_ = false;
-    log_.nslog("Gridmere: the profiles file could not be read; kept it as " + kept.string());
+    // The name only: the copy sits beside the profiles file, and a log line should not
+    // carry the user's home folder.
+    log_.nslog("Gridmere: kept the unreadable profiles file as " + kept.filename().string() +
+               " beside " + url_.filename().string());
     return true;
 }
 

@@ -1,0 +1,423 @@
+#include "display/ProfileStore.hpp"
+
+#include "sim/SimFileSystem.hpp"
+#include "sim/SimLog.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace gridmere {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+const std::string panelUUID = "37D8832A-2D66-02CA-B9F7-8F30A301B230";
+const std::string externalUUID = "9F2C4E61-7A0B-4C3D-8E5F-1A2B3C4D5E6F";
+
+// 2024-03-15 14:25:01 UTC, the wall clock of every store made here.
+std::chrono::system_clock::time_point fixedNow() {
+    using namespace std::chrono;
+    return sys_days{year{2024} / March / 15} + hours{14} + minutes{25} + seconds{1};
+}
+const char* keptName = "profiles.unreadable-20240315T142501Z.json";
+
+class ProfileStoreTest : public ::testing::Test {
+protected:
+    ProfileStoreTest() {
+        static std::atomic<int> serial{0};
+        root = fs::temp_directory_path() /
+               ("gridmere-display-" + std::to_string(::getpid()) + "-" +
+                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
+                std::to_string(serial++));
+        fs::create_directories(root);
+        files = std::make_unique<sim::SimFileSystem>(counter, root);
+        log = std::make_unique<sim::SimLog>(counter, [] { return 0.0; });
+        folder = files->applicationSupportDirectory() / "Gridmere";
+        file = folder / "profiles.json";
+    }
+    ~ProfileStoreTest() override {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    std::unique_ptr<ProfileStore> makeStore() {
+        return std::make_unique<ProfileStore>(*files, *log, std::nullopt, fixedNow);
+    }
+
+    static std::string read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    void put(const std::string& contents) {
+        fs::create_directories(folder);
+        std::ofstream(file, std::ios::binary) << contents;
+    }
+    std::vector<std::string> folderEntries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    sim::CallCounter counter;
+    fs::path root, folder, file;
+    std::unique_ptr<sim::SimFileSystem> files;
+    std::unique_ptr<sim::SimLog> log;
+};
+
+TopologySignature builtInOnly() {
+    return TopologySignature({{panelUUID, 1552, 41001, 0, true, {2880, 1800}, {0, 0}}});
+}
+
+SavedPlacement placement(std::string bundle, std::string title, NormalizedRect n,
+                         std::string uuid = panelUUID) {
+    return {std::move(bundle), std::move(title), std::move(uuid), n};
+}
+
+// ---------------------------------------------------------------------------------------
+// The file form
+
+TEST_F(ProfileStoreTest, WritesTheDocumentedFormByteForByte) {
+    auto store = makeStore();
+    auto profile = store->ensureProfile(builtInOnly());
+    profile.placements.push_back(placement("com.example.editor", "notes.txt", {0, 0, 0.5, 1}));
+    store->save(profile);
+
+    const std::string expected = "[\n"
+                                 "  {\n"
+                                 "    \"id\" : \"" +
+                                 builtInOnly().id +
+                                 "\",\n"
+                                 "    \"name\" : \"Built-in only\",\n"
+                                 "    \"placements\" : [\n"
+                                 "      {\n"
+                                 "        \"bundleID\" : \"com.example.editor\",\n"
+                                 "        \"displayUUID\" : \"" +
+                                 panelUUID +
+                                 "\",\n"
+                                 "        \"normalized\" : {\n"
+                                 "          \"h\" : 1,\n"
+                                 "          \"w\" : 0.5,\n"
+                                 "          \"x\" : 0,\n"
+                                 "          \"y\" : 0\n"
+                                 "        },\n"
+                                 "        \"windowTitle\" : \"notes.txt\"\n"
+                                 "      }\n"
+                                 "    ]\n"
+                                 "  }\n"
+                                 "]";
+    EXPECT_EQ(read(file), expected);
+    EXPECT_EQ(files->writeCount(file), 2u);
+}
+
+TEST_F(ProfileStoreTest, WritesProfilesByIdWithEmptyArraysNumbersAndEscapes) {
+    auto store = makeStore();
+    store->save({"ffff000000000000", "Later id, saved first", {}});
+    store->save({"0000ffff00000000",
+                 "Built-in + 1 display",
+                 {placement("com.example.a", "say \"hi\" \\ a/b\tc\nd \x01 caf\xc3\xa9 \xff",
+                            {1.0 / 3, 0.1 + 0.2, -0.25, 1e-7}, externalUUID),
+                  placement("com.example.b", "", {1440, -0.0, 2e6, 123456.5})}});
+
+    const std::string expected =
+        "[\n"
+        "  {\n"
+        "    \"id\" : \"0000ffff00000000\",\n"
+        "    \"name\" : \"Built-in + 1 display\",\n"
+        "    \"placements\" : [\n"
+        "      {\n"
+        "        \"bundleID\" : \"com.example.a\",\n"
+        "        \"displayUUID\" : \"" +
+        externalUUID +
+        "\",\n"
+        "        \"normalized\" : {\n"
+        "          \"h\" : 1e-07,\n"
+        "          \"w\" : -0.25,\n"
+        "          \"x\" : 0.3333333333333333,\n"
+        "          \"y\" : 0.30000000000000004\n"
+        "        },\n"
+        // Bytes that are not UTF-8 are written as U+FFFD so that the file stays readable.
+        "        \"windowTitle\" : \"say \\\"hi\\\" \\\\ a/b\\tc\\nd \\u0001 caf\xc3\xa9 "
+        "\xef\xbf\xbd\"\n"
+        "      },\n"
+        "      {\n"
+        "        \"bundleID\" : \"com.example.b\",\n"
+        "        \"displayUUID\" : \"" +
+        panelUUID +
+        "\",\n"
+        "        \"normalized\" : {\n"
+        "          \"h\" : 123456.5,\n"
+        "          \"w\" : 2000000,\n"
+        "          \"x\" : 1440,\n"
+        "          \"y\" : 0\n"
+        "        },\n"
+        "        \"windowTitle\" : \"\"\n"
+        "      }\n"
+        "    ]\n"
+        "  },\n"
+        "  {\n"
+        "    \"id\" : \"ffff000000000000\",\n"
+        "    \"name\" : \"Later id, saved first\",\n"
+        "    \"placements\" : [\n"
+        "\n"
+        "    ]\n"
+        "  }\n"
+        "]";
+    EXPECT_EQ(read(file), expected);
+    EXPECT_EQ(ProfileStore::encode({}), "[\n\n]");
+}
+
+TEST_F(ProfileStoreTest, WhatIsSavedReadsBackTheSame) {
+    const std::vector<DisplayProfile> saved{
+        {"00000000000000aa",
+         "Built-in + 2 displays",
+         {placement("com.example.a", "Ünïcødé — 東京", {0.1, 0.7, 1.0 / 7, 2.0 / 3}),
+          placement("com.example.b", "", {-0.5, 1e-300, 1.7976931348623157e308, 5e-324},
+                    externalUUID)}},
+        {"00000000000000bb", "No displays", {}},
+    };
+    {
+        auto store = makeStore();
+        for (const auto& p : saved)
+            store->save(p);
+    }
+    auto reopened = makeStore();
+    for (const auto& p : saved)
+        EXPECT_EQ(reopened->profile(p.id), p);
+    EXPECT_EQ(reopened->profile("00000000000000cc"), std::nullopt);
+    EXPECT_THAT(log->lines(), IsEmpty());
+}
+
+TEST(ProfileStoreDecodeTest, ReadsAnyWhitespaceKeyOrderAndNumberForm) {
+    auto decoded = ProfileStore::decode(
+        R"([{"placements":[{"windowTitle":"t","normalized":{"y":-0,"x":5E-1,"w":1e0,"h":25e-2},)"
+        R"("displayUUID":"U","bundleID":"b","extra":[null]}],"name":"n","id":"a","more":{}}])");
+    ASSERT_TRUE(decoded.profiles) << decoded.error;
+    EXPECT_EQ(*decoded.profiles,
+              (std::vector<DisplayProfile>{{"a", "n", {{"b", "t", "U", {0.5, 0, 1, 0.25}}}}}));
+}
+
+// ---------------------------------------------------------------------------------------
+// Lifecycle
+
+TEST_F(ProfileStoreTest, FirstSetupCreatesFolderAndFileThenKnownSetupsDoNotWrite) {
+    auto store = makeStore();
+    EXPECT_EQ(store->url(), file);
+    EXPECT_FALSE(fs::exists(folder)); // creating the store creates nothing
+
+    const auto created = store->ensureProfile(builtInOnly());
+    EXPECT_EQ(created, (DisplayProfile{builtInOnly().id, "Built-in only", {}}));
+    EXPECT_EQ(files->writeCount(file), 1u);
+    EXPECT_EQ(store->profile(builtInOnly().id), created);
+
+    // A known setup keeps its stored name and placements, and costs no write.
+    DisplayProfile renamed{builtInOnly().id, "Desk", {placement("b", "t", {0, 0, 1, 1})}};
+    store->save(renamed);
+    EXPECT_EQ(files->writeCount(file), 2u);
+    EXPECT_EQ(store->ensureProfile(builtInOnly()), renamed);
+    EXPECT_EQ(files->writeCount(file), 2u);
+
+    // A save replaces the whole profile, name included.
+    DisplayProfile replaced{builtInOnly().id, "Other", {}};
+    store->save(replaced);
+    EXPECT_EQ(makeStore()->profile(builtInOnly().id), replaced);
+    EXPECT_THAT(log->lines(), IsEmpty());
+}
+
+TEST_F(ProfileStoreTest, LaterDuplicateWinsAndUnknownKeysVanishAtTheNextSave) {
+    const std::string original = R"([{"id":"a","name":"first","placements":[],"color":"red"},)"
+                                 R"( {"id":"a","name":"second","placements":[],"color":"blue"}])";
+    put(original);
+    auto store = makeStore();
+    EXPECT_EQ(store->profile("a"), (DisplayProfile{"a", "second", {}}));
+    EXPECT_EQ(read(file), original); // loading leaves the file alone
+
+    store->save({"b", "other", {}});
+    EXPECT_EQ(read(file), "[\n"
+                          "  {\n"
+                          "    \"id\" : \"a\",\n"
+                          "    \"name\" : \"second\",\n"
+                          "    \"placements\" : [\n\n    ]\n"
+                          "  },\n"
+                          "  {\n"
+                          "    \"id\" : \"b\",\n"
+                          "    \"name\" : \"other\",\n"
+                          "    \"placements\" : [\n\n    ]\n"
+                          "  }\n"
+                          "]");
+    // A readable file is simply replaced: nothing kept aside, nothing said.
+    EXPECT_THAT(folderEntries(), ElementsAre("profiles.json"));
+    EXPECT_THAT(log->lines(), IsEmpty());
+}
+
+TEST(ProfileStoreNameTest, DefaultNameCountsBuiltInAndOtherDisplays) {
+    auto setup = [](std::vector<bool> builtIn) {
+        std::vector<DisplayInfo> displays;
+        for (std::size_t i = 0; i < builtIn.size(); ++i)
+            displays.push_back(
+                {"UUID-" + std::to_string(i), 1, 2, 3, builtIn[i], {}, {i * 2000.0, 0}});
+        return ProfileStore::defaultName(TopologySignature(displays));
+    };
+    EXPECT_EQ(setup({}), "No displays");
+    EXPECT_EQ(setup({false}), "1 display");
+    EXPECT_EQ(setup({false, false, false}), "3 displays");
+    EXPECT_EQ(setup({true}), "Built-in only");
+    EXPECT_EQ(setup({false, true}), "Built-in + 1 display");
+    EXPECT_EQ(setup({true, false, false}), "Built-in + 2 displays");
+}
+
+// ---------------------------------------------------------------------------------------
+// Damaged files: the store starts empty, and the first write keeps the old file aside.
+
+struct DamagedFile {
+    const char* name;
+    std::string contents;
+    bool unreadable = false;
+    friend void PrintTo(const DamagedFile& d, std::ostream* os) { *os << d.name; }
+};
+
+class DamagedFileTest : public ProfileStoreTest,
+                        public ::testing::WithParamInterface<DamagedFile> {};
+
+TEST_P(DamagedFileTest, StartsEmptyAndKeepsTheFileAsideBeforeTheFirstWrite) {
+    const auto& damaged = GetParam();
+    put(damaged.contents);
+    if (damaged.unreadable)
+        files->setUnreadable(file);
+
+    auto store = makeStore();
+    EXPECT_EQ(store->profile("a"), std::nullopt);
+    EXPECT_EQ(store->profile("0000000000000001"), std::nullopt);
+    EXPECT_EQ(read(file), damaged.contents); // untouched until the first save
+    EXPECT_THAT(log->lines(), IsEmpty());
+
+    const auto created = store->ensureProfile(builtInOnly());
+    EXPECT_EQ(read(folder / keptName), damaged.contents);
+    EXPECT_EQ(ProfileStore::decode(read(file)).profiles, std::vector<DisplayProfile>{created});
+    EXPECT_THAT(log->lines(), ElementsAre("Gridmere: kept the unreadable profiles file as " +
+                                          std::string(keptName) + " beside profiles.json"));
+
+    // Only the file found at start-up is kept; later saves replace the store's own file.
+    store->save({"0000000000000001", "second", {}});
+    EXPECT_THAT(folderEntries(), ElementsAre("profiles.json", keptName));
+    EXPECT_EQ(log->lines().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedFileTest,
+    ::testing::Values(
+        DamagedFile{"Unreadable", R"([{"id":"a","name":"n","placements":[]}])", true},
+        DamagedFile{"Empty", ""}, DamagedFile{"NotJSON", "[{\"id\":\"a\",\"name\":"},
+        DamagedFile{"NotAnArray", R"({"id":"a","name":"n","placements":[]})"},
+        DamagedFile{"ProfileMissingName", R"([{"id":"a","placements":[]}])"},
+        // One damaged placement among good ones spoils the whole file.
+        DamagedFile{
+            "OnePlacementWithoutTitle",
+            R"([{"id":"0000000000000001","name":"n","placements":[)"
+            R"({"bundleID":"b","displayUUID":"U","normalized":{"h":1,"w":1,"x":0,"y":0},"windowTitle":"t"},)"
+            R"({"bundleID":"b","displayUUID":"U","normalized":{"h":1,"w":1,"x":0,"y":0}}]}])"},
+        DamagedFile{"NumberAsString",
+                    R"([{"id":"a","name":"n","placements":[{"bundleID":"b","displayUUID":"U",)"
+                    R"("normalized":{"h":"1","w":1,"x":0,"y":0},"windowTitle":"t"}]}])"},
+        DamagedFile{"NullName", R"([{"id":"a","name":null,"placements":[]}])"},
+        DamagedFile{"NumberOutOfRange",
+                    R"([{"id":"a","name":"n","placements":[{"bundleID":"b","displayUUID":"U",)"
+                    R"("normalized":{"h":1e400,"w":1,"x":0,"y":0},"windowTitle":"t"}]}])"},
+        DamagedFile{"InvalidUTF8", "[{\"id\":\"a\",\"name\":\"\xff\",\"placements\":[]}]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProfileStoreTest, AnEarlierKeptCopyIsNeverReplaced) {
+    put("garbage");
+    std::ofstream(folder / keptName, std::ios::binary) << "kept last time";
+    auto store = makeStore();
+    store->ensureProfile(builtInOnly());
+
+    const auto second = "profiles.unreadable-20240315T142501Z-2.json";
+    EXPECT_THAT(folderEntries(), ElementsAre("profiles.json", second, keptName));
+    EXPECT_EQ(read(folder / keptName), "kept last time");
+    EXPECT_EQ(read(folder / second), "garbage");
+}
+
+TEST_F(ProfileStoreTest, WhenTheFileCannotBeKeptAsideItIsNotReplaced) {
+    put("garbage");
+    files->setUnwritable(folder);
+    auto store = makeStore();
+    const auto created = store->ensureProfile(builtInOnly());
+
+    EXPECT_EQ(read(file), "garbage");
+    EXPECT_THAT(folderEntries(), ElementsAre("profiles.json"));
+    EXPECT_THAT(log->lines(), ElementsAre(StartsWith("Gridmere: failed to write profiles: ")));
+    EXPECT_EQ(store->profile(created.id), created);
+
+    // Once the folder takes writes again, the next save keeps the file and writes.
+    files->setUnwritable(folder, false);
+    store->save({"0000000000000001", "second", {}});
+    EXPECT_EQ(read(folder / keptName), "garbage");
+    EXPECT_EQ(ProfileStore::decode(read(file)).profiles->size(), 2u);
+}
+
+// ---------------------------------------------------------------------------------------
+// Failed writes: logged once per save, the change stays in memory.
+
+TEST_F(ProfileStoreTest, UnwritableFolderLogsEachSaveAndKeepsChangesInMemory) {
+    for (bool folderExists : {false, true}) {
+        SCOPED_TRACE(folderExists ? "folder exists" : "folder cannot be made");
+        fs::remove_all(folder);
+        if (folderExists)
+            fs::create_directories(folder);
+        const auto locked = folderExists ? folder : files->applicationSupportDirectory();
+        files->setUnwritable(locked);
+        const auto linesBefore = log->lines().size();
+
+        auto store = makeStore();
+        const auto created = store->ensureProfile(builtInOnly());
+        DisplayProfile edited{"0000000000000002", "edited", {placement("b", "t", {0, 0, 1, 1})}};
+        store->save(edited);
+
+        const auto lines = log->lines();
+        ASSERT_EQ(lines.size(), linesBefore + 2);
+        for (auto i = linesBefore; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i],
+                      "Gridmere: failed to write profiles: Permission denied (" +
+                          (folderExists ? std::string("profiles.json") : std::string("Gridmere")) +
+                          ")");
+        EXPECT_EQ(store->profile(created.id), created);
+        EXPECT_EQ(store->profile(edited.id), edited);
+        EXPECT_FALSE(fs::exists(file));
+        files->setUnwritable(locked, false);
+    }
+    EXPECT_EQ(files->totalWrites(), 0u);
+}
+
+TEST_F(ProfileStoreTest, ProfileThatCannotBeEncodedIsNotWrittenNorLogged) {
+    auto store = makeStore();
+    const auto created = store->ensureProfile(builtInOnly());
+    const auto before = read(file);
+    DisplayProfile bad{"0000000000000003",
+                       "bad",
+                       {placement("b", "t", {std::numeric_limits<double>::quiet_NaN(), 0, 1, 1})}};
+    store->save(bad);
+    EXPECT_EQ(read(file), before);
+    EXPECT_EQ(files->writeCount(file), 1u);
+    EXPECT_THAT(log->lines(), IsEmpty());
+    ASSERT_TRUE(store->profile(bad.id));
+    EXPECT_TRUE(std::isnan(store->profile(bad.id)->placements[0].normalized.x));
+}
+
+} // namespace
+} // namespace gridmere
