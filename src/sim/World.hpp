@@ -4,9 +4,12 @@
 #include "platform/Geometry.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gridmere::sim {
@@ -27,9 +30,9 @@ struct SimDisplay {
     std::uint32_t model = 0;
     std::uint32_t serial = 0;
     bool builtin = false;
-    Size pixels;                        // pixel size (default: twice the point size)
-    Rect bounds;                        // global display coordinates, in points
-    double menuBarHeight = 25;          // only the screen listed first carries the menu bar
+    Size pixels;               // pixel size (default: twice the point size)
+    Rect bounds;               // global display coordinates, in points
+    double menuBarHeight = 25; // only the screen listed first carries the menu bar
     DockEdge dock = DockEdge::none;
     double dockSize = 0;
     std::optional<std::string> mirrors; // name of the display this one mirrors
@@ -58,7 +61,9 @@ struct SimWindow {
     std::uint32_t number = 0;
     std::int32_t pid = 0;
     std::string title;
-    std::optional<std::string> listName; // window-list name; none: the record has no name
+    // The window-list name when it is not simply the title; none: the record has no name.
+    std::optional<std::string> listName;
+    bool listNameFollowsTitle = true; // the record's name is the title (listName unused)
     Rect frame;
     int layer = 0;
     bool minimized = false;
@@ -72,7 +77,11 @@ struct SimWindow {
     // Faults of this window's window-list record, by key (e.g. "kCGWindowLayer").
     std::map<std::string, ListFieldFault> listFaults;
     // Faults of accessibility attributes: the attribute answers with a string instead.
-    std::vector<std::string> mistypedAttributes;
+    std::vector<std::string> mistypedAttributes;     // of the window element
+    std::vector<std::string> mistypedPartAttributes; // of its title bar, buttons and content
+    // Extra element levels between the title bar and its buttons, as some toolkits nest
+    // them, so that the parent walk from a button to its window is that much longer.
+    int buttonNesting = 0;
 };
 
 struct SimApp {
@@ -80,14 +89,203 @@ struct SimApp {
     std::string name;
     std::optional<std::string> bundleId;
     bool hidden = false;
-    bool unresponsive = false;   // every accessibility call waits for its timeout and fails
-    bool enhancedUI = false;     // "AXEnhancedUserInterface"
+    bool unresponsive = false; // every accessibility call waits for its timeout and fails
+    bool enhancedUI = false;   // "AXEnhancedUserInterface"
     // While enhancedUI is on, this application applies position writes wrongly (as some
     // applications do while animating for assistive technology).
     bool misplacesWhileEnhanced = false;
     std::uint32_t color = 0x4a90d9; // content colour used when the desktop is drawn
+    // Attributes of the application element that answer with a string instead.
+    std::vector<std::string> mistypedAttributes;
+    // The parts of its windows (buttons, title bars, content) lack "AXWindow", so the
+    // owning window is found only by walking "AXParent" upwards.
+    bool partsLackWindowAttribute = false;
 };
 
 enum class Permission { accessibility, inputMonitoring, screenRecording };
+
+// A scripted action that cannot be done as asked (unknown display, window or process,
+// a window number or process id already in use). The scenario runner reports the message.
+class WorldError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One call of the display-reconfiguration callbacks: (display, CGDisplayChangeSummaryFlags).
+struct ReconfigurationCall {
+    DisplayID display = 0;
+    std::uint32_t flags = 0;
+    friend bool operator==(const ReconfigurationCall&, const ReconfigurationCall&) = default;
+};
+
+// What lies under a point: the frontmost visible window there and its deepest part.
+enum class WindowPart { window, titleBar, button, content };
+struct HitResult {
+    std::uint32_t window = 0;
+    WindowPart part = WindowPart::window;
+    titlebar::Button button = titlebar::Button::close; // with part == button
+    friend bool operator==(const HitResult&, const HitResult&) = default;
+};
+
+// Faults of the system as a whole (per-application and per-window faults live in their
+// records).
+struct SystemFaults {
+    bool windowListUnavailable = false; // the window list call returns nothing at all
+    // The display-reconfiguration callbacks arrive on a background thread (the operation
+    // that caused them waits for that thread), as the system may deliver them.
+    bool reconfigurationOffMainThread = false;
+};
+
+// The desktop itself. Operations are what a user or the system does; the port adapters
+// read it and apply what the product asks through them. Windows are kept front to back,
+// displays in the system's order (the order they were attached). Main thread only.
+//
+// The display operations produce the system's events in the system's order: a
+// begin-flagged reconfiguration call per affected display while nothing has changed yet,
+// then the change, then the change calls, then the screen-parameters notification.
+class World {
+public:
+    static constexpr std::int32_t defaultOwnPid = 400;
+    static constexpr const char* ownBundleId = "com.gridmere.Gridmere";
+    static constexpr const char* ownName = "Gridmere";
+    static constexpr std::int32_t firstAppPid = 500;
+    static constexpr std::uint32_t firstWindowNumber = 100;
+    static constexpr DisplayID firstDisplayId = 1;
+    // How far an application with misplacesWhileEnhanced puts a window off the position
+    // written while its enhanced interface is on.
+    static constexpr double enhancedMisplacement = 40;
+
+    using ReconfigurationHandler = std::function<void(const std::vector<ReconfigurationCall>&)>;
+
+    explicit World(std::int32_t ownPid = defaultOwnPid);
+
+    // Gridmere's own process (its windows are ordinary windows of this pid).
+    std::int32_t ownPid() const { return own_.pid; }
+    const SimApp& ownApp() const { return own_; }
+
+    // --- Displays ---------------------------------------------------------------------
+    // A display with the defaults a user gets: UUID derived from the name, pixels twice
+    // the point size, a 25-point menu bar, no Dock.
+    static SimDisplay makeDisplay(std::string name, Rect bounds);
+    // 36 upper-case hexadecimal characters with hyphens, the same for the same name.
+    static std::string uuidForName(std::string_view name);
+
+    // Attaches the display (its id is ignored: every attach gets a new run-time id, also
+    // when the same display comes back) and returns the id.
+    DisplayID attachDisplay(SimDisplay display);
+    // Detaches the display. Its windows move onto the primary display, inside its visible
+    // frame; when the primary display itself goes, the first remaining screen becomes the
+    // primary one and the arrangement shifts so that it sits at 0,0.
+    void detachDisplay(const std::string& name);
+    // Moves the display to `origin` in the arrangement; its windows move with it.
+    void arrangeDisplay(const std::string& name, Point origin);
+
+    const std::vector<SimDisplay>& displays() const { return displays_; }
+    const SimDisplay* display(DisplayID id) const;
+    const SimDisplay* displayNamed(std::string_view name) const;
+    // The display this one mirrors while it is attached, else none.
+    const SimDisplay* mirrorTarget(const SimDisplay& display) const;
+    // The displays that have a screen (all but mirroring ones), in the system's order.
+    std::vector<const SimDisplay*> screenDisplays() const;
+    // The screen display at 0,0; else the first screen display; else none.
+    const SimDisplay* primaryDisplay() const;
+    double primaryHeight() const;
+    Rect frameCocoa(const SimDisplay& display) const;
+    // The bounds less the menu bar (on the first screen only) and the Dock on its edge.
+    Rect visibleFrameAX(const SimDisplay& display) const;
+    Rect visibleFrameCocoa(const SimDisplay& display) const;
+    // The screen display that holds the largest part of the rectangle; none if it is on
+    // no display.
+    const SimDisplay* displayForFrame(const Rect& frame) const;
+
+    // Where the display adapters deliver the system's display events (one handler each;
+    // an empty function removes it).
+    void setReconfigurationHandler(ReconfigurationHandler handler);
+    void setScreenParametersHandler(std::function<void()> handler);
+
+    // --- Applications -----------------------------------------------------------------
+    // An application with the default bundle id com.example.<name lower-cased>; pid 0
+    // means the next free one from 500 up.
+    static SimApp makeApp(std::string name);
+    std::int32_t launchApp(SimApp app);
+    // The application ends; its windows go with it.
+    void quitApp(std::int32_t pid);
+    const std::vector<SimApp>& apps() const { return apps_; }
+    // Any running application, Gridmere included.
+    SimApp* findApp(std::int32_t pid);
+    const SimApp* findApp(std::int32_t pid) const;
+    SimApp* appNamed(std::string_view name);
+
+    // --- Windows ----------------------------------------------------------------------
+    // A window with defaults: list name = title, full-screen green button, layer 0.
+    static SimWindow makeWindow(std::int32_t pid, std::string title, Rect frame);
+    // Opens the window in front of the others and returns its number (number 0 means
+    // the next unused one). A window opened full screen keeps `frame` to come back to.
+    std::uint32_t openWindow(SimWindow window);
+    void closeWindow(std::uint32_t number);
+    // A user's move: the frame is taken as given.
+    void moveWindow(std::uint32_t number, const Rect& frame);
+    void renameWindow(std::uint32_t number, std::string title);
+    void raiseWindow(std::uint32_t number);
+    void setMinimized(std::uint32_t number, bool minimized);
+    // Full screen: the window covers its display and leaves the current Space; leaving it
+    // brings back the frame it had before.
+    void setFullScreen(std::uint32_t number, bool fullscreen);
+    // The application's own zoom: between the window's frame and its screen's visible
+    // frame, remembering the frame to go back to.
+    void zoomNatively(std::uint32_t number);
+
+    const std::vector<SimWindow>& windows() const { return windows_; }
+    SimWindow* findWindow(std::uint32_t number);
+    const SimWindow* findWindow(std::uint32_t number) const;
+    SimWindow* frontmostWindowTitled(std::string_view title);
+    // The record name of the window in the window list, if it has one.
+    static std::optional<std::string> listNameOf(const SimWindow& window);
+    // On the current Space and visible: not minimized, not full screen, not on another
+    // Space, not of a hidden application. Such windows are on the on-screen window list
+    // and take part in hit-testing.
+    bool isOnScreen(const SimWindow& window) const;
+    // The frontmost on-screen window under the point and the deepest part there.
+    std::optional<HitResult> hitTest(Point p) const;
+
+    // --- Permissions ------------------------------------------------------------------
+    bool granted(Permission permission) const;
+    void grant(Permission permission);
+    void revoke(Permission permission);
+    // The system asked the user for the permission (a request while it was missing);
+    // asking grants nothing by itself.
+    void notePrompt(Permission permission);
+    std::uint64_t prompts(Permission permission) const;
+
+    SystemFaults& faults() { return faults_; }
+    const SystemFaults& faults() const { return faults_; }
+
+private:
+    SimDisplay* mutableDisplayNamed(std::string_view name);
+    // Runs one reconfiguration: the begin calls, then `change` (which returns the calls
+    // that follow it), then the screen-parameters notification.
+    void reconfigure(std::vector<DisplayID> affected,
+                     const std::function<std::vector<ReconfigurationCall>()>& change);
+    void emit(const std::vector<ReconfigurationCall>& calls);
+    SimWindow& windowRef(std::uint32_t number);
+    // Moves a window (and the frames it remembers) by an offset.
+    static void shiftWindow(SimWindow& window, Point delta);
+
+    SimApp own_;
+    std::vector<SimDisplay> displays_;
+    std::vector<SimApp> apps_;
+    std::vector<SimWindow> windows_; // front to back
+    DisplayID nextDisplayId_ = firstDisplayId;
+    std::int32_t nextPid_ = firstAppPid;
+    std::uint32_t nextWindowNumber_ = firstWindowNumber;
+    struct PermissionState {
+        bool granted = true;
+        std::uint64_t prompts = 0;
+    };
+    std::map<Permission, PermissionState> permissions_;
+    SystemFaults faults_;
+    ReconfigurationHandler reconfigurationHandler_;
+    std::function<void()> screenParametersHandler_;
+};
 
 } // namespace gridmere::sim

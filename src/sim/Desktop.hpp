@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/Platform.hpp"
+#include "sim/CallCounter.hpp"
+#include "sim/SimAccessibility.hpp"
+#include "sim/SimDisplays.hpp"
+#include "sim/SimFileSystem.hpp"
+#include "sim/SimLog.hpp"
+#include "sim/SimPreferences.hpp"
+#include "sim/SimRunLoop.hpp"
+#include "sim/SimWindowList.hpp"
+#include "sim/SimWorkspace.hpp"
+#include "sim/World.hpp"
+
+#include <filesystem>
+
+namespace gridmere::sim {
+
+// A whole simulated Mac: the world, the call counter, one adapter per port and the
+// Platform bundle the product is given. Files live under `root` (a run's output folder or
+// a test's temporary folder). Not copyable or movable: the bundle refers into it.
+class Desktop {
+public:
+    explicit Desktop(std::filesystem::path root);
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    Platform& platform() { return platform_; }
+    World& world() { return world_; }
+    CallCounter& counter() { return counter_; }
+    SimRunLoop& runLoop() { return runLoop_; }
+    SimAccessibility& accessibility() { return accessibility_; }
+    SimWindowList& windowList() { return windowList_; }
+    SimDisplays& displays() { return displays_; }
+    SimScreens& screens() { return screens_; }
+    SimPreferences& preferences() { return preferences_; }
+    SimFileSystem& fileSystem() { return fileSystem_; }
+    SimLog& log() { return log_; }
+    SimWorkspace& workspace() { return workspace_; }
+    SimPermissions& permissions() { return permissions_; }
+
+private:
+    // Declaration order is construction order: the counter and the world first, the
+    // bundle last.
+    CallCounter counter_;
+    World world_;
+    SimRunLoop runLoop_;
+    SimAccessibility accessibility_;
+    SimWindowList windowList_;
+    SimDisplays displays_;
+    SimScreens screens_;
+    SimPreferences preferences_;
+    SimFileSystem fileSystem_;
+    SimLog log_;
+    SimWorkspace workspace_;
+    SimPermissions permissions_;
+    Platform platform_;
+};
+
+} // namespace gridmere::sim

@@ -1,0 +1,499 @@
+#include "sim/SimAccessibility.hpp"
+
+#include "platform/Hash.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+namespace gridmere::sim {
+
+namespace {
+
+constexpr const char* kPosition = "AXPosition";
+constexpr const char* kSize = "AXSize";
+constexpr const char* kRole = "AXRole";
+constexpr const char* kSubrole = "AXSubrole";
+constexpr const char* kTitle = "AXTitle";
+constexpr const char* kParent = "AXParent";
+constexpr const char* kWindow = "AXWindow";
+constexpr const char* kWindows = "AXWindows";
+constexpr const char* kMinimized = "AXMinimized";
+constexpr const char* kFullScreen = "AXFullScreen";
+constexpr const char* kEnhanced = "AXEnhancedUserInterface";
+constexpr const char* kCloseButton = "AXCloseButton";
+constexpr const char* kMinimizeButton = "AXMinimizeButton";
+constexpr const char* kZoomButton = "AXZoomButton";
+constexpr const char* kFullScreenButton = "AXFullScreenButton";
+
+AXCopyResult ok(AXAttributeValue value) {
+    return {AXError::success, std::move(value)};
+}
+AXCopyResult fail(AXError error) {
+    return {error, std::nullopt};
+}
+
+// The timeout is a 32-bit float; taking its shortest decimal form keeps the virtual clock
+// at the value the caller wrote (0.05, not 0.0500000007).
+double secondsFromFloat(float seconds) {
+    char text[32];
+    auto end = std::to_chars(text, text + sizeof text, seconds).ptr;
+    double value = seconds;
+    std::from_chars(text, end, value);
+    return value;
+}
+
+std::optional<bool> truth(const AXAttributeValue& value) {
+    if (auto* b = std::get_if<AXBoolean>(&value))
+        return b->value;
+    if (auto* n = std::get_if<AXNumber>(&value))
+        return n->value != 0;
+    return std::nullopt;
+}
+
+const char* buttonSubrole(titlebar::Button button, GreenButtonKind green) {
+    switch (button) {
+    case titlebar::Button::close:
+        return kCloseButton;
+    case titlebar::Button::minimize:
+        return kMinimizeButton;
+    case titlebar::Button::zoom:
+        break;
+    }
+    return green == GreenButtonKind::zoom ? kZoomButton : kFullScreenButton;
+}
+
+bool contains(const std::vector<std::string>& list, std::string_view name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+} // namespace
+
+// --- Elements -------------------------------------------------------------------------
+
+bool SimElement::equals(const AXElementHandle& other) const {
+    const auto* o = dynamic_cast<const SimElement*>(&other);
+    if (!o || o->kind_ != kind_)
+        return false;
+    switch (kind_) {
+    case ElementKind::systemWide:
+        return true;
+    case ElementKind::application:
+        return o->pid_ == pid_;
+    case ElementKind::window:
+    case ElementKind::titleBar:
+    case ElementKind::content:
+        return o->window_ == window_;
+    case ElementKind::group:
+        return o->window_ == window_ && o->level_ == level_;
+    case ElementKind::button:
+        return o->window_ == window_ && o->button_ == button_;
+    }
+    return false;
+}
+
+std::size_t SimElement::hash() const {
+    const auto kind = static_cast<int>(kind_);
+    switch (kind_) {
+    case ElementKind::systemWide:
+        return hashAll(kind);
+    case ElementKind::application:
+        return hashAll(kind, pid_);
+    case ElementKind::window:
+    case ElementKind::titleBar:
+    case ElementKind::content:
+        return hashAll(kind, window_);
+    case ElementKind::group:
+        return hashAll(kind, window_, level_);
+    case ElementKind::button:
+        return hashAll(kind, window_, static_cast<int>(button_));
+    }
+    return 0;
+}
+
+const SimElement* SimAccessibility::describe(const AXElement& element) {
+    return dynamic_cast<const SimElement*>(element.get());
+}
+
+AXElement SimAccessibility::windowElement(const SimWindow& window) {
+    return std::make_shared<SimElement>(ElementKind::window, window.pid, window.number);
+}
+
+AXElement SimAccessibility::partElement(const SimWindow& window, ElementKind kind,
+                                        titlebar::Button button, int level) {
+    return std::make_shared<SimElement>(kind, window.pid, window.number, button, level);
+}
+
+// --- Trust and element creation -------------------------------------------------------
+
+bool SimAccessibility::isProcessTrustedWithOptions(bool prompt) {
+    counter_.count("Accessibility.isProcessTrustedWithOptions");
+    const bool trusted = world_.granted(Permission::accessibility);
+    if (!trusted && prompt)
+        world_.notePrompt(Permission::accessibility);
+    return trusted;
+}
+
+bool SimAccessibility::isProcessTrusted() {
+    counter_.count("Accessibility.isProcessTrusted");
+    return world_.granted(Permission::accessibility);
+}
+
+AXElement SimAccessibility::createApplication(std::int32_t pid) {
+    counter_.count("Accessibility.createApplication");
+    return std::make_shared<SimElement>(ElementKind::application, pid);
+}
+
+AXElement SimAccessibility::createSystemWide() {
+    counter_.count("Accessibility.createSystemWide");
+    return std::make_shared<SimElement>(ElementKind::systemWide, 0);
+}
+
+AXError SimAccessibility::setMessagingTimeout(const AXElement& element, float seconds) {
+    counter_.count("Accessibility.setMessagingTimeout");
+    const auto* e = describe(element);
+    if (!e || seconds < 0)
+        return AXError::illegalArgument;
+    // Zero puts the reference back on the default.
+    const std::optional<double> timeout =
+        seconds == 0 ? std::nullopt : std::optional<double>(secondsFromFloat(seconds));
+    e->setTimeout(timeout);
+    if (e->kind() == ElementKind::systemWide)
+        defaultTimeout_ = timeout;
+    return AXError::success;
+}
+
+AXPidResult SimAccessibility::getPid(const AXElement& element) {
+    counter_.count("Accessibility.getPid");
+    // The process id travels with the reference; no message reaches the application.
+    const auto* e = describe(element);
+    if (!e || e->kind() == ElementKind::systemWide)
+        return {AXError::illegalArgument, 0};
+    return {AXError::success, e->pid()};
+}
+
+// --- Resolving and waiting ------------------------------------------------------------
+
+AXError SimAccessibility::waitForTimeout(const SimElement& element) {
+    double seconds = systemDefaultTimeout;
+    if (element.timeout())
+        seconds = *element.timeout();
+    else if (defaultTimeout_)
+        seconds = *defaultTimeout_;
+    runLoop_.blockFor(seconds);
+    return AXError::cannotComplete;
+}
+
+SimAccessibility::Target SimAccessibility::resolve(const SimElement& element) {
+    Target t;
+    if (element.kind() == ElementKind::systemWide)
+        return t;
+    t.app = world_.findApp(element.pid());
+    if (!t.app)
+        return {AXError::invalidUIElement, nullptr, nullptr};
+    if (t.app->unresponsive)
+        return {waitForTimeout(element), nullptr, nullptr};
+    if (element.kind() == ElementKind::application)
+        return t;
+    t.window = world_.findWindow(element.window());
+    if (!t.window || t.window->pid != element.pid())
+        return {AXError::invalidUIElement, nullptr, nullptr};
+    const bool gone =
+        (element.kind() == ElementKind::button && element.button() == titlebar::Button::zoom &&
+         t.window->button == GreenButtonKind::none) ||
+        (element.kind() == ElementKind::group &&
+         (element.level() < 0 || element.level() >= t.window->buttonNesting));
+    if (gone)
+        return {AXError::invalidUIElement, nullptr, nullptr};
+    return t;
+}
+
+// --- Reading --------------------------------------------------------------------------
+
+AXCopyResult SimAccessibility::copyAttributeValue(const AXElement& element,
+                                                  std::string_view attribute) {
+    counter_.count("Accessibility.copyAttributeValue");
+    const auto* e = describe(element);
+    if (!e)
+        return fail(AXError::illegalArgument);
+    if (!world_.granted(Permission::accessibility))
+        return fail(AXError::apiDisabled);
+    const Target target = resolve(*e);
+    if (target.error != AXError::success)
+        return fail(target.error);
+    auto result = read(*e, target, attribute);
+    if (result.error != AXError::success)
+        return result;
+    // A mistyped attribute is still there; it just answers with text.
+    const std::vector<std::string>* mistyped = nullptr;
+    if (e->kind() == ElementKind::application)
+        mistyped = &target.app->mistypedAttributes;
+    else if (e->kind() == ElementKind::window)
+        mistyped = &target.window->mistypedAttributes;
+    else if (target.window)
+        mistyped = &target.window->mistypedPartAttributes;
+    if (mistyped && contains(*mistyped, attribute))
+        return ok(std::string("mistyped ") + std::string(attribute));
+    return result;
+}
+
+AXCopyResult SimAccessibility::read(const SimElement& e, const Target& target,
+                                    std::string_view attribute) {
+    using titlebar::Button;
+    const auto pid = e.pid();
+
+    if (e.kind() == ElementKind::systemWide) {
+        if (attribute == kRole)
+            return ok(std::string("AXSystemWide"));
+        return fail(AXError::attributeUnsupported);
+    }
+
+    if (e.kind() == ElementKind::application) {
+        const SimApp& app = *target.app;
+        if (attribute == kRole)
+            return ok(std::string("AXApplication"));
+        if (attribute == kTitle)
+            return ok(app.name);
+        if (attribute == kEnhanced)
+            return ok(AXBoolean{app.enhancedUI});
+        if (attribute == kWindows) {
+            // The application sees its windows on the current Space, front to back,
+            // minimized and full-screen ones included.
+            std::vector<AXElement> list;
+            for (const auto& w : world_.windows())
+                if (w.pid == pid && !w.otherSpace)
+                    list.push_back(windowElement(w));
+            return ok(std::move(list));
+        }
+        return fail(AXError::attributeUnsupported);
+    }
+
+    const SimWindow& w = *target.window;
+    const auto appElement = [&] {
+        return AXElement(std::make_shared<SimElement>(ElementKind::application, pid));
+    };
+    const auto position = [](const Rect& r) { return ok(AXValueBox::point(r.origin())); };
+    const auto size = [](const Rect& r) { return ok(AXValueBox::size(r.size())); };
+    const bool windowAttributeMissing = target.app->partsLackWindowAttribute;
+
+    if (e.kind() == ElementKind::window) {
+        if (attribute == kRole)
+            return ok(std::string("AXWindow"));
+        if (attribute == kSubrole)
+            return ok(std::string("AXStandardWindow"));
+        if (attribute == kTitle)
+            return ok(w.title);
+        if (attribute == kPosition)
+            return position(w.frame);
+        if (attribute == kSize)
+            return size(w.frame);
+        if (attribute == kMinimized)
+            return ok(AXBoolean{w.minimized});
+        if (attribute == kFullScreen)
+            return ok(AXBoolean{w.fullscreen});
+        if (attribute == kParent)
+            return ok(appElement());
+        if (attribute == kCloseButton)
+            return ok(partElement(w, ElementKind::button, Button::close));
+        if (attribute == kMinimizeButton)
+            return ok(partElement(w, ElementKind::button, Button::minimize));
+        if (attribute == kZoomButton || attribute == kFullScreenButton) {
+            const auto kind =
+                attribute == kZoomButton ? GreenButtonKind::zoom : GreenButtonKind::fullscreen;
+            if (w.button != kind)
+                return fail(AXError::noValue);
+            return ok(partElement(w, ElementKind::button, Button::zoom));
+        }
+        return fail(AXError::attributeUnsupported);
+    }
+
+    // A part of the window: title bar, a group nesting the buttons, a button, the content.
+    Rect frame;
+    AXElement parent;
+    const char* role = "AXGroup";
+    std::optional<std::string> subrole;
+    switch (e.kind()) {
+    case ElementKind::titleBar:
+        frame = titlebar::barFrame(w.frame);
+        parent = windowElement(w);
+        break;
+    case ElementKind::group:
+        frame = titlebar::barFrame(w.frame);
+        parent = e.level() == 0 ? partElement(w, ElementKind::titleBar)
+                                : partElement(w, ElementKind::group, Button::close, e.level() - 1);
+        break;
+    case ElementKind::button:
+        frame = titlebar::buttonFrame(w.frame, e.button());
+        parent = w.buttonNesting > 0
+                     ? partElement(w, ElementKind::group, Button::close, w.buttonNesting - 1)
+                     : partElement(w, ElementKind::titleBar);
+        role = "AXButton";
+        subrole = buttonSubrole(e.button(), w.button);
+        break;
+    case ElementKind::content:
+        frame = titlebar::contentFrame(w.frame);
+        parent = windowElement(w);
+        role = "AXScrollArea";
+        break;
+    default:
+        return fail(AXError::attributeUnsupported);
+    }
+    if (attribute == kRole)
+        return ok(std::string(role));
+    if (attribute == kSubrole && subrole)
+        return ok(*subrole);
+    if (attribute == kPosition)
+        return position(frame);
+    if (attribute == kSize)
+        return size(frame);
+    if (attribute == kParent)
+        return ok(parent);
+    if (attribute == kWindow && !windowAttributeMissing)
+        return ok(windowElement(w));
+    return fail(AXError::attributeUnsupported);
+}
+
+// --- Writing --------------------------------------------------------------------------
+
+AXError SimAccessibility::setAttributeValue(const AXElement& element, std::string_view attribute,
+                                            const AXAttributeValue& value) {
+    counter_.count("Accessibility.setAttributeValue");
+    const auto* e = describe(element);
+    if (!e)
+        return AXError::illegalArgument;
+    if (!world_.granted(Permission::accessibility))
+        return AXError::apiDisabled;
+    const Target target = resolve(*e);
+    if (target.error != AXError::success)
+        return target.error;
+
+    if (e->kind() == ElementKind::application) {
+        if (attribute != kEnhanced)
+            return AXError::attributeUnsupported;
+        const auto on = truth(value);
+        if (!on)
+            return AXError::illegalArgument;
+        target.app->enhancedUI = *on;
+        return AXError::success;
+    }
+    if (e->kind() != ElementKind::window)
+        return AXError::attributeUnsupported;
+
+    SimWindow& w = *target.window;
+    if (attribute == kPosition) {
+        const auto* box = std::get_if<AXValueBox>(&value);
+        const auto point = box ? box->getPoint() : std::nullopt;
+        if (!point)
+            return AXError::illegalArgument;
+        if (w.fixed || w.fullscreen)
+            return AXError::failure;
+        Point p = *point;
+        if (target.app->enhancedUI && target.app->misplacesWhileEnhanced) {
+            p.x += World::enhancedMisplacement;
+            p.y += World::enhancedMisplacement;
+        }
+        w.frame = Rect{p, w.frame.size()};
+        return AXError::success;
+    }
+    if (attribute == kSize) {
+        const auto* box = std::get_if<AXValueBox>(&value);
+        const auto requested = box ? box->getSize() : std::nullopt;
+        if (!requested)
+            return AXError::illegalArgument;
+        if (w.fixed || w.fullscreen)
+            return AXError::failure;
+        Size s{std::max(0.0, requested->width), std::max(0.0, requested->height)};
+        if (w.minSize) {
+            s.width = std::max(s.width, w.minSize->width);
+            s.height = std::max(s.height, w.minSize->height);
+        }
+        w.frame = Rect{w.frame.origin(), s};
+        return AXError::success;
+    }
+    if (attribute == kMinimized || attribute == kFullScreen) {
+        const auto on = truth(value);
+        if (!on)
+            return AXError::illegalArgument;
+        if (attribute == kMinimized) {
+            world_.setMinimized(w.number, *on);
+        } else {
+            if (w.fixed)
+                return AXError::failure;
+            world_.setFullScreen(w.number, *on);
+        }
+        return AXError::success;
+    }
+    return AXError::attributeUnsupported;
+}
+
+// --- Hit-testing and actions ----------------------------------------------------------
+
+AXElementAtResult SimAccessibility::copyElementAtPosition(const AXElement& systemWide, float x,
+                                                          float y) {
+    counter_.count("Accessibility.copyElementAtPosition");
+    const auto* sw = describe(systemWide);
+    if (!sw || sw->kind() != ElementKind::systemWide)
+        return {AXError::illegalArgument, nullptr};
+    if (!world_.granted(Permission::accessibility))
+        return {AXError::apiDisabled, nullptr};
+    const auto hit = world_.hitTest({x, y});
+    if (!hit)
+        return {AXError::noValue, nullptr};
+    const SimWindow& w = *world_.findWindow(hit->window);
+    const SimApp* app = world_.findApp(w.pid);
+    // The question goes to the application under the point, on the system-wide
+    // reference's timeout.
+    if (app && app->unresponsive)
+        return {waitForTimeout(*sw), nullptr};
+    switch (hit->part) {
+    case WindowPart::button:
+        return {AXError::success, partElement(w, ElementKind::button, hit->button)};
+    case WindowPart::titleBar:
+        return {AXError::success, partElement(w, ElementKind::titleBar)};
+    case WindowPart::content:
+        return {AXError::success, partElement(w, ElementKind::content)};
+    case WindowPart::window:
+        break;
+    }
+    return {AXError::success, windowElement(w)};
+}
+
+AXError SimAccessibility::performAction(const AXElement& element, std::string_view action) {
+    counter_.count("Accessibility.performAction");
+    const auto* e = describe(element);
+    if (!e)
+        return AXError::illegalArgument;
+    if (!world_.granted(Permission::accessibility))
+        return AXError::apiDisabled;
+    const Target target = resolve(*e);
+    if (target.error != AXError::success)
+        return target.error;
+    if (e->kind() == ElementKind::window && action == "AXRaise") {
+        world_.raiseWindow(target.window->number);
+        return AXError::success;
+    }
+    if (e->kind() != ElementKind::button || action != "AXPress")
+        return AXError::actionUnsupported;
+
+    SimWindow& w = *target.window;
+    switch (e->button()) {
+    case titlebar::Button::close:
+        world_.closeWindow(w.number);
+        break;
+    case titlebar::Button::minimize:
+        world_.setMinimized(w.number, true);
+        break;
+    case titlebar::Button::zoom:
+        // A window that cannot be resized has its green button disabled: pressing it
+        // does nothing.
+        if (w.fixed)
+            break;
+        if (w.button == GreenButtonKind::zoom)
+            world_.zoomNatively(w.number);
+        else
+            world_.setFullScreen(w.number, !w.fullscreen);
+        break;
+    }
+    return AXError::success;
+}
+
+} // namespace gridmere::sim

@@ -1,0 +1,194 @@
+#include "sim/SimDisplays.hpp"
+
+#include <algorithm>
+#include <thread>
+
+namespace gridmere::sim {
+
+// --- Displays -------------------------------------------------------------------------
+
+SimDisplays::SimDisplays(World& world, CallCounter& counter) : world_(world), counter_(counter) {
+    world_.setReconfigurationHandler(
+        [this](const std::vector<ReconfigurationCall>& calls) { deliver(calls); });
+}
+
+SimDisplays::~SimDisplays() {
+    world_.setReconfigurationHandler({});
+}
+
+void SimDisplays::deliver(const std::vector<ReconfigurationCall>& calls) {
+    std::vector<Registration> targets;
+    {
+        std::lock_guard lock(mutex_);
+        targets = registrations_;
+    }
+    const auto run = [&] {
+        for (const auto& call : calls)
+            for (const auto& r : targets)
+                r.callback(call.display, call.flags, r.userInfo);
+    };
+    if (world_.faults().reconfigurationOffMainThread) {
+        std::thread background(run);
+        background.join();
+    } else {
+        run();
+    }
+}
+
+std::uint32_t SimDisplays::activeDisplayList(std::span<DisplayID> out) {
+    counter_.count("Displays.activeDisplayList");
+    const auto& all = world_.displays();
+    if (out.empty())
+        return static_cast<std::uint32_t>(all.size());
+    const std::size_t n = std::min(out.size(), all.size());
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = all[i].id;
+    return static_cast<std::uint32_t>(n);
+}
+
+DisplayID SimDisplays::mirrorsDisplay(DisplayID display) {
+    counter_.count("Displays.mirrorsDisplay");
+    const auto* d = world_.display(display);
+    const auto* target = d ? world_.mirrorTarget(*d) : nullptr;
+    return target ? target->id : 0;
+}
+
+std::optional<std::string> SimDisplays::uuidString(DisplayID display) {
+    counter_.count("Displays.uuidString");
+    const auto* d = world_.display(display);
+    return d ? d->uuid : std::nullopt;
+}
+
+Rect SimDisplays::bounds(DisplayID display) {
+    counter_.count("Displays.bounds");
+    const auto* d = world_.display(display);
+    return d ? d->bounds : Rect{};
+}
+
+std::size_t SimDisplays::pixelsWide(DisplayID display) {
+    counter_.count("Displays.pixelsWide");
+    const auto* d = world_.display(display);
+    return d ? static_cast<std::size_t>(d->pixels.width) : 0;
+}
+
+std::size_t SimDisplays::pixelsHigh(DisplayID display) {
+    counter_.count("Displays.pixelsHigh");
+    const auto* d = world_.display(display);
+    return d ? static_cast<std::size_t>(d->pixels.height) : 0;
+}
+
+std::uint32_t SimDisplays::vendorNumber(DisplayID display) {
+    counter_.count("Displays.vendorNumber");
+    const auto* d = world_.display(display);
+    return d ? d->vendor : 0;
+}
+
+std::uint32_t SimDisplays::modelNumber(DisplayID display) {
+    counter_.count("Displays.modelNumber");
+    const auto* d = world_.display(display);
+    return d ? d->model : 0;
+}
+
+std::uint32_t SimDisplays::serialNumber(DisplayID display) {
+    counter_.count("Displays.serialNumber");
+    const auto* d = world_.display(display);
+    return d ? d->serial : 0;
+}
+
+bool SimDisplays::isBuiltin(DisplayID display) {
+    counter_.count("Displays.isBuiltin");
+    const auto* d = world_.display(display);
+    return d && d->builtin;
+}
+
+void SimDisplays::registerReconfigurationCallback(DisplayReconfigurationCallback callback,
+                                                  void* userInfo) {
+    counter_.count("Displays.registerReconfigurationCallback");
+    if (!callback)
+        return;
+    std::lock_guard lock(mutex_);
+    const Registration r{callback, userInfo};
+    if (std::find(registrations_.begin(), registrations_.end(), r) == registrations_.end())
+        registrations_.push_back(r);
+}
+
+void SimDisplays::removeReconfigurationCallback(DisplayReconfigurationCallback callback,
+                                                void* userInfo) {
+    counter_.count("Displays.removeReconfigurationCallback");
+    std::lock_guard lock(mutex_);
+    std::erase(registrations_, Registration{callback, userInfo});
+}
+
+std::size_t SimDisplays::registrationCount() const {
+    std::lock_guard lock(mutex_);
+    return registrations_.size();
+}
+
+// --- Screens --------------------------------------------------------------------------
+
+SimScreens::SimScreens(World& world, CallCounter& counter, RunLoop& runLoop)
+    : world_(world), counter_(counter), runLoop_(runLoop) {
+    world_.setScreenParametersHandler([this] { notify(); });
+}
+
+SimScreens::~SimScreens() {
+    world_.setScreenParametersHandler({});
+}
+
+Screen SimScreens::screenOf(const SimDisplay& display) const {
+    Screen s;
+    s.frame = world_.frameCocoa(display);
+    s.visibleFrame = world_.visibleFrameCocoa(display);
+    if (display.hasScreenNumber)
+        s.deviceDescription[screenkeys::screenNumber] = PlistValue(std::int64_t{display.id});
+    return s;
+}
+
+std::vector<Screen> SimScreens::screens() {
+    counter_.count("Screens.screens");
+    std::vector<Screen> result;
+    for (const auto* d : world_.screenDisplays())
+        result.push_back(screenOf(*d));
+    return result;
+}
+
+std::optional<Screen> SimScreens::mainScreen() {
+    counter_.count("Screens.mainScreen");
+    // Without a key window of its own the application's main screen is the first one.
+    const auto all = world_.screenDisplays();
+    if (all.empty())
+        return std::nullopt;
+    return screenOf(*all.front());
+}
+
+ObserverToken SimScreens::addScreenParametersObserver(std::function<void()> block) {
+    counter_.count("Screens.addScreenParametersObserver");
+    const auto token = nextToken_++;
+    (*observers_)[token] = std::move(block);
+    return token;
+}
+
+void SimScreens::removeScreenParametersObserver(ObserverToken token) {
+    counter_.count("Screens.removeScreenParametersObserver");
+    observers_->erase(token);
+}
+
+void SimScreens::notify() {
+    std::weak_ptr<Observers> weak = observers_;
+    for (const auto& entry : *observers_) {
+        const auto token = entry.first;
+        runLoop_.post([weak, token] {
+            auto observers = weak.lock();
+            if (!observers)
+                return;
+            auto it = observers->find(token);
+            if (it == observers->end() || !it->second)
+                return;
+            // A copy: the block may remove its own observer while it runs.
+            auto block = it->second;
+            block();
+        });
+    }
+}
+
+} // namespace gridmere::sim

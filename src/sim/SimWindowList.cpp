@@ -1,0 +1,62 @@
+#include "sim/SimWindowList.hpp"
+
+namespace gridmere::sim {
+
+namespace {
+
+// A value of another type than the key's own: numbers turn into text, text into a
+// number, the bounds dictionary into text.
+PlistValue mistype(const PlistValue& value) {
+    if (value.isString())
+        return PlistValue(std::int64_t{0});
+    if (auto n = value.asNumber()) {
+        std::string text = std::to_string(static_cast<std::int64_t>(*n));
+        return PlistValue(std::move(text));
+    }
+    return PlistValue("mistyped");
+}
+
+} // namespace
+
+PlistValue::Dictionary SimWindowList::record(const SimWindow& w) const {
+    namespace wl = windowlist;
+    PlistValue::Dictionary r;
+    r[wl::keyLayer] = PlistValue(std::int64_t{w.layer});
+    r[wl::keyOwnerPID] = PlistValue(std::int64_t{w.pid});
+    r[wl::keyNumber] = PlistValue(std::int64_t{w.number});
+    r[wl::keyBounds] = PlistValue(PlistValue::Dictionary{
+        {wl::keyX, PlistValue(w.frame.x)},
+        {wl::keyY, PlistValue(w.frame.y)},
+        {wl::keyWidth, PlistValue(w.frame.width)},
+        {wl::keyHeight, PlistValue(w.frame.height)},
+    });
+    if (const auto* app = world_.findApp(w.pid))
+        r[wl::keyOwnerName] = PlistValue(app->name);
+    if (auto name = World::listNameOf(w))
+        r[wl::keyName] = PlistValue(*name);
+    for (const auto& [key, fault] : w.listFaults) {
+        auto it = r.find(key);
+        if (fault == ListFieldFault::missing) {
+            if (it != r.end())
+                r.erase(it);
+        } else if (fault == ListFieldFault::wrongType) {
+            r[key] = it != r.end() ? mistype(it->second) : PlistValue("mistyped");
+        }
+    }
+    return r;
+}
+
+std::optional<PlistValue> SimWindowList::copyWindowInfo(std::uint32_t options,
+                                                        std::uint32_t /*relativeToWindow*/) {
+    counter_.count("WindowList.copyWindowInfo");
+    if (world_.faults().windowListUnavailable)
+        return std::nullopt;
+    const bool onScreenOnly = (options & windowlist::optionOnScreenOnly) != 0;
+    PlistValue::Array list;
+    for (const auto& w : world_.windows())
+        if (!onScreenOnly || world_.isOnScreen(w))
+            list.emplace_back(record(w));
+    return PlistValue(std::move(list));
+}
+
+} // namespace gridmere::sim

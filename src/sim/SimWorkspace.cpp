@@ -1,0 +1,49 @@
+#include "sim/SimWorkspace.hpp"
+
+namespace gridmere::sim {
+
+std::optional<RunningApplication> SimWorkspace::runningApplication(std::int32_t pid) {
+    counter_.count("Workspace.runningApplication");
+    const auto* app = world_.findApp(pid);
+    if (!app)
+        return std::nullopt;
+    return RunningApplication{app->pid, app->name, app->bundleId, app->hidden};
+}
+
+std::int32_t SimWorkspace::ownProcessId() {
+    counter_.count("Workspace.ownProcessId");
+    return world_.ownPid();
+}
+
+std::string SimWorkspace::ownBundleIdentifier() {
+    counter_.count("Workspace.ownBundleIdentifier");
+    return world_.ownApp().bundleId.value_or("");
+}
+
+bool SimPermissions::preflightListenEventAccess() {
+    counter_.count("Permissions.preflightListenEventAccess");
+    return world_.granted(Permission::inputMonitoring);
+}
+
+bool SimPermissions::requestListenEventAccess() {
+    counter_.count("Permissions.requestListenEventAccess");
+    const bool granted = world_.granted(Permission::inputMonitoring);
+    if (!granted)
+        world_.notePrompt(Permission::inputMonitoring);
+    return granted;
+}
+
+bool SimPermissions::preflightScreenCaptureAccess() {
+    counter_.count("Permissions.preflightScreenCaptureAccess");
+    return world_.granted(Permission::screenRecording);
+}
+
+bool SimPermissions::requestScreenCaptureAccess() {
+    counter_.count("Permissions.requestScreenCaptureAccess");
+    const bool granted = world_.granted(Permission::screenRecording);
+    if (!granted)
+        world_.notePrompt(Permission::screenRecording);
+    return granted;
+}
+
+} // namespace gridmere::sim

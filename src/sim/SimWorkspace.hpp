@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/Permissions.hpp"
+#include "platform/Workspace.hpp"
+#include "sim/CallCounter.hpp"
+#include "sim/World.hpp"
+
+namespace gridmere::sim {
+
+// Running applications and this process, from the world. Counted as "Workspace.<op>".
+class SimWorkspace final : public Workspace {
+public:
+    SimWorkspace(World& world, CallCounter& counter) : world_(world), counter_(counter) {}
+
+    std::optional<RunningApplication> runningApplication(std::int32_t pid) override;
+    std::int32_t ownProcessId() override;
+    std::string ownBundleIdentifier() override;
+
+private:
+    World& world_;
+    CallCounter& counter_;
+};
+
+// Input Monitoring and Screen Recording, from the world. A request while the permission
+// is missing is the system's prompt (counted in the world) and grants nothing by itself:
+// the user grants later, in the settings. Counted as "Permissions.<op>".
+class SimPermissions final : public Permissions {
+public:
+    SimPermissions(World& world, CallCounter& counter) : world_(world), counter_(counter) {}
+
+    bool preflightListenEventAccess() override;
+    bool requestListenEventAccess() override;
+    bool preflightScreenCaptureAccess() override;
+    bool requestScreenCaptureAccess() override;
+
+private:
+    World& world_;
+    CallCounter& counter_;
+};
+
+} // namespace gridmere::sim

@@ -1,0 +1,573 @@
+#include "sim/World.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <openssl/evp.h>
+
+namespace gridmere::sim {
+
+namespace titlebar {
+
+Rect buttonFrame(const Rect& windowFrame, Button button) {
+    const double index = static_cast<double>(static_cast<int>(button));
+    return {windowFrame.minX() + closeLeft + index * buttonSpacing, windowFrame.minY() + buttonTop,
+            buttonSize, buttonSize};
+}
+
+Rect barFrame(const Rect& windowFrame) {
+    return {windowFrame.minX(), windowFrame.minY(), windowFrame.absWidth(),
+            std::min(height, windowFrame.absHeight())};
+}
+
+Rect contentFrame(const Rect& windowFrame) {
+    const double bar = std::min(height, windowFrame.absHeight());
+    return {windowFrame.minX(), windowFrame.minY() + bar, windowFrame.absWidth(),
+            windowFrame.absHeight() - bar};
+}
+
+} // namespace titlebar
+
+namespace {
+
+double overlapArea(const Rect& a, const Rect& b) {
+    const double w = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
+    const double h = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
+    return (w > 0 && h > 0) ? w * h : 0;
+}
+
+// Where the system puts a window of a display that went away: at the same offset from the
+// top-left of the receiving visible frame, no larger than it (nor smaller than the
+// window's minimum size), and pushed inside it.
+Rect placeInside(const Rect& frame, const Rect& from, const Rect& into,
+                 std::optional<Size> minSize) {
+    double width = std::min(frame.absWidth(), into.absWidth());
+    double height = std::min(frame.absHeight(), into.absHeight());
+    if (minSize) {
+        width = std::max(width, minSize->width);
+        height = std::max(height, minSize->height);
+    }
+    double x = into.minX() + (frame.minX() - from.minX());
+    double y = into.minY() + (frame.minY() - from.minY());
+    x = std::max(into.minX(), std::min(x, into.maxX() - width));
+    y = std::max(into.minY(), std::min(y, into.maxY() - height));
+    return {x, y, width, height};
+}
+
+Rect shifted(const Rect& r, Point delta) {
+    return {r.x + delta.x, r.y + delta.y, r.width, r.height};
+}
+
+} // namespace
+
+World::World(std::int32_t ownPid) {
+    own_.pid = ownPid;
+    own_.name = ownName;
+    own_.bundleId = ownBundleId;
+    for (auto p :
+         {Permission::accessibility, Permission::inputMonitoring, Permission::screenRecording})
+        permissions_[p] = PermissionState{};
+}
+
+// --- Displays -------------------------------------------------------------------------
+
+std::string World::uuidForName(std::string_view name) {
+    // A name-based UUID (RFC 4122 version 5: SHA-1 over a namespace and the name), so a
+    // display that comes back under the same name has the same UUID in every run.
+    static constexpr std::array<unsigned char, 16> displayNamespace = {
+        0x3f, 0x1c, 0x6a, 0x52, 0x8e, 0x0b, 0x4d, 0x21,
+        0x9a, 0x47, 0x5e, 0x2d, 0x61, 0xc0, 0x7b, 0x14};
+    std::string input(displayNamespace.begin(), displayNamespace.end());
+    input.append(name);
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    EVP_Digest(input.data(), input.size(), digest.data(), &length, EVP_sha1(), nullptr);
+    digest[6] = static_cast<unsigned char>((digest[6] & 0x0f) | 0x50);
+    digest[8] = static_cast<unsigned char>((digest[8] & 0x3f) | 0x80);
+    std::string text;
+    char hex[3];
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text.push_back('-');
+        std::snprintf(hex, sizeof hex, "%02X", digest[static_cast<std::size_t>(i)]);
+        text.append(hex);
+    }
+    return text;
+}
+
+SimDisplay World::makeDisplay(std::string name, Rect bounds) {
+    SimDisplay d;
+    d.uuid = uuidForName(name);
+    d.name = std::move(name);
+    d.bounds = bounds;
+    d.pixels = {bounds.absWidth() * 2, bounds.absHeight() * 2};
+    return d;
+}
+
+const SimDisplay* World::display(DisplayID id) const {
+    for (const auto& d : displays_)
+        if (d.id == id)
+            return &d;
+    return nullptr;
+}
+
+const SimDisplay* World::displayNamed(std::string_view name) const {
+    for (const auto& d : displays_)
+        if (d.name == name)
+            return &d;
+    return nullptr;
+}
+
+SimDisplay* World::mutableDisplayNamed(std::string_view name) {
+    for (auto& d : displays_)
+        if (d.name == name)
+            return &d;
+    return nullptr;
+}
+
+const SimDisplay* World::mirrorTarget(const SimDisplay& display) const {
+    if (!display.mirrors || *display.mirrors == display.name)
+        return nullptr;
+    return displayNamed(*display.mirrors);
+}
+
+std::vector<const SimDisplay*> World::screenDisplays() const {
+    std::vector<const SimDisplay*> result;
+    for (const auto& d : displays_)
+        if (!mirrorTarget(d))
+            result.push_back(&d);
+    return result;
+}
+
+const SimDisplay* World::primaryDisplay() const {
+    const auto screens = screenDisplays();
+    for (const auto* d : screens)
+        if (d->bounds.minX() == 0 && d->bounds.minY() == 0)
+            return d;
+    return screens.empty() ? nullptr : screens.front();
+}
+
+double World::primaryHeight() const {
+    const auto* primary = primaryDisplay();
+    return primary ? primary->bounds.absHeight() : 0;
+}
+
+Rect World::frameCocoa(const SimDisplay& display) const {
+    const Rect& b = display.bounds;
+    return {b.minX(), primaryHeight() - b.maxY(), b.absWidth(), b.absHeight()};
+}
+
+Rect World::visibleFrameAX(const SimDisplay& display) const {
+    Rect r{display.bounds.minX(), display.bounds.minY(), display.bounds.absWidth(),
+           display.bounds.absHeight()};
+    const auto screens = screenDisplays();
+    if (!screens.empty() && screens.front() == &display) {
+        r.y += display.menuBarHeight;
+        r.height -= display.menuBarHeight;
+    }
+    switch (display.dock) {
+    case DockEdge::bottom:
+        r.height -= display.dockSize;
+        break;
+    case DockEdge::left:
+        r.x += display.dockSize;
+        r.width -= display.dockSize;
+        break;
+    case DockEdge::right:
+        r.width -= display.dockSize;
+        break;
+    case DockEdge::none:
+        break;
+    }
+    r.width = std::max(0.0, r.width);
+    r.height = std::max(0.0, r.height);
+    return r;
+}
+
+Rect World::visibleFrameCocoa(const SimDisplay& display) const {
+    const Rect r = visibleFrameAX(display);
+    return {r.minX(), primaryHeight() - r.maxY(), r.absWidth(), r.absHeight()};
+}
+
+const SimDisplay* World::displayForFrame(const Rect& frame) const {
+    const SimDisplay* best = nullptr;
+    double bestArea = 0;
+    for (const auto* d : screenDisplays()) {
+        const double area = overlapArea(frame, d->bounds);
+        if (area > bestArea) {
+            best = d;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+void World::setReconfigurationHandler(ReconfigurationHandler handler) {
+    reconfigurationHandler_ = std::move(handler);
+}
+
+void World::setScreenParametersHandler(std::function<void()> handler) {
+    screenParametersHandler_ = std::move(handler);
+}
+
+void World::emit(const std::vector<ReconfigurationCall>& calls) {
+    if (reconfigurationHandler_ && !calls.empty())
+        reconfigurationHandler_(calls);
+}
+
+void World::reconfigure(std::vector<DisplayID> affected,
+                        const std::function<std::vector<ReconfigurationCall>()>& change) {
+    std::vector<ReconfigurationCall> begin;
+    for (auto id : affected)
+        begin.push_back({id, displayflags::beginConfiguration});
+    emit(begin);
+    emit(change());
+    if (screenParametersHandler_)
+        screenParametersHandler_();
+}
+
+DisplayID World::attachDisplay(SimDisplay display) {
+    if (display.name.empty())
+        throw WorldError("a display needs a name");
+    if (displayNamed(display.name))
+        throw WorldError("display " + display.name + " is already attached");
+    if (!(display.bounds.absWidth() > 0 && display.bounds.absHeight() > 0))
+        throw WorldError("display " + display.name + " needs a positive size");
+    display.id = nextDisplayId_++;
+    const DisplayID id = display.id;
+    reconfigure({id}, [&] {
+        std::uint32_t flags = displayflags::add;
+        displays_.push_back(std::move(display));
+        if (mirrorTarget(displays_.back()))
+            flags |= displayflags::mirror;
+        return std::vector<ReconfigurationCall>{{id, flags}};
+    });
+    return id;
+}
+
+void World::detachDisplay(const std::string& name) {
+    const auto* found = displayNamed(name);
+    if (!found)
+        throw WorldError("no display named " + name);
+    const DisplayID id = found->id;
+    reconfigure({id}, [&] {
+        std::vector<ReconfigurationCall> after{{id, displayflags::remove}};
+        auto it = std::find_if(displays_.begin(), displays_.end(),
+                               [&](const SimDisplay& d) { return d.id == id; });
+        if (it == displays_.end())
+            return after; // a begin callback detached it already
+        const Rect gone = it->bounds;
+        // Which windows were on it is decided while it is still there.
+        std::vector<std::uint32_t> orphans;
+        for (const auto& w : windows_) {
+            const auto* home = displayForFrame(w.frame);
+            if (home && home->id == id)
+                orphans.push_back(w.number);
+        }
+        displays_.erase(it);
+
+        // The system keeps a display at the origin: when the primary display leaves, the
+        // first remaining screen takes its place and the whole arrangement shifts with it.
+        const auto screens = screenDisplays();
+        const bool originTaken = std::any_of(screens.begin(), screens.end(), [](const auto* d) {
+            return d->bounds.minX() == 0 && d->bounds.minY() == 0;
+        });
+        if (!screens.empty() && !originTaken && gone.minX() == 0 && gone.minY() == 0) {
+            const SimDisplay* next = screens.front();
+            const Point delta{-next->bounds.minX(), -next->bounds.minY()};
+            if (delta.x != 0 || delta.y != 0) {
+                for (auto& d : displays_) {
+                    d.bounds = shifted(d.bounds, delta);
+                    after.push_back({d.id, displayflags::setOrigin});
+                }
+                for (auto& w : windows_)
+                    if (std::find(orphans.begin(), orphans.end(), w.number) == orphans.end())
+                        shiftWindow(w, delta);
+            }
+        }
+
+        if (const auto* primary = primaryDisplay()) {
+            const Rect visible = visibleFrameAX(*primary);
+            const Rect primaryBounds = primary->bounds;
+            for (auto number : orphans) {
+                auto& w = windowRef(number);
+                if (w.fullscreen) {
+                    if (w.frameBeforeFullscreen)
+                        w.frameBeforeFullscreen =
+                            placeInside(*w.frameBeforeFullscreen, gone, visible, w.minSize);
+                    w.frame = primaryBounds;
+                } else {
+                    w.frame = placeInside(w.frame, gone, visible, w.minSize);
+                }
+                w.nativeZoomRestore.reset();
+            }
+        }
+        return after;
+    });
+}
+
+void World::arrangeDisplay(const std::string& name, Point origin) {
+    const auto* found = displayNamed(name);
+    if (!found)
+        throw WorldError("no display named " + name);
+    const DisplayID id = found->id;
+    reconfigure({id}, [&] {
+        auto* d = mutableDisplayNamed(name);
+        if (!d)
+            return std::vector<ReconfigurationCall>{};
+        const Point delta{origin.x - d->bounds.minX(), origin.y - d->bounds.minY()};
+        std::vector<std::uint32_t> riders;
+        for (const auto& w : windows_) {
+            const auto* home = displayForFrame(w.frame);
+            if (home && home->id == id)
+                riders.push_back(w.number);
+        }
+        d->bounds = shifted(d->bounds, delta);
+        for (auto number : riders)
+            shiftWindow(windowRef(number), delta);
+        return std::vector<ReconfigurationCall>{{id, displayflags::setOrigin}};
+    });
+}
+
+// --- Applications ---------------------------------------------------------------------
+
+SimApp World::makeApp(std::string name) {
+    SimApp app;
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    app.bundleId = "com.example." + lower;
+    app.name = std::move(name);
+    return app;
+}
+
+std::int32_t World::launchApp(SimApp app) {
+    if (app.pid == 0) {
+        while (findApp(nextPid_))
+            ++nextPid_;
+        app.pid = nextPid_++;
+    } else if (findApp(app.pid)) {
+        throw WorldError("pid " + std::to_string(app.pid) + " is already in use");
+    }
+    const auto pid = app.pid;
+    apps_.push_back(std::move(app));
+    return pid;
+}
+
+void World::quitApp(std::int32_t pid) {
+    auto it =
+        std::find_if(apps_.begin(), apps_.end(), [&](const SimApp& a) { return a.pid == pid; });
+    if (it == apps_.end())
+        throw WorldError("no application with pid " + std::to_string(pid));
+    apps_.erase(it);
+    std::erase_if(windows_, [&](const SimWindow& w) { return w.pid == pid; });
+}
+
+SimApp* World::findApp(std::int32_t pid) {
+    if (pid == own_.pid)
+        return &own_;
+    for (auto& a : apps_)
+        if (a.pid == pid)
+            return &a;
+    return nullptr;
+}
+
+const SimApp* World::findApp(std::int32_t pid) const {
+    return const_cast<World*>(this)->findApp(pid);
+}
+
+SimApp* World::appNamed(std::string_view name) {
+    for (auto& a : apps_)
+        if (a.name == name)
+            return &a;
+    return name == own_.name ? &own_ : nullptr;
+}
+
+// --- Windows --------------------------------------------------------------------------
+
+SimWindow World::makeWindow(std::int32_t pid, std::string title, Rect frame) {
+    SimWindow w;
+    w.pid = pid;
+    w.title = std::move(title);
+    w.frame = frame;
+    return w;
+}
+
+std::uint32_t World::openWindow(SimWindow window) {
+    if (!findApp(window.pid))
+        throw WorldError("no application with pid " + std::to_string(window.pid));
+    if (window.number == 0) {
+        while (findWindow(nextWindowNumber_))
+            ++nextWindowNumber_;
+        window.number = nextWindowNumber_++;
+    } else if (findWindow(window.number)) {
+        throw WorldError("window number " + std::to_string(window.number) + " is already in use");
+    } else {
+        nextWindowNumber_ = std::max(nextWindowNumber_, window.number + 1);
+    }
+    if (window.fullscreen) {
+        window.frameBeforeFullscreen = window.frame;
+        const auto* home = displayForFrame(window.frame);
+        if (!home)
+            home = primaryDisplay();
+        if (home)
+            window.frame = home->bounds;
+    }
+    const auto number = window.number;
+    windows_.insert(windows_.begin(), std::move(window));
+    return number;
+}
+
+SimWindow* World::findWindow(std::uint32_t number) {
+    for (auto& w : windows_)
+        if (w.number == number)
+            return &w;
+    return nullptr;
+}
+
+const SimWindow* World::findWindow(std::uint32_t number) const {
+    return const_cast<World*>(this)->findWindow(number);
+}
+
+SimWindow& World::windowRef(std::uint32_t number) {
+    auto* w = findWindow(number);
+    if (!w)
+        throw WorldError("no window #" + std::to_string(number));
+    return *w;
+}
+
+SimWindow* World::frontmostWindowTitled(std::string_view title) {
+    for (auto& w : windows_)
+        if (w.title == title)
+            return &w;
+    return nullptr;
+}
+
+void World::shiftWindow(SimWindow& window, Point delta) {
+    window.frame = shifted(window.frame, delta);
+    if (window.frameBeforeFullscreen)
+        window.frameBeforeFullscreen = shifted(*window.frameBeforeFullscreen, delta);
+    if (window.nativeZoomRestore)
+        window.nativeZoomRestore = shifted(*window.nativeZoomRestore, delta);
+}
+
+void World::closeWindow(std::uint32_t number) {
+    windowRef(number);
+    std::erase_if(windows_, [&](const SimWindow& w) { return w.number == number; });
+}
+
+void World::moveWindow(std::uint32_t number, const Rect& frame) {
+    windowRef(number).frame = frame;
+}
+
+void World::renameWindow(std::uint32_t number, std::string title) {
+    windowRef(number).title = std::move(title);
+}
+
+void World::raiseWindow(std::uint32_t number) {
+    auto it = std::find_if(windows_.begin(), windows_.end(),
+                           [&](const SimWindow& w) { return w.number == number; });
+    if (it == windows_.end())
+        throw WorldError("no window #" + std::to_string(number));
+    std::rotate(windows_.begin(), it, it + 1);
+}
+
+void World::setMinimized(std::uint32_t number, bool minimized) {
+    windowRef(number).minimized = minimized;
+}
+
+void World::setFullScreen(std::uint32_t number, bool fullscreen) {
+    auto& w = windowRef(number);
+    if (w.fullscreen == fullscreen)
+        return;
+    if (fullscreen) {
+        const auto* home = displayForFrame(w.frame);
+        if (!home)
+            home = primaryDisplay();
+        w.frameBeforeFullscreen = w.frame;
+        if (home)
+            w.frame = home->bounds;
+        w.fullscreen = true;
+    } else {
+        if (w.frameBeforeFullscreen)
+            w.frame = *w.frameBeforeFullscreen;
+        w.frameBeforeFullscreen.reset();
+        w.fullscreen = false;
+    }
+}
+
+void World::zoomNatively(std::uint32_t number) {
+    auto& w = windowRef(number);
+    const auto* home = displayForFrame(w.frame);
+    if (!home)
+        home = primaryDisplay();
+    if (!home)
+        return;
+    const Rect zoomed = visibleFrameAX(*home);
+    // A zoomed window that has not been moved since goes back; any other frame zooms.
+    if (w.nativeZoomRestore && w.frame == zoomed) {
+        w.frame = *w.nativeZoomRestore;
+        w.nativeZoomRestore.reset();
+        return;
+    }
+    w.nativeZoomRestore = w.frame;
+    w.frame = zoomed;
+}
+
+std::optional<std::string> World::listNameOf(const SimWindow& window) {
+    if (window.listNameFollowsTitle)
+        return window.title;
+    return window.listName;
+}
+
+bool World::isOnScreen(const SimWindow& window) const {
+    if (window.minimized || window.fullscreen || window.otherSpace)
+        return false;
+    const auto* app = findApp(window.pid);
+    return app && !app->hidden;
+}
+
+std::optional<HitResult> World::hitTest(Point p) const {
+    for (const auto& w : windows_) {
+        if (!isOnScreen(w) || !w.frame.contains(p))
+            continue;
+        using titlebar::Button;
+        for (auto b : {Button::close, Button::minimize, Button::zoom}) {
+            if (b == Button::zoom && w.button == GreenButtonKind::none)
+                continue;
+            if (titlebar::buttonFrame(w.frame, b).contains(p))
+                return HitResult{w.number, WindowPart::button, b};
+        }
+        if (titlebar::barFrame(w.frame).contains(p))
+            return HitResult{w.number, WindowPart::titleBar, Button::close};
+        if (titlebar::contentFrame(w.frame).contains(p))
+            return HitResult{w.number, WindowPart::content, Button::close};
+        return HitResult{w.number, WindowPart::window, Button::close};
+    }
+    return std::nullopt;
+}
+
+// --- Permissions ----------------------------------------------------------------------
+
+bool World::granted(Permission permission) const {
+    return permissions_.at(permission).granted;
+}
+
+void World::grant(Permission permission) {
+    permissions_[permission].granted = true;
+}
+
+void World::revoke(Permission permission) {
+    permissions_[permission].granted = false;
+}
+
+void World::notePrompt(Permission permission) {
+    ++permissions_[permission].prompts;
+}
+
+std::uint64_t World::prompts(Permission permission) const {
+    return permissions_.at(permission).prompts;
+}
+
+} // namespace gridmere::sim

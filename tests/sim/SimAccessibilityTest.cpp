@@ -1,0 +1,552 @@
+#include "accessibility/WindowAccessor.hpp"
+#include "sim/Desktop.hpp"
+
+#include <gtest/gtest.h>
+#include <ostream>
+#include <unordered_set>
+
+namespace gridmere::sim {
+namespace {
+
+// The accessibility tests never touch files; the folder is never created.
+std::filesystem::path unusedRoot() {
+    return std::filesystem::temp_directory_path() / "gridmere-sim-accessibility-unused";
+}
+
+std::optional<Rect> frameOf(Accessibility& ax, const AXElement& e) {
+    auto p = ax.copyAttributeValue(e, "AXPosition");
+    auto s = ax.copyAttributeValue(e, "AXSize");
+    if (p.error != AXError::success || s.error != AXError::success)
+        return std::nullopt;
+    auto point = std::get<AXValueBox>(*p.value).getPoint();
+    auto size = std::get<AXValueBox>(*s.value).getSize();
+    return Rect{*point, *size};
+}
+
+std::string stringOf(Accessibility& ax, const AXElement& e, const char* attribute) {
+    auto r = ax.copyAttributeValue(e, attribute);
+    if (r.error != AXError::success || !r.value)
+        return "<error>";
+    auto* s = std::get_if<std::string>(&*r.value);
+    return s ? *s : "<not a string>";
+}
+
+AXElement elementOf(Accessibility& ax, const AXElement& e, const char* attribute) {
+    auto r = ax.copyAttributeValue(e, attribute);
+    if (r.error != AXError::success || !r.value)
+        return nullptr;
+    auto* el = std::get_if<AXElement>(&*r.value);
+    return el ? *el : nullptr;
+}
+
+// One display, one application with one window; the window's green button is a zoom
+// button unless a test changes it.
+class AccessibilityTest : public ::testing::Test {
+protected:
+    AccessibilityTest() {
+        world.attachDisplay(World::makeDisplay("Main", {0, 0, 1440, 900}));
+        pid = world.launchApp(World::makeApp("Notes"));
+        auto w = World::makeWindow(pid, "Doc", {100, 100, 800, 600});
+        w.button = GreenButtonKind::zoom;
+        number = world.openWindow(w);
+    }
+
+    AXElement window() { return SimAccessibility::windowElement(*world.findWindow(number)); }
+    SimWindow& record() { return *world.findWindow(number); }
+
+    Desktop desk{unusedRoot()};
+    World& world = desk.world();
+    Accessibility& ax = desk.accessibility();
+    std::int32_t pid = 0;
+    std::uint32_t number = 0;
+};
+
+// ---------------------------------------------------------------------------------------
+// An application that does not answer
+
+struct TimeoutCase {
+    const char* name;
+    float elementTimeout;    // 0: none set on the element
+    float systemWideTimeout; // 0: no process-wide default
+    double expectedWait;
+};
+std::ostream& operator<<(std::ostream& os, const TimeoutCase& c) {
+    return os << c.name;
+}
+
+class UnresponsiveApp : public AccessibilityTest,
+                        public ::testing::WithParamInterface<TimeoutCase> {};
+
+TEST_P(UnresponsiveApp, EveryCallWaitsForTheTimeoutAndFails) {
+    const auto& c = GetParam();
+    world.findApp(pid)->unresponsive = true;
+    if (c.systemWideTimeout > 0)
+        ax.setMessagingTimeout(ax.createSystemWide(), c.systemWideTimeout);
+    auto app = ax.createApplication(pid);
+    auto win = window();
+    if (c.elementTimeout > 0) {
+        ax.setMessagingTimeout(app, c.elementTimeout);
+        ax.setMessagingTimeout(win, c.elementTimeout);
+    }
+    auto& clock = desk.runLoop();
+
+    double before = clock.now();
+    EXPECT_EQ(ax.copyAttributeValue(app, "AXWindows").error, AXError::cannotComplete);
+    EXPECT_NEAR(clock.now() - before, c.expectedWait, 1e-12);
+
+    before = clock.now();
+    EXPECT_EQ(ax.setAttributeValue(win, "AXPosition", AXValueBox::point({0, 0})),
+              AXError::cannotComplete);
+    EXPECT_NEAR(clock.now() - before, c.expectedWait, 1e-12);
+    EXPECT_EQ(record().frame, (Rect{100, 100, 800, 600})) << "the write did not land";
+
+    auto button =
+        SimAccessibility::partElement(record(), ElementKind::button, titlebar::Button::zoom);
+    if (c.elementTimeout > 0)
+        ax.setMessagingTimeout(button, c.elementTimeout);
+    before = clock.now();
+    EXPECT_EQ(ax.performAction(button, "AXPress"), AXError::cannotComplete);
+    EXPECT_NEAR(clock.now() - before, c.expectedWait, 1e-12);
+
+    // The process id is known without asking the application.
+    before = clock.now();
+    EXPECT_EQ(ax.getPid(win).pid, pid);
+    EXPECT_EQ(clock.now(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Timeouts, UnresponsiveApp,
+                         ::testing::Values(TimeoutCase{"OwnTimeout", 0.25f, 0.05f, 0.25},
+                                           TimeoutCase{"ProcessDefault", 0, 0.05f, 0.05},
+                                           TimeoutCase{"SystemDefault", 0, 0, 6.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AccessibilityTest, HitTestOverAnUnresponsiveAppWaitsOnTheSystemWideTimeout) {
+    world.findApp(pid)->unresponsive = true;
+    auto systemWide = ax.createSystemWide();
+    ax.setMessagingTimeout(systemWide, 0.05f);
+    const double before = desk.runLoop().now();
+    auto hit = ax.copyElementAtPosition(systemWide, 400, 400);
+    EXPECT_EQ(hit.error, AXError::cannotComplete);
+    EXPECT_EQ(hit.element, nullptr);
+    EXPECT_NEAR(desk.runLoop().now() - before, 0.05, 1e-12);
+
+    // A responsive application answers at once.
+    world.findApp(pid)->unresponsive = false;
+    EXPECT_EQ(ax.copyElementAtPosition(systemWide, 400, 400).error, AXError::success);
+    EXPECT_NEAR(desk.runLoop().now() - before, 0.05, 1e-12);
+}
+
+TEST_F(AccessibilityTest, TimeoutBelongsToTheReferenceNotToTheElement) {
+    world.findApp(pid)->unresponsive = true;
+    auto withTimeout = ax.createApplication(pid);
+    auto without = ax.createApplication(pid);
+    ax.setMessagingTimeout(withTimeout, 0.25f);
+    ASSERT_TRUE(axEqual(withTimeout, without));
+
+    double before = desk.runLoop().now();
+    ax.copyAttributeValue(without, "AXWindows");
+    EXPECT_DOUBLE_EQ(desk.runLoop().now() - before, SimAccessibility::systemDefaultTimeout);
+
+    // Zero puts a reference back on the default.
+    ax.setMessagingTimeout(withTimeout, 0);
+    before = desk.runLoop().now();
+    ax.copyAttributeValue(withTimeout, "AXWindows");
+    EXPECT_DOUBLE_EQ(desk.runLoop().now() - before, SimAccessibility::systemDefaultTimeout);
+}
+
+// ---------------------------------------------------------------------------------------
+// Writes the application limits
+
+TEST_F(AccessibilityTest, SizeWritesAreClampedToTheMinimumSize) {
+    record().minSize = Size{400, 300};
+    EXPECT_EQ(ax.setAttributeValue(window(), "AXSize", AXValueBox::size({200, 500})),
+              AXError::success);
+    EXPECT_EQ(record().frame, (Rect{100, 100, 400, 500}));
+    EXPECT_EQ(ax.setAttributeValue(window(), "AXSize", AXValueBox::size({900, 100})),
+              AXError::success);
+    EXPECT_EQ(record().frame, (Rect{100, 100, 900, 300}));
+}
+
+TEST_F(AccessibilityTest, FixedAndFullScreenWindowsRefuseMovesAndResizes) {
+    const Rect start = record().frame;
+    record().fixed = true;
+    EXPECT_NE(ax.setAttributeValue(window(), "AXPosition", AXValueBox::point({0, 25})),
+              AXError::success);
+    EXPECT_NE(ax.setAttributeValue(window(), "AXSize", AXValueBox::size({300, 300})),
+              AXError::success);
+    EXPECT_EQ(record().frame, start);
+
+    record().fixed = false;
+    world.setFullScreen(number, true);
+    EXPECT_NE(ax.setAttributeValue(window(), "AXPosition", AXValueBox::point({0, 25})),
+              AXError::success);
+    EXPECT_EQ(record().frame, (Rect{0, 0, 1440, 900}));
+}
+
+TEST_F(AccessibilityTest, WritesOfTheWrongTypeAreIllegal) {
+    EXPECT_EQ(ax.setAttributeValue(window(), "AXPosition", AXValueBox::size({1, 1})),
+              AXError::illegalArgument);
+    EXPECT_EQ(ax.setAttributeValue(window(), "AXSize", std::string("big")),
+              AXError::illegalArgument);
+    EXPECT_EQ(ax.setAttributeValue(window(), "AXTitle", std::string("New")),
+              AXError::attributeUnsupported);
+    EXPECT_EQ(record().frame, (Rect{100, 100, 800, 600}));
+    EXPECT_EQ(record().title, "Doc");
+}
+
+TEST_F(AccessibilityTest, EnhancedInterfaceMisplacesPositionWritesUntilSwitchedOff) {
+    auto& app = *world.findApp(pid);
+    app.misplacesWhileEnhanced = true;
+    app.enhancedUI = true;
+    ax.setAttributeValue(window(), "AXPosition", AXValueBox::point({200, 50}));
+    EXPECT_EQ(record().frame.origin(),
+              (Point{200 + World::enhancedMisplacement, 50 + World::enhancedMisplacement}));
+
+    // The accessor switches the flag off around its writes and back on afterwards.
+    WindowAccessor accessor(desk.platform());
+    accessor.setFrame(window(), {0, 25, 720, 875});
+    EXPECT_EQ(record().frame, (Rect{0, 25, 720, 875}));
+    EXPECT_TRUE(app.enhancedUI);
+
+    // Without the flag the same application places exactly.
+    app.enhancedUI = false;
+    ax.setAttributeValue(window(), "AXPosition", AXValueBox::point({300, 60}));
+    EXPECT_EQ(record().frame.origin(), (Point{300, 60}));
+}
+
+// ---------------------------------------------------------------------------------------
+// The tree
+
+TEST_F(AccessibilityTest, WindowAttributesHaveTheirTypes) {
+    auto w = window();
+    EXPECT_EQ(stringOf(ax, w, "AXRole"), "AXWindow");
+    EXPECT_EQ(stringOf(ax, w, "AXSubrole"), "AXStandardWindow");
+    EXPECT_EQ(stringOf(ax, w, "AXTitle"), "Doc");
+    EXPECT_EQ(frameOf(ax, w), (Rect{100, 100, 800, 600}));
+    EXPECT_EQ(*ax.copyAttributeValue(w, "AXMinimized").value, AXAttributeValue(AXBoolean{false}));
+    EXPECT_EQ(*ax.copyAttributeValue(w, "AXFullScreen").value, AXAttributeValue(AXBoolean{false}));
+    EXPECT_TRUE(axEqual(elementOf(ax, w, "AXParent"), ax.createApplication(pid)));
+    EXPECT_EQ(ax.copyAttributeValue(w, "AXNoSuchThing").error, AXError::attributeUnsupported);
+
+    auto app = ax.createApplication(pid);
+    EXPECT_EQ(stringOf(ax, app, "AXRole"), "AXApplication");
+    EXPECT_EQ(*ax.copyAttributeValue(app, "AXEnhancedUserInterface").value,
+              AXAttributeValue(AXBoolean{false}));
+}
+
+TEST_F(AccessibilityTest, GreenButtonIsAnsweredByItsKind) {
+    struct Case {
+        GreenButtonKind kind;
+        const char* present; // the attribute that answers, or null
+        const char* subrole;
+    };
+    for (const auto& c :
+         {Case{GreenButtonKind::zoom, "AXZoomButton", "AXZoomButton"},
+          Case{GreenButtonKind::fullscreen, "AXFullScreenButton", "AXFullScreenButton"},
+          Case{GreenButtonKind::none, nullptr, nullptr}}) {
+        record().button = c.kind;
+        for (const char* attribute : {"AXZoomButton", "AXFullScreenButton"}) {
+            auto button = elementOf(ax, window(), attribute);
+            if (c.present && std::string(attribute) == c.present) {
+                ASSERT_NE(button, nullptr) << attribute;
+                EXPECT_EQ(stringOf(ax, button, "AXRole"), "AXButton");
+                EXPECT_EQ(stringOf(ax, button, "AXSubrole"), c.subrole);
+                EXPECT_EQ(frameOf(ax, button),
+                          titlebar::buttonFrame(record().frame, titlebar::Button::zoom));
+            } else {
+                EXPECT_EQ(button, nullptr) << attribute << " of kind " << int(c.kind);
+            }
+        }
+    }
+    EXPECT_EQ(stringOf(ax, elementOf(ax, window(), "AXCloseButton"), "AXSubrole"), "AXCloseButton");
+    EXPECT_EQ(stringOf(ax, elementOf(ax, window(), "AXMinimizeButton"), "AXSubrole"),
+              "AXMinimizeButton");
+}
+
+TEST_F(AccessibilityTest, ApplicationWindowsAreThoseOfTheCurrentSpaceFrontToBack) {
+    const auto minimized = world.openWindow([&] {
+        auto w = World::makeWindow(pid, "Minimized", {0, 30, 300, 200});
+        w.minimized = true;
+        return w;
+    }());
+    const auto full = world.openWindow([&] {
+        auto w = World::makeWindow(pid, "Full", {0, 30, 300, 200});
+        w.fullscreen = true;
+        return w;
+    }());
+    world.openWindow([&] {
+        auto w = World::makeWindow(pid, "Elsewhere", {0, 30, 300, 200});
+        w.otherSpace = true;
+        return w;
+    }());
+    const auto other = world.launchApp(World::makeApp("Mail"));
+    world.openWindow(World::makeWindow(other, "Inbox", {0, 30, 300, 200}));
+    world.raiseWindow(number);
+
+    auto list = ax.copyAttributeValue(ax.createApplication(pid), "AXWindows");
+    ASSERT_EQ(list.error, AXError::success);
+    const auto& elements = std::get<std::vector<AXElement>>(*list.value);
+    std::vector<std::uint32_t> numbers;
+    for (const auto& e : elements)
+        numbers.push_back(SimAccessibility::describe(e)->window());
+    EXPECT_EQ(numbers, (std::vector<std::uint32_t>{number, full, minimized}));
+}
+
+TEST_F(AccessibilityTest, MistypedAttributesAnswerWithText) {
+    record().mistypedAttributes = {"AXPosition"};
+    world.findApp(pid)->mistypedAttributes = {"AXWindows", "AXEnhancedUserInterface"};
+    auto position = ax.copyAttributeValue(window(), "AXPosition");
+    ASSERT_EQ(position.error, AXError::success);
+    EXPECT_TRUE(std::holds_alternative<std::string>(*position.value));
+    EXPECT_TRUE(
+        std::holds_alternative<AXValueBox>(*ax.copyAttributeValue(window(), "AXSize").value));
+
+    auto app = ax.createApplication(pid);
+    EXPECT_TRUE(
+        std::holds_alternative<std::string>(*ax.copyAttributeValue(app, "AXWindows").value));
+    EXPECT_TRUE(std::holds_alternative<std::string>(
+        *ax.copyAttributeValue(app, "AXEnhancedUserInterface").value));
+
+    // The product reads such a window as having no frame.
+    WindowAccessor accessor(desk.platform());
+    EXPECT_EQ(accessor.frame(window()), std::nullopt);
+}
+
+TEST_F(AccessibilityTest, ClosedWindowsAndQuitApplicationsAreInvalid) {
+    auto w = window();
+    auto button = elementOf(ax, w, "AXCloseButton");
+    world.closeWindow(number);
+    EXPECT_EQ(ax.copyAttributeValue(w, "AXTitle").error, AXError::invalidUIElement);
+    EXPECT_EQ(ax.setAttributeValue(w, "AXPosition", AXValueBox::point({0, 0})),
+              AXError::invalidUIElement);
+    EXPECT_EQ(ax.performAction(button, "AXPress"), AXError::invalidUIElement);
+    EXPECT_EQ(ax.getPid(w).pid, pid);
+
+    auto app = ax.createApplication(pid);
+    world.quitApp(pid);
+    EXPECT_EQ(ax.copyAttributeValue(app, "AXWindows").error, AXError::invalidUIElement);
+}
+
+TEST_F(AccessibilityTest, WithoutThePermissionOnlyLocalCallsWork) {
+    world.revoke(Permission::accessibility);
+    auto systemWide = ax.createSystemWide();
+    auto app = ax.createApplication(pid);
+    EXPECT_EQ(ax.copyAttributeValue(app, "AXWindows").error, AXError::apiDisabled);
+    EXPECT_EQ(ax.setAttributeValue(window(), "AXPosition", AXValueBox::point({0, 0})),
+              AXError::apiDisabled);
+    EXPECT_EQ(ax.copyElementAtPosition(systemWide, 400, 400).error, AXError::apiDisabled);
+    auto close = SimAccessibility::partElement(record(), ElementKind::button);
+    EXPECT_EQ(ax.performAction(close, "AXPress"), AXError::apiDisabled);
+    EXPECT_EQ(world.windows().size(), 1u);
+
+    EXPECT_FALSE(ax.isProcessTrustedWithOptions(false));
+    EXPECT_EQ(world.prompts(Permission::accessibility), 0u);
+    EXPECT_FALSE(ax.isProcessTrustedWithOptions(true));
+    EXPECT_EQ(world.prompts(Permission::accessibility), 1u);
+
+    world.grant(Permission::accessibility);
+    EXPECT_TRUE(ax.isProcessTrustedWithOptions(true));
+    EXPECT_EQ(world.prompts(Permission::accessibility), 1u) << "no prompt once trusted";
+    EXPECT_EQ(ax.copyAttributeValue(app, "AXWindows").error, AXError::success);
+}
+
+TEST_F(AccessibilityTest, SeparatelyCreatedReferencesDenoteOneElement) {
+    auto a = ax.createApplication(pid);
+    auto b = ax.createApplication(pid);
+    ASSERT_NE(a, b);
+    EXPECT_TRUE(axEqual(a, b));
+    EXPECT_EQ(a->hash(), b->hash());
+
+    // The window found by a hit test is the window the application lists.
+    auto listed = std::get<std::vector<AXElement>>(*ax.copyAttributeValue(a, "AXWindows").value);
+    auto hit = ax.copyElementAtPosition(ax.createSystemWide(), 400, 400).element;
+    auto owner = elementOf(ax, hit, "AXWindow");
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_TRUE(axEqual(owner, listed[0]));
+    EXPECT_EQ(AXElementKey{owner}, AXElementKey{listed[0]});
+
+    std::unordered_set<AXElementKey> keys{{owner},
+                                          {listed[0]},
+                                          {window()},
+                                          {elementOf(ax, window(), "AXCloseButton")},
+                                          {elementOf(ax, window(), "AXMinimizeButton")},
+                                          {a},
+                                          {b}};
+    EXPECT_EQ(keys.size(), 4u) << "window, two buttons, application";
+
+    const auto second = world.openWindow(World::makeWindow(pid, "Doc", {100, 100, 800, 600}));
+    EXPECT_FALSE(axEqual(window(), SimAccessibility::windowElement(*world.findWindow(second))));
+}
+
+// ---------------------------------------------------------------------------------------
+// Hit-testing
+
+struct HitCase {
+    const char* name;
+    Point point;
+    const char* role; // null: nothing there
+    const char* subrole;
+};
+std::ostream& operator<<(std::ostream& os, const HitCase& c) {
+    return os << c.name;
+}
+
+class ElementAtPosition : public AccessibilityTest,
+                          public ::testing::WithParamInterface<HitCase> {};
+
+TEST_P(ElementAtPosition, IsTheDeepestElementOfTheFrontWindow) {
+    const auto& c = GetParam();
+    // Behind "Doc" (100,100,800,600): a window that shows around it, a minimized one, one
+    // on another Space and one of a hidden application, all in front of "Doc".
+    const auto back = world.openWindow(World::makeWindow(pid, "Back", {0, 30, 1440, 860}));
+    world.raiseWindow(number);
+    auto add = [&](const char* title, auto change) {
+        auto w = World::makeWindow(pid, title, {90, 90, 500, 500});
+        change(w);
+        world.openWindow(w);
+    };
+    add("Min", [](SimWindow& w) { w.minimized = true; });
+    add("Away", [](SimWindow& w) { w.otherSpace = true; });
+    const auto hidden = world.launchApp([] {
+        auto app = World::makeApp("Hidden");
+        app.hidden = true;
+        return app;
+    }());
+    world.openWindow(World::makeWindow(hidden, "Ghost", {90, 90, 500, 500}));
+
+    auto hit = ax.copyElementAtPosition(ax.createSystemWide(), static_cast<float>(c.point.x),
+                                        static_cast<float>(c.point.y));
+    if (!c.role) {
+        EXPECT_NE(hit.error, AXError::success);
+        return;
+    }
+    ASSERT_EQ(hit.error, AXError::success);
+    EXPECT_EQ(stringOf(ax, hit.element, "AXRole"), c.role);
+    if (c.subrole) {
+        EXPECT_EQ(stringOf(ax, hit.element, "AXSubrole"), c.subrole);
+    }
+    const auto* e = SimAccessibility::describe(hit.element);
+    const bool onBack = c.point.x < 100 || c.point.y < 100;
+    EXPECT_EQ(e->window(), onBack ? back : number);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, ElementAtPosition,
+    ::testing::Values(
+        // Buttons of "Doc" at (100,100): close at x 108, minimize 128, zoom 148; y 107.
+        HitCase{"Close", {108, 107}, "AXButton", "AXCloseButton"},
+        HitCase{"MinimizeLastPoint", {141.9, 120.9}, "AXButton", "AXMinimizeButton"},
+        HitCase{"Zoom", {155, 114}, "AXButton", "AXZoomButton"},
+        HitCase{"BetweenButtons", {124, 110}, "AXGroup", nullptr},
+        HitCase{"TitleBarBottomRow", {500, 127.5}, "AXGroup", nullptr},
+        HitCase{"ContentTopRow", {500, 128}, "AXScrollArea", nullptr},
+        HitCase{"BehindAroundTheFront", {95, 400}, "AXScrollArea", nullptr},
+        HitCase{"BackTitleBar", {95, 35}, "AXGroup", nullptr},
+        HitCase{"Nothing", {1000, 10}, nullptr, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AccessibilityTest, FullScreenButtonIsHitByItsSubrole) {
+    record().button = GreenButtonKind::fullscreen;
+    auto hit = ax.copyElementAtPosition(ax.createSystemWide(), 150, 110);
+    ASSERT_EQ(hit.error, AXError::success);
+    EXPECT_EQ(stringOf(ax, hit.element, "AXSubrole"), "AXFullScreenButton");
+
+    record().button = GreenButtonKind::none;
+    hit = ax.copyElementAtPosition(ax.createSystemWide(), 150, 110);
+    EXPECT_EQ(stringOf(ax, hit.element, "AXRole"), "AXGroup") << "no button: the title bar";
+}
+
+TEST_F(AccessibilityTest, GridmereOwnWindowsTakePartInHitTesting) {
+    world.openWindow(World::makeWindow(world.ownPid(), "Panel", {140, 100, 200, 100}));
+    auto hit = ax.copyElementAtPosition(ax.createSystemWide(), 150, 110);
+    ASSERT_EQ(hit.error, AXError::success);
+    EXPECT_EQ(ax.getPid(hit.element).pid, world.ownPid());
+}
+
+// The walk a hit test does to find the owning window: "AXWindow" where the element
+// offers it, else "AXParent" upwards until a window.
+int parentStepsToWindow(Accessibility& ax, AXElement e, const AXElement& expected) {
+    for (int steps = 0; steps < 20; ++steps) {
+        if (stringOf(ax, e, "AXRole") == "AXWindow")
+            return axEqual(e, expected) ? steps : -1;
+        e = elementOf(ax, e, "AXParent");
+        if (!e)
+            return -1;
+    }
+    return -1;
+}
+
+TEST_F(AccessibilityTest, OwningWindowChainOfAButton) {
+    auto systemWide = ax.createSystemWide();
+    auto button = ax.copyElementAtPosition(systemWide, 150, 110).element;
+    EXPECT_TRUE(axEqual(elementOf(ax, button, "AXWindow"), window()));
+    EXPECT_EQ(parentStepsToWindow(ax, button, window()), 2) << "button, title bar, window";
+
+    // Without "AXWindow" on the parts only the walk finds the window.
+    world.findApp(pid)->partsLackWindowAttribute = true;
+    EXPECT_EQ(ax.copyAttributeValue(button, "AXWindow").error, AXError::attributeUnsupported);
+    EXPECT_EQ(parentStepsToWindow(ax, button, window()), 2);
+
+    // Nested buttons make the walk longer.
+    record().buttonNesting = 11;
+    button = ax.copyElementAtPosition(systemWide, 150, 110).element;
+    EXPECT_EQ(parentStepsToWindow(ax, button, window()), 13);
+    EXPECT_EQ(frameOf(ax, button), titlebar::buttonFrame(record().frame, titlebar::Button::zoom));
+}
+
+// ---------------------------------------------------------------------------------------
+// Pressing buttons
+
+TEST_F(AccessibilityTest, ZoomButtonZoomsNativelyAndBack) {
+    auto zoom = elementOf(ax, window(), "AXZoomButton");
+    ASSERT_EQ(ax.performAction(zoom, "AXPress"), AXError::success);
+    EXPECT_EQ(record().frame, (Rect{0, 25, 1440, 875})) << "the screen's visible frame";
+    ASSERT_EQ(ax.performAction(zoom, "AXPress"), AXError::success);
+    EXPECT_EQ(record().frame, (Rect{100, 100, 800, 600}));
+}
+
+TEST_F(AccessibilityTest, FullScreenButtonTakesTheWindowOffTheScreenList) {
+    record().button = GreenButtonKind::fullscreen;
+    auto button = elementOf(ax, window(), "AXFullScreenButton");
+    ASSERT_EQ(ax.performAction(button, "AXPress"), AXError::success);
+    EXPECT_EQ(record().frame, (Rect{0, 0, 1440, 900}));
+    EXPECT_EQ(*ax.copyAttributeValue(window(), "AXFullScreen").value,
+              AXAttributeValue(AXBoolean{true}));
+    auto list = desk.windowList().copyWindowInfo(17, 0);
+    EXPECT_TRUE(list->asArray()->empty());
+
+    ASSERT_EQ(ax.performAction(button, "AXPress"), AXError::success);
+    EXPECT_EQ(record().frame, (Rect{100, 100, 800, 600}));
+    EXPECT_EQ(desk.windowList().copyWindowInfo(17, 0)->asArray()->size(), 1u);
+}
+
+TEST_F(AccessibilityTest, CloseAndMinimizeButtonsDoWhatTheySay) {
+    ax.performAction(elementOf(ax, window(), "AXMinimizeButton"), "AXPress");
+    EXPECT_TRUE(record().minimized);
+    EXPECT_EQ(ax.performAction(window(), "AXPress"), AXError::actionUnsupported);
+    ax.performAction(elementOf(ax, window(), "AXCloseButton"), "AXPress");
+    EXPECT_EQ(world.findWindow(number), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------
+// Counting
+
+TEST_F(AccessibilityTest, SetFrameCostsAKnownNumberOfCalls) {
+    WindowAccessor accessor(desk.platform());
+    auto& counter = desk.counter();
+    auto w = window();
+    for (bool enhanced : {false, true}) {
+        world.findApp(pid)->enhancedUI = enhanced;
+        counter.reset();
+        accessor.setFrame(w, {0, 25, 720, 875});
+        EXPECT_EQ(counter.get("Accessibility.getPid"), 1u);
+        EXPECT_EQ(counter.get("Accessibility.createApplication"), 1u);
+        EXPECT_EQ(counter.get("Accessibility.setMessagingTimeout"), 1u);
+        EXPECT_EQ(counter.get("Accessibility.copyAttributeValue"), 1u);
+        EXPECT_EQ(counter.get("Accessibility.setAttributeValue"), enhanced ? 5u : 3u);
+        EXPECT_EQ(counter.total("Accessibility."), enhanced ? 9u : 7u);
+    }
+}
+
+} // namespace
+} // namespace gridmere::sim

@@ -1,0 +1,325 @@
+#include "sim/Desktop.hpp"
+
+#include <gtest/gtest.h>
+#include <regex>
+#include <thread>
+
+namespace gridmere::sim {
+namespace {
+
+// What a reconfiguration callback saw when it was called.
+struct Seen {
+    DisplayID display = 0;
+    std::uint32_t flags = 0;
+    std::size_t displayCount = 0;
+    std::optional<Rect> watchedFrame; // the frame of the watched window at that moment
+    std::thread::id thread;
+};
+
+struct Recorder {
+    World* world = nullptr;
+    std::uint32_t watched = 0;
+    std::vector<Seen> calls;
+    std::vector<std::string> order; // "begin", "change" and "notification", as they came
+};
+
+void recordCall(DisplayID display, std::uint32_t flags, void* userInfo) {
+    auto& r = *static_cast<Recorder*>(userInfo);
+    Seen seen{display, flags, r.world->displays().size(), std::nullopt, std::this_thread::get_id()};
+    if (const auto* w = r.world->findWindow(r.watched))
+        seen.watchedFrame = w->frame;
+    r.calls.push_back(seen);
+    r.order.push_back(flags & displayflags::beginConfiguration ? "begin" : "change");
+}
+
+class DisplaysTest : public ::testing::Test {
+protected:
+    DisplaysTest() {
+        recorder.world = &world;
+        desk.displays().registerReconfigurationCallback(recordCall, &recorder);
+        desk.screens().addScreenParametersObserver(
+            [this] { recorder.order.push_back("notification"); });
+    }
+
+    DisplayID attach(const char* name, Rect bounds, void (*change)(SimDisplay&) = nullptr) {
+        auto d = World::makeDisplay(name, bounds);
+        if (change)
+            change(d);
+        return world.attachDisplay(d);
+    }
+    std::uint32_t open(Rect frame) { return world.openWindow(World::makeWindow(pid, "W", frame)); }
+    // Runs whatever the system posted to the main thread.
+    void settle() { desk.runLoop().runUntilIdle(); }
+
+    Desktop desk{std::filesystem::temp_directory_path() / "gridmere-sim-displays-unused"};
+    World& world = desk.world();
+    Recorder recorder;
+    std::int32_t pid = world.launchApp(World::makeApp("Notes"));
+};
+
+// ---------------------------------------------------------------------------------------
+// Reconfiguration
+
+TEST_F(DisplaysTest, DetachAnnouncesFirstThenMovesWindowsThenNotifies) {
+    attach("Main", {0, 0, 1440, 900});
+    const auto external = attach("External", {1440, 0, 1920, 1080});
+    const auto far = open({1500, 100, 800, 600});
+    const auto big = open({2000, 50, 1300, 1000});
+    const auto home = open({100, 100, 400, 300});
+    settle();
+    recorder.calls.clear();
+    recorder.order.clear();
+    recorder.watched = far;
+
+    world.detachDisplay("External");
+
+    ASSERT_EQ(recorder.calls.size(), 2u);
+    const auto& begin = recorder.calls[0];
+    EXPECT_EQ(begin.display, external);
+    EXPECT_EQ(begin.flags, displayflags::beginConfiguration);
+    EXPECT_EQ(begin.displayCount, 2u) << "the display is still there";
+    EXPECT_EQ(begin.watchedFrame, (Rect{1500, 100, 800, 600})) << "and so is its window";
+
+    const auto& change = recorder.calls[1];
+    EXPECT_EQ(change.display, external);
+    EXPECT_TRUE(change.flags & displayflags::remove);
+    EXPECT_FALSE(change.flags & displayflags::beginConfiguration);
+    EXPECT_EQ(change.displayCount, 1u);
+    // Same offset from the top-left of the primary's visible frame (0,25,1440,875).
+    EXPECT_EQ(change.watchedFrame, (Rect{60, 125, 800, 600}));
+    // Too big for it: shrunk to fit and pushed inside.
+    EXPECT_EQ(world.findWindow(big)->frame, (Rect{140, 25, 1300, 875}));
+    EXPECT_EQ(world.findWindow(home)->frame, (Rect{100, 100, 400, 300}));
+
+    // The notification is posted to the main thread, after the callbacks.
+    EXPECT_EQ(recorder.order, (std::vector<std::string>{"begin", "change"}));
+    settle();
+    EXPECT_EQ(recorder.order, (std::vector<std::string>{"begin", "change", "notification"}));
+}
+
+TEST_F(DisplaysTest, PrimaryLeavingShiftsTheArrangementToTheOrigin) {
+    const auto main = attach("Main", {0, 0, 1440, 900});
+    const auto external = attach("External", {1440, 0, 1920, 1080});
+    const auto onMain = open({100, 100, 400, 300});
+    const auto onExternal = open({1500, 100, 800, 600});
+    recorder.calls.clear();
+
+    world.detachDisplay("Main");
+
+    EXPECT_EQ(world.display(external)->bounds, (Rect{0, 0, 1920, 1080}));
+    EXPECT_EQ(world.findWindow(onExternal)->frame, (Rect{60, 100, 800, 600}));
+    // External is the first screen now and carries the menu bar.
+    EXPECT_EQ(world.findWindow(onMain)->frame, (Rect{100, 125, 400, 300}));
+    ASSERT_EQ(recorder.calls.size(), 3u);
+    EXPECT_EQ(recorder.calls[0].display, main);
+    EXPECT_EQ(recorder.calls[1].flags, displayflags::remove);
+    EXPECT_EQ(recorder.calls[2].display, external);
+    EXPECT_EQ(recorder.calls[2].flags, displayflags::setOrigin);
+}
+
+TEST_F(DisplaysTest, ArrangeMovesTheDisplayWithItsWindows) {
+    attach("Main", {0, 0, 1440, 900});
+    const auto external = attach("External", {1440, 0, 1920, 1080});
+    const auto onMain = open({100, 100, 400, 300});
+    const auto onExternal = open({1500, 100, 800, 600});
+    recorder.calls.clear();
+
+    world.arrangeDisplay("External", {-1920, -180});
+
+    EXPECT_EQ(world.display(external)->bounds, (Rect{-1920, -180, 1920, 1080}));
+    EXPECT_EQ(world.findWindow(onExternal)->frame, (Rect{-1860, -80, 800, 600}));
+    EXPECT_EQ(world.findWindow(onMain)->frame, (Rect{100, 100, 400, 300}));
+    ASSERT_EQ(recorder.calls.size(), 2u);
+    EXPECT_EQ(recorder.calls[0].flags, displayflags::beginConfiguration);
+    EXPECT_EQ(recorder.calls[1].flags, displayflags::setOrigin);
+}
+
+TEST_F(DisplaysTest, ReattachGivesANewIdAndTheSameUuid) {
+    attach("Main", {0, 0, 1440, 900});
+    const auto first = attach("Dell U2720Q", {1440, 0, 2560, 1440});
+    const auto uuid = desk.displays().uuidString(first);
+    ASSERT_TRUE(uuid);
+    EXPECT_TRUE(std::regex_match(*uuid, std::regex("[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}")))
+        << *uuid;
+
+    world.detachDisplay("Dell U2720Q");
+    EXPECT_EQ(desk.displays().uuidString(first), std::nullopt) << "the old id is gone";
+    const auto second = attach("Dell U2720Q", {1440, 0, 2560, 1440});
+    EXPECT_NE(second, first);
+    EXPECT_EQ(desk.displays().uuidString(second), uuid);
+
+    // Another name is another display; an identical model still has its own UUID.
+    const auto twin = attach("Dell U2720Q #2", {4000, 0, 2560, 1440});
+    EXPECT_NE(desk.displays().uuidString(twin), uuid);
+    const auto anonymous =
+        attach("Old", {-1024, 0, 1024, 768}, [](SimDisplay& d) { d.uuid.reset(); });
+    EXPECT_EQ(desk.displays().uuidString(anonymous), std::nullopt);
+}
+
+TEST_F(DisplaysTest, AttachReportsTheDisplayAndItsDefaults) {
+    attach("Main", {0, 0, 1440, 900});
+    recorder.calls.clear();
+    const auto id = attach("External", {1440, 0, 1920, 1080}, [](SimDisplay& d) {
+        d.vendor = 1552;
+        d.model = 41001;
+        d.serial = 7;
+    });
+    ASSERT_EQ(recorder.calls.size(), 2u);
+    EXPECT_EQ(recorder.calls[0].displayCount, 1u);
+    EXPECT_EQ(recorder.calls[1].flags, displayflags::add);
+    EXPECT_EQ(recorder.calls[1].displayCount, 2u);
+
+    auto& displays = desk.displays();
+    EXPECT_EQ(displays.pixelsWide(id), 3840u);
+    EXPECT_EQ(displays.pixelsHigh(id), 2160u);
+    EXPECT_EQ(displays.vendorNumber(id), 1552u);
+    EXPECT_EQ(displays.modelNumber(id), 41001u);
+    EXPECT_EQ(displays.serialNumber(id), 7u);
+    EXPECT_FALSE(displays.isBuiltin(id));
+    EXPECT_EQ(displays.bounds(id), (Rect{1440, 0, 1920, 1080}));
+}
+
+TEST_F(DisplaysTest, CallbacksCanArriveOnABackgroundThread) {
+    world.faults().reconfigurationOffMainThread = true;
+    attach("Main", {0, 0, 1440, 900});
+    // Every call has been made, and its thread joined, by the time attach returns.
+    ASSERT_EQ(recorder.calls.size(), 2u);
+    for (const auto& call : recorder.calls)
+        EXPECT_NE(call.thread, std::this_thread::get_id());
+
+    world.faults().reconfigurationOffMainThread = false;
+    world.detachDisplay("Main");
+    ASSERT_EQ(recorder.calls.size(), 4u);
+    EXPECT_EQ(recorder.calls[3].thread, std::this_thread::get_id());
+}
+
+TEST_F(DisplaysTest, RemovedRegistrationsAndObserversHearNothing) {
+    desk.displays().registerReconfigurationCallback(recordCall, &recorder);
+    EXPECT_EQ(desk.displays().registrationCount(), 1u) << "a pair registers once";
+    int heard = 0;
+    const auto token = desk.screens().addScreenParametersObserver([&] { ++heard; });
+    attach("Main", {0, 0, 1440, 900});
+    // Removed after the notification was posted but before it runs.
+    desk.screens().removeScreenParametersObserver(token);
+    desk.displays().removeReconfigurationCallback(recordCall, &recorder);
+    attach("External", {1440, 0, 1920, 1080});
+    settle();
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(recorder.calls.size(), 2u);
+}
+
+// ---------------------------------------------------------------------------------------
+// Screens
+
+TEST_F(DisplaysTest, ScreensAreFlippedAboutThePrimaryLessMenuBarAndDock) {
+    const auto main = attach("Main", {0, 0, 1440, 900}, [](SimDisplay& d) {
+        d.dock = DockEdge::bottom;
+        d.dockSize = 70;
+    });
+    const auto above = attach("Above", {0, -1080, 1920, 1080}, [](SimDisplay& d) {
+        d.dock = DockEdge::left;
+        d.dockSize = 60;
+    });
+    const auto right = attach("Right", {1440, 0, 1280, 800}, [](SimDisplay& d) {
+        d.dock = DockEdge::right;
+        d.dockSize = 50;
+        d.hasScreenNumber = false;
+    });
+    const auto mirror =
+        attach("Projector", {0, 0, 1440, 900}, [](SimDisplay& d) { d.mirrors = "Main"; });
+
+    const auto screens = desk.screens().screens();
+    ASSERT_EQ(screens.size(), 3u) << "the mirroring display has no screen";
+    struct Expected {
+        DisplayID id;
+        Rect frame, visible;
+    };
+    const Expected expected[] = {
+        {main, {0, 0, 1440, 900}, {0, 70, 1440, 805}},
+        {above, {0, 900, 1920, 1080}, {60, 900, 1860, 1080}},
+        {right, {1440, 100, 1280, 800}, {1440, 100, 1230, 800}},
+    };
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(screens[i].frame, expected[i].frame) << i;
+        EXPECT_EQ(screens[i].visibleFrame, expected[i].visible) << i;
+    }
+    const auto number = screens[0].deviceDescription.find(screenkeys::screenNumber);
+    ASSERT_NE(number, screens[0].deviceDescription.end());
+    EXPECT_EQ(number->second.asInteger(), main);
+    EXPECT_EQ(screens[2].deviceDescription.count(screenkeys::screenNumber), 0u);
+    EXPECT_EQ(desk.screens().mainScreen(), screens[0]);
+
+    auto& displays = desk.displays();
+    EXPECT_EQ(displays.mirrorsDisplay(mirror), main);
+    EXPECT_EQ(displays.mirrorsDisplay(main), 0u);
+    EXPECT_EQ(displays.activeDisplayList({}), 4u);
+    std::vector<DisplayID> ids(2);
+    EXPECT_EQ(displays.activeDisplayList(ids), 2u);
+    EXPECT_EQ(ids, (std::vector<DisplayID>{main, above}));
+
+    // When the mirrored display goes, the mirror becomes a screen of its own.
+    world.detachDisplay("Main");
+    EXPECT_EQ(desk.screens().screens().size(), 3u);
+    EXPECT_EQ(displays.mirrorsDisplay(mirror), 0u);
+}
+
+TEST_F(DisplaysTest, TheMenuBarIsOnTheFirstScreenEvenWhenItIsNotPrimary) {
+    attach("Side", {-1280, 0, 1280, 800});
+    attach("Main", {0, 0, 1440, 900});
+    const auto screens = desk.screens().screens();
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_EQ(screens[0].frame, (Rect{-1280, 100, 1280, 800})) << "flipped about Main";
+    EXPECT_EQ(screens[0].visibleFrame, (Rect{-1280, 100, 1280, 775}));
+    EXPECT_EQ(screens[1].visibleFrame, (Rect{0, 0, 1440, 900}));
+    EXPECT_EQ(desk.screens().mainScreen(), screens[0]);
+}
+
+TEST_F(DisplaysTest, CallsAreCounted) {
+    attach("Main", {0, 0, 1440, 900});
+    auto& counter = desk.counter();
+    counter.reset();
+    desk.screens().screens();
+    desk.screens().screens();
+    desk.displays().uuidString(1);
+    desk.workspace().runningApplication(pid);
+    desk.permissions().requestScreenCaptureAccess();
+    EXPECT_EQ(counter.get("Screens.screens"), 2u);
+    EXPECT_EQ(counter.get("Displays.uuidString"), 1u);
+    EXPECT_EQ(counter.get("Workspace.runningApplication"), 1u);
+    EXPECT_EQ(counter.get("Permissions.requestScreenCaptureAccess"), 1u);
+    EXPECT_EQ(counter.total(), 5u);
+}
+
+// ---------------------------------------------------------------------------------------
+// Workspace and permissions
+
+TEST_F(DisplaysTest, WorkspaceKnowsTheApplicationsAndThisProcess) {
+    auto& workspace = desk.workspace();
+    const auto app = workspace.runningApplication(pid);
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->localizedName, "Notes");
+    EXPECT_EQ(app->bundleIdentifier, "com.example.notes");
+    EXPECT_EQ(workspace.ownProcessId(), World::defaultOwnPid);
+    EXPECT_EQ(workspace.ownBundleIdentifier(), "com.gridmere.Gridmere");
+    EXPECT_EQ(workspace.runningApplication(workspace.ownProcessId())->localizedName, "Gridmere");
+    world.quitApp(pid);
+    EXPECT_EQ(workspace.runningApplication(pid), std::nullopt);
+}
+
+TEST_F(DisplaysTest, RequestingAPermissionPromptsButGrantsNothing) {
+    auto& permissions = desk.permissions();
+    EXPECT_TRUE(permissions.requestListenEventAccess());
+    EXPECT_EQ(world.prompts(Permission::inputMonitoring), 0u) << "granted: no prompt";
+
+    world.revoke(Permission::screenRecording);
+    EXPECT_FALSE(permissions.preflightScreenCaptureAccess());
+    EXPECT_FALSE(permissions.requestScreenCaptureAccess());
+    EXPECT_FALSE(permissions.requestScreenCaptureAccess());
+    EXPECT_EQ(world.prompts(Permission::screenRecording), 2u);
+    EXPECT_FALSE(permissions.preflightScreenCaptureAccess());
+    world.grant(Permission::screenRecording);
+    EXPECT_TRUE(permissions.preflightScreenCaptureAccess());
+}
+
+} // namespace
+} // namespace gridmere::sim
