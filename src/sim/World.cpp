@@ -330,6 +330,16 @@ void World::arrangeDisplay(const std::string& name, Point origin) {
     });
 }
 
+void World::setDock(const std::string& name, DockEdge edge, double size) {
+    auto* d = mutableDisplayNamed(name);
+    if (!d)
+        throw WorldError("no display named " + name);
+    d->dock = edge;
+    d->dockSize = size;
+    if (screenParametersHandler_)
+        screenParametersHandler_();
+}
+
 // --- Applications ---------------------------------------------------------------------
 
 SimApp World::makeApp(std::string name) {

@@ -179,6 +179,10 @@ public:
     void detachDisplay(const std::string& name);
     // Moves the display to `origin` in the arrangement; its windows move with it.
     void arrangeDisplay(const std::string& name, Point origin);
+    // Moves or resizes the Dock on the display (size 0 or edge none: no Dock). Only the
+    // visible frames change, so the system sends the screen-parameters notification alone,
+    // without reconfiguration callbacks.
+    void setDock(const std::string& name, DockEdge edge, double size);
 
     const std::vector<SimDisplay>& displays() const { return displays_; }
     const SimDisplay* display(DisplayID id) const;

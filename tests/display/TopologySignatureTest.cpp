@@ -1,6 +1,9 @@
 #include "display/TopologySignature.hpp"
 
+#include "sim/Desktop.hpp"
+
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
 #include <string>
@@ -151,6 +154,101 @@ TEST(TopologySignatureTest, IdFollowsIdentityAndOrderOnly) {
     auto resized = base;
     resized[1].pixelSize = {1, 1};
     EXPECT_NE(TopologySignature(resized), TopologySignature(base));
+}
+
+// ---------------------------------------------------------------------------------------
+// The setup as the simulated system reports it
+
+const std::string panelUUID = "B0000000-0000-4000-8000-00000000000B";
+const std::string studioUUID = "A0000000-0000-4000-8000-00000000000A";
+const std::string projectorUUID = "C0000000-0000-4000-8000-00000000000C";
+
+sim::SimDisplay panel() {
+    auto d = sim::World::makeDisplay("Panel", {0, 0, 1440, 900});
+    d.uuid = panelUUID;
+    d.vendor = 1552;
+    d.model = 41001;
+    d.builtin = true;
+    return d;
+}
+sim::SimDisplay studio() {
+    auto d = sim::World::makeDisplay("Studio", {-2560, -300, 2560, 1440});
+    d.uuid = studioUUID;
+    d.vendor = 1552;
+    d.model = 44819;
+    d.serial = 123456;
+    return d;
+}
+sim::SimDisplay projector(std::optional<std::string> mirrors) {
+    auto d = sim::World::makeDisplay("Projector", {1440, 0, 1920, 1080});
+    d.uuid = projectorUUID;
+    d.vendor = 2;
+    d.model = 3;
+    d.serial = 4;
+    d.mirrors = std::move(mirrors);
+    return d;
+}
+template <typename F> sim::SimDisplay with(sim::SimDisplay d, F edit) {
+    edit(d);
+    return d;
+}
+
+struct SystemSetup {
+    const char* name;
+    std::vector<sim::SimDisplay> attached; // in the system's order
+    std::string canonical;                 // written by hand
+    friend void PrintTo(const SystemSetup& s, std::ostream* os) { *os << s.name; }
+};
+
+class CurrentSignatureTest : public ::testing::TestWithParam<SystemSetup> {
+protected:
+    // Nothing here writes files; the folder is never created.
+    sim::Desktop desk{std::filesystem::temp_directory_path() / "gridmere-display-unused"};
+};
+
+TEST_P(CurrentSignatureTest, IdIsTheDigestOfTheDisplaysThatTakePart) {
+    for (const auto& d : GetParam().attached)
+        desk.world().attachDisplay(d);
+    EXPECT_EQ(TopologySignature::current(desk.platform()).id, expectedId(GetParam().canonical));
+}
+
+const std::string panelToken = panelUUID + "|1552|41001|0|";
+const std::string studioToken = studioUUID + "|1552|44819|123456|";
+const std::string projectorToken = projectorUUID + "|2|3|4|";
+
+INSTANTIATE_TEST_SUITE_P(
+    Setups, CurrentSignatureTest,
+    ::testing::Values(
+        SystemSetup{"NoDisplays", {}, ""}, SystemSetup{"PanelAlone", {panel()}, panelToken + "0"},
+        SystemSetup{"StudioOnTheLeft", {panel(), studio()}, studioToken + "0;" + panelToken + "1"},
+        SystemSetup{"ProjectorSideBySide",
+                    {panel(), projector(std::nullopt)},
+                    panelToken + "0;" + projectorToken + "1"},
+        // A mirror is no place of its own: the setup is the panel alone.
+        SystemSetup{"ProjectorMirroringThePanel", {panel(), projector("Panel")}, panelToken + "0"},
+        SystemSetup{"StudioWithoutUUID",
+                    {panel(), with(studio(), [](auto& d) { d.uuid.reset(); })},
+                    panelToken + "0"},
+        // Screens name their displays: an active display no screen names takes no part...
+        SystemSetup{"StudioScreenWithoutNumber",
+                    {panel(), with(studio(), [](auto& d) { d.hasScreenNumber = false; })},
+                    panelToken + "0"},
+        // ...unless no screen names any display, when the filter is left out.
+        SystemSetup{"NoScreenNumbers",
+                    {with(panel(), [](auto& d) { d.hasScreenNumber = false; }),
+                     with(studio(), [](auto& d) { d.hasScreenNumber = false; })},
+                    studioToken + "0;" + panelToken + "1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CurrentSignatureFieldsTest, FillsEveryFieldFromTheDisplayServices) {
+    sim::Desktop desk{std::filesystem::temp_directory_path() / "gridmere-display-unused"};
+    desk.world().attachDisplay(panel());
+    desk.world().attachDisplay(with(studio(), [](auto& d) { d.pixels = {3840, 2160}; }));
+    const auto signature = TopologySignature::current(desk.platform());
+    EXPECT_EQ(signature.displays,
+              (std::vector<DisplayInfo>{
+                  {studioUUID, 1552, 44819, 123456, false, {3840, 2160}, {-2560, -300}},
+                  {panelUUID, 1552, 41001, 0, true, {2880, 1800}, {0, 0}}}));
 }
 
 } // namespace
