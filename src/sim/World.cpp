@@ -161,11 +161,9 @@ Rect World::frameCocoa(const SimDisplay& display) const {
 Rect World::visibleFrameAX(const SimDisplay& display) const {
     Rect r{display.bounds.minX(), display.bounds.minY(), display.bounds.absWidth(),
            display.bounds.absHeight()};
-    const auto screens = screenDisplays();
-    if (!screens.empty() && screens.front() == &display) {
-        r.y += display.menuBarHeight;
-        r.height -= display.menuBarHeight;
-    }
+    // Every display shows its own menu bar (separate Spaces per display).
+    r.y += display.menuBarHeight;
+    r.height -= display.menuBarHeight;
     switch (display.dock) {
     case DockEdge::bottom:
         r.height -= display.dockSize;

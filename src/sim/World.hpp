@@ -32,7 +32,7 @@ struct SimDisplay {
     bool builtin = false;
     Size pixels;               // pixel size (default: twice the point size)
     Rect bounds;               // global display coordinates, in points
-    double menuBarHeight = 25; // only the screen listed first carries the menu bar
+    double menuBarHeight = 25; // every display shows its own menu bar
     DockEdge dock = DockEdge::none;
     double dockSize = 0;
     std::optional<std::string> mirrors; // name of the display this one mirrors
@@ -195,7 +195,7 @@ public:
     const SimDisplay* primaryDisplay() const;
     double primaryHeight() const;
     Rect frameCocoa(const SimDisplay& display) const;
-    // The bounds less the menu bar (on the first screen only) and the Dock on its edge.
+    // The bounds less the menu bar and the Dock on its edge.
     Rect visibleFrameAX(const SimDisplay& display) const;
     Rect visibleFrameCocoa(const SimDisplay& display) const;
     // The screen display that holds the largest part of the rectangle; none if it is on

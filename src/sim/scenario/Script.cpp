@@ -20,7 +20,7 @@ std::vector<Word> splitWords(std::string_view line) {
         if (c == '#')
             break;
         if (c == '"') {
-            Word word{{}, true};
+            Word word{{}, true, {}};
             ++i;
             bool closed = false;
             while (i < line.size()) {
@@ -28,11 +28,13 @@ std::vector<Word> splitWords(std::string_view line) {
                 if (d == '\\') {
                     if (i + 1 >= line.size())
                         throw ScriptError("a backslash ends the line inside a quoted word");
+                    // \" and \\ are decoded here; other escapes stay as written for the
+                    // commands that define more of them.
                     const char e = line[i + 1];
                     if (e != '"' && e != '\\')
-                        throw ScriptError(std::string("unknown escape \\") + e +
-                                          " (only \\\" and \\\\ are allowed)");
+                        word.text += d;
                     word.text += e;
+                    word.raw += line.substr(i, 2);
                     i += 2;
                     continue;
                 }
@@ -42,6 +44,7 @@ std::vector<Word> splitWords(std::string_view line) {
                     break;
                 }
                 word.text += d;
+                word.raw += d;
                 ++i;
             }
             if (!closed)
@@ -149,6 +152,11 @@ std::string Args::positional(std::string_view what) {
     if (!value)
         throw ScriptError(command_ + ": missing " + std::string(what));
     return *value;
+}
+
+Word Args::rawPositional(std::string_view what) {
+    positional(what);
+    return items_[next_ - 1].word; // the word positional() just took
 }
 
 std::optional<std::string> Args::optionalPositional() {

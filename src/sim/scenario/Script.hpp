@@ -14,6 +14,9 @@ namespace gridmere::sim {
 struct Word {
     std::string text;
     bool quoted = false;
+    // A quoted word as written between its quotes, escapes undecoded (for commands with
+    // escapes of their own, like `file`).
+    std::string raw;
 };
 
 // One command line of a scenario, split into words. Handlers take their positional
@@ -54,6 +57,8 @@ public:
     // The next positional word; `what` names it in the error when it is missing.
     std::string positional(std::string_view what);
     std::optional<std::string> optionalPositional();
+    // The next positional word as written (quoted or not).
+    Word rawPositional(std::string_view what);
     // An option's value, once. Unknown options are reported by finish().
     std::optional<std::string> option(std::string_view key);
     bool flag(std::string_view name);

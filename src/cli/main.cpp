@@ -1,0 +1,109 @@
+// The `gridmere` executable: hosts Gridmere on the simulated desktop and plays scenarios.
+
+#include "sim/scenario/Runner.hpp"
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <random>
+
+#ifndef GRIDMERE_VERSION
+#define GRIDMERE_VERSION "0.0.0"
+#endif
+
+#include "DemoScenario.inc"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A new folder for a run's output when none was given.
+fs::path makeRunFolder() {
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    const auto base = fs::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto candidate = base / ("gridmere-run-" + std::to_string(random() % 1000000000));
+        if (fs::create_directory(candidate))
+            return candidate;
+    }
+    throw std::runtime_error("cannot create a folder in " + base.string());
+}
+
+// Returns the output folder, creating it; prints it first when it was made up.
+std::optional<fs::path> prepareOutput(const std::string& requested) {
+    try {
+        if (requested.empty()) {
+            auto folder = makeRunFolder();
+            std::cout << "output: " << folder.string() << "\n";
+            return folder;
+        }
+        fs::path folder(requested);
+        fs::create_directories(folder);
+        return fs::absolute(folder);
+    } catch (const std::exception& e) {
+        std::cerr << "gridmere: cannot use the output folder: " << e.what() << "\n";
+        return std::nullopt;
+    }
+}
+
+int report(const gridmere::sim::RunResult& result) {
+    if (result.status != 0)
+        std::cerr << result.message << "\n";
+    return result.status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Gridmere: arranges windows on a simulated Mac desktop and plays scenarios."};
+    cli.set_version_flag("--version", std::string("gridmere ") + GRIDMERE_VERSION);
+    cli.require_subcommand(1);
+
+    std::string file;
+    std::string out;
+    bool verbose = false;
+    auto* run = cli.add_subcommand("run", "Run a scenario file");
+    run->add_option("FILE", file, "The scenario to run")->required();
+    run->add_option("--out", out,
+                    "Folder for shots, dumps and the run's files "
+                    "(default: a new temporary folder)");
+    run->add_flag("--verbose", verbose, "Also print log lines as they are written");
+
+    std::string demoOut;
+    bool demoVerbose = false;
+    auto* demo = cli.add_subcommand("demo", "Run the built-in demo and write its shots and dump");
+    demo->add_option("--out", demoOut,
+                     "Folder for the demo's output (default: a new temporary "
+                     "folder)");
+    demo->add_flag("--verbose", demoVerbose, "Also print log lines as they are written");
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = cli.exit(e);
+        return code == 0 ? 0 : 2;
+    }
+
+    const bool isDemo = demo->parsed();
+    const auto folder = prepareOutput(isDemo ? demoOut : out);
+    if (!folder)
+        return 2;
+    gridmere::sim::Runner runner(*folder, std::cout);
+    if (isDemo ? demoVerbose : verbose)
+        runner.desktop().log().setSink([](const std::string& line) { std::cerr << line << "\n"; });
+
+    if (!isDemo)
+        return report(runner.runFile(file));
+
+    try {
+        const auto result = runner.run(gridmere::sim::parseScript(demoScenario, "demo.scenario"));
+        if (result.status == 0)
+            std::cout << "demo: shots and dump written to " << folder->string() << "\n";
+        return report(result);
+    } catch (const gridmere::sim::ScriptError& e) {
+        std::cerr << "demo.scenario:" << e.what() << "\n";
+        return 2;
+    }
+}

@@ -1,0 +1,270 @@
+// The commands that set up and change the simulated desktop, and `start` and `wait`.
+
+#include "sim/scenario/Runner.hpp"
+
+#include <cmath>
+#include <fstream>
+
+namespace gridmere::sim {
+
+namespace {
+
+std::uint32_t parseUInt32(const std::string& text, std::string_view what) {
+    const double value = parseNumber(text, what);
+    if (value < 0 || value > 4294967295.0 || std::floor(value) != value)
+        throw ScriptError(std::string(what) + ": \"" + text + "\" is not a whole number ≥ 0");
+    return static_cast<std::uint32_t>(value);
+}
+
+std::int32_t parseInt32(const std::string& text, std::string_view what) {
+    const double value = parseNumber(text, what);
+    if (value < -2147483648.0 || value > 2147483647.0 || std::floor(value) != value)
+        throw ScriptError(std::string(what) + ": \"" + text + "\" is not a whole number");
+    return static_cast<std::int32_t>(value);
+}
+
+Permission parsePermission(const std::string& text) {
+    if (text == "accessibility")
+        return Permission::accessibility;
+    if (text == "input-monitoring")
+        return Permission::inputMonitoring;
+    if (text == "screen-recording")
+        return Permission::screenRecording;
+    throw ScriptError("unknown permission \"" + text +
+                      "\" (accessibility, input-monitoring or screen-recording)");
+}
+
+Runner::Action displayCommand(Args& args) {
+    const auto name = args.positional("display name");
+    const auto at = args.option("at");
+    const auto size = args.option("size");
+    if (!at || !size)
+        throw ScriptError("display: at=X,Y and size=W,H are required");
+    const Point origin = parsePoint(*at, "at");
+    const Size extent = parseSize(*size, "size");
+    SimDisplay d = World::makeDisplay(name, Rect{origin, extent});
+    if (auto uuid = args.option("uuid"))
+        d.uuid = *uuid;
+    if (args.flag("no-uuid"))
+        d.uuid.reset();
+    if (auto v = args.option("vendor"))
+        d.vendor = parseUInt32(*v, "vendor");
+    if (auto v = args.option("model"))
+        d.model = parseUInt32(*v, "model");
+    if (auto v = args.option("serial"))
+        d.serial = parseUInt32(*v, "serial");
+    d.builtin = args.flag("builtin");
+    if (auto v = args.option("pixels"))
+        d.pixels = parseSize(*v, "pixels");
+    if (auto v = args.option("menubar")) {
+        d.menuBarHeight = parseNumber(*v, "menubar");
+        if (d.menuBarHeight < 0 || d.menuBarHeight >= extent.height)
+            throw ScriptError("menubar: must be at least 0 and less than the display's height");
+    }
+    if (auto v = args.option("dock")) {
+        const auto colon = v->find(':');
+        const std::string edge = v->substr(0, colon);
+        if (colon == std::string::npos)
+            throw ScriptError("dock: expected bottom:H, left:H or right:H");
+        d.dock = edge == "bottom"  ? DockEdge::bottom
+                 : edge == "left"  ? DockEdge::left
+                 : edge == "right" ? DockEdge::right
+                                   : throw ScriptError("dock: unknown edge \"" + edge + "\"");
+        d.dockSize = parseNumber(v->substr(colon + 1), "dock size");
+        if (d.dockSize < 0)
+            throw ScriptError("dock: the size cannot be negative");
+    }
+    if (auto v = args.option("mirrors"))
+        d.mirrors = *v;
+    d.hasScreenNumber = !args.flag("no-screen-number");
+    args.finish();
+    return [d](Runner& r) { r.world().attachDisplay(d); };
+}
+
+Runner::Action appCommand(Args& args) {
+    SimApp app = World::makeApp(args.positional("application name"));
+    if (auto bundle = args.option("bundle"))
+        app.bundleId = *bundle;
+    if (args.flag("no-bundle"))
+        app.bundleId.reset();
+    if (auto pid = args.option("pid"))
+        app.pid = parseInt32(*pid, "pid");
+    app.unresponsive = args.flag("unresponsive");
+    // Such an application misplaces windows while the flag is on, so a mover that does
+    // not switch it off around its writes is caught.
+    app.enhancedUI = app.misplacesWhileEnhanced = args.flag("enhanced-ui");
+    app.hidden = args.flag("hidden");
+    args.finish();
+    return [app](Runner& r) { r.world().launchApp(app); };
+}
+
+Runner::Action windowCommand(Args& args) {
+    const auto appName = args.positional("application name");
+    const auto title = args.positional("window title");
+    const auto frame = args.option("frame");
+    if (!frame)
+        throw ScriptError("window: frame=X,Y,W,H is required");
+    SimWindow w = World::makeWindow(0, title, parseRect(*frame, "frame"));
+    if (auto v = args.option("number"))
+        w.number = parseUInt32(*v, "number");
+    if (auto v = args.option("button")) {
+        w.button = *v == "zoom"         ? GreenButtonKind::zoom
+                   : *v == "fullscreen" ? GreenButtonKind::fullscreen
+                   : *v == "none"       ? GreenButtonKind::none
+                                  : throw ScriptError("button: expected zoom, fullscreen or none");
+    }
+    if (auto v = args.option("min"))
+        w.minSize = parseSize(*v, "min");
+    w.fixed = args.flag("fixed");
+    if (auto v = args.option("list-name")) {
+        w.listName = *v;
+        w.listNameFollowsTitle = false;
+    }
+    if (args.flag("no-list-name")) {
+        w.listName.reset();
+        w.listNameFollowsTitle = false;
+    }
+    w.minimized = args.flag("minimized");
+    w.fullscreen = args.flag("fullscreen");
+    if (auto v = args.option("layer"))
+        w.layer = parseInt32(*v, "layer");
+    w.otherSpace = args.flag("other-space");
+    args.finish();
+    return [w, appName](Runner& r) mutable {
+        auto* app = r.world().appNamed(appName);
+        if (!app)
+            throw RunError("no application named \"" + appName + "\"");
+        w.pid = app->pid;
+        const bool fullscreen = w.fullscreen;
+        w.fullscreen = false;
+        const auto number = r.world().openWindow(w);
+        if (fullscreen)
+            r.world().setFullScreen(number, true);
+    };
+}
+
+std::string fileText(const Word& word) {
+    if (!word.quoted)
+        return word.text;
+    std::string text;
+    for (std::size_t i = 0; i < word.raw.size(); ++i) {
+        const char c = word.raw[i];
+        if (c != '\\') {
+            text += c;
+            continue;
+        }
+        const char e = word.raw[++i]; // the tokenizer guarantees a character follows
+        if (e == 'n')
+            text += '\n';
+        else if (e == '"' || e == '\\')
+            text += e;
+        else
+            throw ScriptError(std::string("file: unknown escape \\") + e +
+                              " (use \\n, \\\" or \\\\)");
+    }
+    return text;
+}
+
+} // namespace
+
+void addDesktopCommands(Runner& runner) {
+    runner.addCommand("display", displayCommand);
+    runner.addCommand("unplug", [](Args& args) -> Runner::Action {
+        auto name = args.positional("display name");
+        args.finish();
+        return [name](Runner& r) {
+            r.display(name);
+            r.world().detachDisplay(name);
+        };
+    });
+    runner.addCommand("arrange", [](Args& args) -> Runner::Action {
+        auto name = args.positional("display name");
+        auto at = args.option("at");
+        if (!at)
+            throw ScriptError("arrange: at=X,Y is required");
+        const Point origin = parsePoint(*at, "at");
+        args.finish();
+        return [name, origin](Runner& r) {
+            r.display(name);
+            r.world().arrangeDisplay(name, origin);
+        };
+    });
+    runner.addCommand("app", appCommand);
+    runner.addCommand("window", windowCommand);
+    runner.addCommand("close", [](Args& args) -> Runner::Action {
+        auto name = args.positional("window");
+        args.finish();
+        return [name](Runner& r) { r.world().closeWindow(r.window(name).number); };
+    });
+    runner.addCommand("move", [](Args& args) -> Runner::Action {
+        auto name = args.positional("window");
+        auto frame = args.option("frame");
+        if (!frame)
+            throw ScriptError("move: frame=X,Y,W,H is required");
+        const Rect target = parseRect(*frame, "frame");
+        args.finish();
+        return [name, target](Runner& r) { r.world().moveWindow(r.window(name).number, target); };
+    });
+    runner.addCommand("rename", [](Args& args) -> Runner::Action {
+        auto name = args.positional("window");
+        auto title = args.positional("new title");
+        args.finish();
+        return [name, title](Runner& r) { r.world().renameWindow(r.window(name).number, title); };
+    });
+    runner.addCommand("raise", [](Args& args) -> Runner::Action {
+        auto name = args.positional("window");
+        args.finish();
+        return [name](Runner& r) { r.world().raiseWindow(r.window(name).number); };
+    });
+    runner.addCommand("grant", [](Args& args) -> Runner::Action {
+        const auto p = parsePermission(args.positional("permission"));
+        args.finish();
+        return [p](Runner& r) { r.world().grant(p); };
+    });
+    runner.addCommand("revoke", [](Args& args) -> Runner::Action {
+        const auto p = parsePermission(args.positional("permission"));
+        args.finish();
+        return [p](Runner& r) { r.world().revoke(p); };
+    });
+    runner.addCommand("pref", [](Args& args) -> Runner::Action {
+        const auto key = args.positional("preference key");
+        const auto raw = args.rawPositional("value");
+        args.finish();
+        PlistValue value;
+        if (raw.quoted)
+            value = raw.text;
+        else if (raw.text == "true" || raw.text == "false")
+            value = raw.text == "true";
+        else
+            value = parseNumber(raw.text, "pref value (true, false, a number or a quoted string)");
+        return [key, value](Runner& r) { r.desktop().preferences().set(key, value); };
+    });
+    runner.addCommand("file", [](Args& args) -> Runner::Action {
+        const auto name = args.positional("file name");
+        if (name.empty() || name == "." || name == ".." ||
+            name.find_first_of("/\\") != std::string::npos)
+            throw ScriptError("file: \"" + name + "\" must be a plain file name");
+        const auto text = fileText(args.rawPositional("file text"));
+        args.finish();
+        return [name, text](Runner& r) {
+            // Written behind the product's back, as a user or an earlier version would.
+            const auto folder = r.desktop().fileSystem().applicationSupportDirectory() / "Gridmere";
+            std::error_code ec;
+            std::filesystem::create_directories(folder, ec);
+            std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+            out << text;
+            if (!out)
+                throw RunError("file: cannot write " + (folder / name).string());
+        };
+    });
+    runner.addCommand("wait", [](Args& args) -> Runner::Action {
+        const auto text = args.positional("seconds");
+        const double seconds = parseNumber(text, "wait");
+        if (seconds < 0)
+            throw ScriptError("wait: time cannot go backwards");
+        args.finish();
+        return [seconds](Runner& r) { r.desktop().runLoop().runFor(seconds); };
+    });
+}
+
+} // namespace gridmere::sim

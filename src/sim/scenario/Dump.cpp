@@ -1,0 +1,99 @@
+#include "sim/scenario/Dump.hpp"
+
+#include "display/TopologySignature.hpp"
+#include "sim/scenario/Runner.hpp"
+
+namespace gridmere::sim {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json rect(const Rect& r) {
+    return Json::array({r.x, r.y, r.width, r.height});
+}
+
+Json optionalText(const std::optional<std::string>& text) {
+    return text ? Json(*text) : Json(nullptr);
+}
+
+Json displays(World& world) {
+    Json list = Json::array();
+    for (const auto& d : world.displays()) {
+        list.push_back({{"name", d.name},
+                        {"id", d.id},
+                        {"uuid", optionalText(d.uuid)},
+                        {"vendor", d.vendor},
+                        {"model", d.model},
+                        {"serial", d.serial},
+                        {"builtin", d.builtin},
+                        {"bounds", rect(d.bounds)},
+                        {"frameAX", rect(d.bounds)},
+                        {"visibleFrameAX", rect(world.visibleFrameAX(d))},
+                        {"mirrors", optionalText(d.mirrors)}});
+    }
+    return list;
+}
+
+Json windows(World& world) {
+    Json list = Json::array();
+    for (const auto& w : world.windows()) {
+        const auto* app = world.findApp(w.pid);
+        Json buttons = {
+            {"close", rect(titlebar::buttonFrame(w.frame, titlebar::Button::close))},
+            {"minimize", rect(titlebar::buttonFrame(w.frame, titlebar::Button::minimize))},
+            {"zoom", w.button == GreenButtonKind::none
+                         ? Json(nullptr)
+                         : rect(titlebar::buttonFrame(w.frame, titlebar::Button::zoom))}};
+        list.push_back({{"number", w.number},
+                        {"app", app ? Json(app->name) : Json(nullptr)},
+                        {"bundle", app ? optionalText(app->bundleId) : Json(nullptr)},
+                        {"pid", w.pid},
+                        {"title", w.title},
+                        {"frame", rect(w.frame)},
+                        {"minimized", w.minimized},
+                        {"fullscreen", w.fullscreen},
+                        {"onScreen", world.isOnScreen(w)},
+                        {"buttons", buttons}});
+    }
+    return list;
+}
+
+Json signature(Runner& runner) {
+    const auto sig = TopologySignature::current(runner.desktop().platform());
+    Json uuids = Json::array();
+    for (const auto& d : sig.displays)
+        uuids.push_back(d.uuid);
+    return {{"id", sig.id}, {"displays", uuids}};
+}
+
+Json gridmere(Runner& runner) {
+    auto* app = runner.gridmere();
+    if (!app)
+        return {{"running", false}};
+    auto& c = app->app();
+    return {{"running", true},
+            {"servicesStarted", c.servicesStarted()},
+            {"accessibilityGranted", c.accessibilityGranted()},
+            {"screenCaptureGranted", c.screenCaptureGranted()},
+            {"clickInterceptionActive", c.clickInterceptionActive()},
+            {"hoverPopoverEnabled", c.hoverPopoverEnabled()},
+            {"trueZoomEnabled", c.trueZoomEnabled()}};
+}
+
+} // namespace
+
+Json dumpState(Runner& runner) {
+    auto& world = runner.world();
+    Json log = Json::array();
+    for (const auto& record : runner.desktop().log().records())
+        log.push_back(SimLog::format(record));
+    return {{"time", runner.desktop().runLoop().now()},
+            {"displays", displays(world)},
+            {"windows", windows(world)},
+            {"signature", signature(runner)},
+            {"gridmere", gridmere(runner)},
+            {"log", log}};
+}
+
+} // namespace gridmere::sim

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "app/GridmereApp.hpp"
+#include "sim/Desktop.hpp"
+#include "sim/scenario/Script.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace gridmere::sim {
+
+// A command that could not be carried out as the script asked while running (unknown
+// window or display, a feature not built yet, ...). Exit status 1.
+class RunError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A failed `expect`. Exit status 1.
+class ExpectationFailed : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct RunResult {
+    // 0: every command ran; 1: a command failed or an expectation did not hold;
+    // 2: the file could not be read or parsed.
+    int status = 0;
+    std::string message; // "FILE:LINE: message" when status != 0
+};
+
+// Runs scenario scripts against a simulated desktop with Gridmere on it. Every line is
+// read and checked before anything runs, so a malformed script changes nothing.
+class Runner {
+public:
+    // A prepared command: its words are checked, this runs it.
+    using Action = std::function<void(Runner&)>;
+    // Reads a command's words (throwing ScriptError for bad ones) and returns its action.
+    using Handler = std::function<Action(Args&)>;
+
+    // `outDir` receives shots and dumps and holds the run's application-support folder.
+    Runner(std::filesystem::path outDir, std::ostream& out);
+    ~Runner();
+
+    RunResult run(const Script& script);
+    RunResult runFile(const std::filesystem::path& file);
+
+    // Commands are keyed by their first word, or by their first two words for families
+    // such as "expect window" and "menu open".
+    void addCommand(const std::string& name, Handler handler);
+
+    Desktop& desktop() { return *desktop_; }
+    World& world() { return desktop_->world(); }
+    // Gridmere, once `start` has run; null before.
+    GridmereApp* gridmere() { return app_.get(); }
+    AppCoordinator& coordinator(const char* command);
+    void startGridmere();
+
+    const std::filesystem::path& outDir() const { return outDir_; }
+    std::filesystem::path outputPath(const std::string& name) const;
+    std::ostream& out() { return out_; }
+
+    // The window a script names: "#N" by number, else the frontmost with that title.
+    SimWindow& window(const std::string& name);
+    const SimDisplay& display(const std::string& name);
+
+    // Lets the run loop run what is posted and due now, without moving the clock.
+    void settle();
+
+private:
+    std::pair<const Handler*, std::size_t> lookup(const ScriptLine& line) const;
+
+    std::filesystem::path outDir_;
+    std::ostream& out_;
+    std::unique_ptr<Desktop> desktop_;
+    std::unique_ptr<GridmereApp> app_;
+    std::map<std::string, Handler> commands_;
+};
+
+// The command families; each registers its commands with the runner.
+void addDesktopCommands(Runner& runner);
+void addCheckCommands(Runner& runner);
+void addGridmereCommands(Runner& runner);
+
+} // namespace gridmere::sim
