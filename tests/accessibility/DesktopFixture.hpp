@@ -1,0 +1,98 @@
+#pragma once
+
+#include "accessibility/WindowAccessor.hpp"
+#include "sim/Desktop.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace gridmere::sim {
+
+// Stands between the accessor and the simulated window list. It hands over records the
+// simulated window server would not produce by itself (bounds a fraction off, numbers of
+// another kind, a reordered list) and lets a test change the desktop in the moment
+// between reading the list and asking the applications for their windows.
+class EditedWindowList final : public WindowList {
+public:
+    explicit EditedWindowList(WindowList& inner) : inner_(inner) {}
+
+    std::function<void(PlistValue&)> edit;
+    std::function<void()> afterListing;
+
+    std::optional<PlistValue> copyWindowInfo(std::uint32_t options,
+                                             std::uint32_t relativeToWindow) override {
+        auto info = inner_.copyWindowInfo(options, relativeToWindow);
+        if (info && edit)
+            edit(*info);
+        if (afterListing)
+            afterListing();
+        return info;
+    }
+
+private:
+    WindowList& inner_;
+};
+
+// Rewrites the record of window `number` in a listed array.
+inline void editRecord(PlistValue& list, std::uint32_t number,
+                       const std::function<void(PlistValue::Dictionary&)>& change) {
+    PlistValue::Array records = *list.asArray();
+    for (auto& record : records) {
+        const PlistValue* n = record.find(windowlist::keyNumber);
+        if (!n || n->asUInt32() != number)
+            continue;
+        PlistValue::Dictionary fields = *record.asDictionary();
+        change(fields);
+        record = PlistValue(std::move(fields));
+        list = PlistValue(std::move(records));
+        return;
+    }
+    FAIL() << "no record for window " << number;
+}
+
+// One 1440 x 900 display (visible frame 0, 25, 1440, 875) and an accessor whose window list
+// goes through EditedWindowList.
+class DesktopTest : public ::testing::Test {
+protected:
+    static constexpr Rect visibleFrame{0, 25, 1440, 875};
+
+    DesktopTest() { world.attachDisplay(World::makeDisplay("Built-in", {0, 0, 1440, 900})); }
+
+    std::int32_t launch(const std::string& name) { return world.launchApp(World::makeApp(name)); }
+
+    std::uint32_t open(std::int32_t pid, const std::string& title, Rect frame,
+                       const std::function<void(SimWindow&)>& tweak = {}) {
+        SimWindow w = World::makeWindow(pid, title, frame);
+        if (tweak)
+            tweak(w);
+        return world.openWindow(std::move(w));
+    }
+
+    AXElement element(std::uint32_t number) {
+        return SimAccessibility::windowElement(*world.findWindow(number));
+    }
+    Rect frameOf(std::uint32_t number) { return world.findWindow(number)->frame; }
+
+    // The window an element handed out by the accessor denotes.
+    static std::uint32_t windowOf(const AXElement& e) {
+        const auto* sim = SimAccessibility::describe(e);
+        return sim && sim->kind() == ElementKind::window ? sim->window() : 0;
+    }
+
+    std::uint64_t calls(std::string_view operation) { return desktop.counter().get(operation); }
+
+    Desktop desktop{std::filesystem::temp_directory_path() / "gridmere-accessibility-tests"};
+    World& world = desktop.world();
+    EditedWindowList list{desktop.windowList()};
+    Platform platform{desktop.accessibility(), list,
+                      desktop.displays(),      desktop.screens(),
+                      desktop.runLoop(),       desktop.preferences(),
+                      desktop.fileSystem(),    desktop.log(),
+                      desktop.workspace(),     desktop.permissions(),
+                      desktop.events(),        desktop.application()};
+    WindowAccessor accessor{platform};
+};
+
+} // namespace gridmere::sim

@@ -1,0 +1,761 @@
+#include "accessibility/ZoomButtonMonitor.hpp"
+#include "sim/Desktop.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gridmere::sim {
+namespace {
+
+using titlebar::Button;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// Passes every call to the simulated accessibility interface, except the attribute reads a
+// test rewrites: shapes of trees the simulated applications do not build by themselves.
+class RewritingAccessibility final : public Accessibility {
+public:
+    explicit RewritingAccessibility(Accessibility& inner) : inner_(inner) {}
+
+    std::function<std::optional<AXCopyResult>(const AXElement&, std::string_view)> rewrite;
+
+    bool isProcessTrustedWithOptions(bool prompt) override {
+        return inner_.isProcessTrustedWithOptions(prompt);
+    }
+    bool isProcessTrusted() override { return inner_.isProcessTrusted(); }
+    AXElement createApplication(std::int32_t pid) override {
+        return inner_.createApplication(pid);
+    }
+    AXElement createSystemWide() override { return inner_.createSystemWide(); }
+    AXError setMessagingTimeout(const AXElement& element, float seconds) override {
+        return inner_.setMessagingTimeout(element, seconds);
+    }
+    AXCopyResult copyAttributeValue(const AXElement& element, std::string_view attribute) override {
+        if (rewrite)
+            if (auto answer = rewrite(element, attribute))
+                return *answer;
+        return inner_.copyAttributeValue(element, attribute);
+    }
+    AXError setAttributeValue(const AXElement& element, std::string_view attribute,
+                              const AXAttributeValue& value) override {
+        return inner_.setAttributeValue(element, attribute, value);
+    }
+    AXElementAtResult copyElementAtPosition(const AXElement& systemWide, float x,
+                                            float y) override {
+        return inner_.copyElementAtPosition(systemWide, x, y);
+    }
+    AXPidResult getPid(const AXElement& element) override { return inner_.getPid(element); }
+    AXError performAction(const AXElement& element, std::string_view action) override {
+        return inner_.performAction(element, action);
+    }
+
+private:
+    Accessibility& inner_;
+};
+
+struct Enter {
+    Rect frame;
+    std::uint32_t window = 0;
+};
+
+struct Click {
+    std::uint32_t window = 0;
+    std::optional<Button> button; // of the button element reported
+};
+
+// One 1440 x 900 display and an application with two windows whose green buttons lie apart;
+// the monitor is created on it and its reports recorded. The clock is moved past the first
+// throttle interval, as any real uptime is.
+class MonitorTest : public ::testing::Test {
+protected:
+    MonitorTest() {
+        world.attachDisplay(World::makeDisplay("Built-in", {0, 0, 1440, 900}));
+        pid = world.launchApp(World::makeApp("Notes"));
+        left = open(pid, "Left", {100, 100, 500, 400});
+        right = open(pid, "Right", {700, 100, 500, 400});
+        desktop.runLoop().runFor(1);
+    }
+
+    std::uint32_t open(std::int32_t owner, const std::string& title, Rect frame,
+                       const std::function<void(SimWindow&)>& tweak = {}) {
+        SimWindow w = World::makeWindow(owner, title, frame);
+        if (tweak)
+            tweak(w);
+        return world.openWindow(std::move(w));
+    }
+
+    void createMonitor() {
+        monitor = std::make_shared<ZoomButtonMonitor>(platform);
+        monitor->onHoverEnter = [this](const Rect& frame, const AXElement& window) {
+            const auto* e = SimAccessibility::describe(window);
+            enters.push_back({frame, e && e->kind() == ElementKind::window ? e->window() : 0});
+        };
+        monitor->onHoverExit = [this] { ++exits; };
+        monitor->onClick = [this](const AXElement& window, const AXElement& button) {
+            const auto* w = SimAccessibility::describe(window);
+            const auto* b = SimAccessibility::describe(button);
+            clicks.push_back({w && w->kind() == ElementKind::window ? w->window() : 0,
+                              b && b->kind() == ElementKind::button
+                                  ? std::optional<Button>(b->button())
+                                  : std::nullopt});
+        };
+        monitor->shouldIntercept = [this] { return intercept; };
+        monitor->isPointerInsideOverlay = [this] { return insideOverlay; };
+    }
+    void startMonitor() {
+        createMonitor();
+        monitor->start();
+    }
+
+    Rect green(std::uint32_t number) {
+        return titlebar::buttonFrame(world.findWindow(number)->frame, Button::zoom);
+    }
+    static Point centre(const Rect& r) { return r.center(); }
+    Point contentPoint(std::uint32_t number) {
+        return world.findWindow(number)->frame.center();
+    }
+
+    void move(Point p) { desktop.events().movePointer(p); }
+    void wait(double seconds) { desktop.runLoop().runFor(seconds); }
+    double now() { return desktop.runLoop().now(); }
+    std::uint64_t queries() { return desktop.counter().total("Accessibility."); }
+    std::size_t logged(std::string_view text) { return desktop.log().count(text); }
+
+    // Rests on the window's green button until the hover has begun.
+    void hover(std::uint32_t number) {
+        move(centre(green(number)));
+        wait(ZoomButtonMonitor::dwell + 0.01);
+        ASSERT_EQ(enters.size(), 1u);
+    }
+
+    bool delivered(EventType type) {
+        for (const auto& d : desktop.events().deliveries())
+            if (d.type == type)
+                return true;
+        return false;
+    }
+
+    Desktop desktop{std::filesystem::temp_directory_path() / "gridmere-zoom-monitor-tests"};
+    World& world = desktop.world();
+    RewritingAccessibility accessibility{desktop.accessibility()};
+    Platform platform{accessibility,         desktop.windowList(), desktop.displays(),
+                      desktop.screens(),     desktop.runLoop(),    desktop.preferences(),
+                      desktop.fileSystem(),  desktop.log(),        desktop.workspace(),
+                      desktop.permissions(), desktop.events(),     desktop.application()};
+    std::int32_t pid = 0;
+    std::uint32_t left = 0;
+    std::uint32_t right = 0;
+
+    std::shared_ptr<ZoomButtonMonitor> monitor;
+    std::vector<Enter> enters;
+    int exits = 0;
+    std::vector<Click> clicks;
+    bool intercept = true;
+    bool insideOverlay = false;
+};
+
+// --- Start-up -------------------------------------------------------------------------
+
+TEST_F(MonitorTest, StartLogsTrustToTheZoomCategoryAndSetsTheProcessWideTimeout) {
+    world.revoke(Permission::accessibility);
+    startMonitor();
+    world.grant(Permission::accessibility);
+    monitor->start(); // both parts exist: nothing more, not even the log line
+
+    const auto records = desktop.log().records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].kind, LogKind::unified);
+    EXPECT_EQ(records[0].subsystem, World::ownBundleId);
+    EXPECT_EQ(records[0].category, "zoom");
+    EXPECT_EQ(records[0].level, LogLevel::defaultLevel);
+    EXPECT_EQ(records[0].message, "monitor start trusted=false");
+    EXPECT_EQ(desktop.accessibility().defaultTimeout(), 0.05);
+    EXPECT_EQ(desktop.events().monitorCount(), 1u);
+    EXPECT_EQ(desktop.events().tapCount(), 1u);
+    EXPECT_TRUE(monitor->clickInterceptionActive());
+}
+
+TEST_F(MonitorTest, AnUnresponsiveApplicationUnderThePointerCostsOneShortTimeout) {
+    SimApp app = World::makeApp("Hung");
+    app.unresponsive = true;
+    const auto hung = open(world.launchApp(app), "Hung", {300, 550, 400, 300});
+    startMonitor();
+    const double before = now();
+    move(centre(green(hung)));
+    EXPECT_DOUBLE_EQ(now() - before, 0.05);
+    wait(1);
+    EXPECT_THAT(enters, IsEmpty());
+    EXPECT_EQ(logged("hit zoom button"), 0u);
+}
+
+// --- Dwell ----------------------------------------------------------------------------
+
+TEST_F(MonitorTest, RestingADwellOnTheGreenButtonReportsOneHover) {
+    startMonitor();
+    move(centre(green(left)));
+    EXPECT_EQ(logged("hit zoom button"), 1u);
+    wait(0.24);
+    EXPECT_THAT(enters, IsEmpty());
+    wait(0.02);
+    ASSERT_EQ(enters.size(), 1u);
+    EXPECT_EQ(enters[0].frame, green(left));
+    EXPECT_EQ(enters[0].window, left);
+
+    // Moving about inside the button neither reports again nor hit-tests again.
+    const Rect b = green(left);
+    for (int i = 0; i < 20; ++i) {
+        wait(0.05);
+        move({b.minX() + 1 + i % 12, b.minY() + 1 + i % 10});
+    }
+    wait(1);
+    EXPECT_EQ(enters.size(), 1u);
+    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(logged("hover enter"), 1u);
+    EXPECT_EQ(logged("hit zoom button"), 1u);
+}
+
+TEST_F(MonitorTest, PassingOverTheButtonFasterThanTheDwellStartsNoHover) {
+    startMonitor();
+    const Rect b = green(left);
+    move({b.minX() - 40, b.midY()});
+    desktop.events().glide({b.maxX() + 40, b.midY()}, 0.2, 10);
+    wait(1);
+    EXPECT_THAT(enters, IsEmpty());
+    EXPECT_EQ(logged("hover enter"), 0u);
+}
+
+TEST_F(MonitorTest, ADwellEndingAfterAnUnnoticedMoveOffTheButtonReportsNothing) {
+    startMonitor();
+    const Rect b = green(left);
+    move(centre(b));
+    wait(0.23);
+    move({b.minX() + 1, b.minY() + 1}); // processed: still on the pending button
+    wait(0.01);
+    move(contentPoint(left)); // within the throttle interval: dropped
+    wait(0.1);
+    EXPECT_THAT(enters, IsEmpty());
+    EXPECT_FALSE(monitor->pendingButton());
+}
+
+TEST_F(MonitorTest, MovingToAnotherButtonRestartsTheDwellForIt) {
+    startMonitor();
+    move(centre(green(left)));
+    wait(0.2);
+    move(centre(green(right)));
+    EXPECT_EQ(logged("hit zoom button"), 2u);
+    wait(0.2); // 0.4 s after the first hit, 0.2 s after the second
+    EXPECT_THAT(enters, IsEmpty());
+    wait(0.06);
+    ASSERT_EQ(enters.size(), 1u);
+    EXPECT_EQ(enters[0].window, right);
+    EXPECT_EQ(enters[0].frame, green(right));
+}
+
+TEST_F(MonitorTest, NoDwellStartsAHoverWhileDisabled) {
+    startMonitor();
+    move(centre(green(left)));
+    monitor->isEnabled = false;
+    wait(1);
+    EXPECT_THAT(enters, IsEmpty());
+    EXPECT_FALSE(monitor->pendingButton());
+}
+
+// --- Exit -----------------------------------------------------------------------------
+
+TEST_F(MonitorTest, LeavingTheButtonEndsTheHoverAfterTheGraceFromTheFirstMoveOutside) {
+    startMonitor();
+    hover(left);
+    wait(0.5);
+    move(contentPoint(left));
+    wait(0.1);
+    move(contentPoint(right)); // a later move outside does not push the grace back
+    wait(0.04);
+    EXPECT_EQ(exits, 0);
+    wait(0.02);
+    EXPECT_EQ(exits, 1);
+    EXPECT_FALSE(monitor->activeButton());
+    wait(1);
+    EXPECT_EQ(exits, 1);
+}
+
+TEST_F(MonitorTest, ComingBackWithinTheGraceKeepsTheHover) {
+    startMonitor();
+    hover(left);
+    wait(0.5);
+    move(contentPoint(left));
+    wait(0.1);
+    move(centre(green(left))); // seen by a processed move
+    wait(1);
+    EXPECT_EQ(exits, 0);
+
+    // Back on the button when the grace ends, with no processed move to see it: the
+    // exit timer looks at the pointer itself.
+    const Rect b = green(left);
+    move({b.maxX() + 30, b.midY()});
+    wait(0.01);
+    world.setPointer(centre(b));
+    wait(1);
+    EXPECT_EQ(exits, 0);
+    EXPECT_TRUE(monitor->activeButton());
+}
+
+TEST_F(MonitorTest, AThrottledMoveOutIsNoticedByTheRecheck) {
+    startMonitor();
+    hover(left);
+    wait(0.5); // the recheck armed at the hover's start has run
+    const Rect b = green(left);
+    move({b.minX() + 2, b.minY() + 2});
+    wait(0.01);
+    move(contentPoint(left)); // dropped by the throttle; no event follows
+    const double out = now();
+    // Recheck 1/30 s after the dropped move, then the 0.15 s grace.
+    wait(ZoomButtonMonitor::minInterval + ZoomButtonMonitor::exitGrace - 0.005);
+    EXPECT_EQ(exits, 0);
+    wait(0.01);
+    EXPECT_EQ(exits, 1);
+    EXPECT_LT(now() - out, 0.2);
+}
+
+TEST_F(MonitorTest, TheRecheckAfterAHoverBeginsLooksAtThePointerInAnyCase) {
+    startMonitor();
+    move(centre(green(left)));
+    wait(0.2);
+    move({green(left).minX() + 1, green(left).minY() + 1});
+    wait(0.05 + 0.005); // the hover begins 0.25 s after the first move
+    ASSERT_EQ(enters.size(), 1u);
+    move(contentPoint(left)); // within 1/30 s of the last processed move: dropped
+    // The recheck of the hover's start (0.3 s) is already armed and stays in force.
+    const double start = now();
+    wait(0.3 + 0.15 - 0.01);
+    EXPECT_EQ(exits, 0);
+    wait(0.02);
+    EXPECT_EQ(exits, 1);
+    EXPECT_GT(now() - start, 0.3);
+}
+
+TEST_F(MonitorTest, TheOverlayHoldsTheHoverWhileThePointerIsInsideIt) {
+    startMonitor();
+    hover(left);
+    wait(0.5);
+    insideOverlay = true;
+    move(contentPoint(left));
+    wait(2);
+    EXPECT_EQ(exits, 0);
+
+    // Out of the overlay: the grace starts with the first processed move that sees it.
+    insideOverlay = false;
+    wait(1);
+    EXPECT_EQ(exits, 0);
+    move(contentPoint(right));
+    wait(0.14);
+    EXPECT_EQ(exits, 0);
+    wait(0.02);
+    EXPECT_EQ(exits, 1);
+}
+
+TEST_F(MonitorTest, AnOverlayEnteredDuringTheGraceKeepsTheHoverUntilAMoveSeesItLeft) {
+    startMonitor();
+    hover(left);
+    wait(0.5);
+    move(contentPoint(left));
+    insideOverlay = true;
+    wait(0.2); // the grace ends with the pointer in the overlay
+    EXPECT_EQ(exits, 0);
+    insideOverlay = false;
+    wait(1); // no new grace starts by itself
+    EXPECT_EQ(exits, 0);
+    move(contentPoint(right));
+    wait(0.16);
+    EXPECT_EQ(exits, 1);
+}
+
+TEST_F(MonitorTest, StopForgetsAHoverSilently) {
+    startMonitor();
+    hover(left);
+    monitor->stop();
+    EXPECT_EQ(desktop.events().monitorCount(), 0u);
+    EXPECT_EQ(desktop.events().tapCount(), 0u);
+    EXPECT_FALSE(monitor->clickInterceptionActive());
+    move(contentPoint(right));
+    wait(1);
+    EXPECT_EQ(exits, 0);
+
+    monitor->start();
+    EXPECT_FALSE(monitor->activeButton());
+    move(centre(green(right)));
+    wait(0.3);
+    ASSERT_EQ(enters.size(), 2u);
+    EXPECT_EQ(enters[1].window, right);
+}
+
+TEST_F(MonitorTest, AMonitorThatIsGoneLeavesNothingBehind) {
+    startMonitor();
+    move(centre(green(left))); // a dwell timer is running
+    monitor.reset();
+    EXPECT_EQ(desktop.events().monitorCount(), 0u);
+    EXPECT_EQ(desktop.events().tapCount(), 0u);
+    wait(1);
+    desktop.events().click(false, false, centre(green(left)));
+    EXPECT_THAT(enters, IsEmpty());
+    EXPECT_THAT(clicks, IsEmpty());
+    EXPECT_TRUE(world.findWindow(left)->fullscreen); // the click reached the window
+}
+
+// --- Cost -----------------------------------------------------------------------------
+
+TEST_F(MonitorTest, APointerRestingOnAKnownButtonCostsNoAccessibilityQuery) {
+    startMonitor();
+    const Rect b = green(left);
+    move(centre(b));
+    const auto afterHit = queries();
+    for (int i = 0; i < 4; ++i) { // pending: within the dwell
+        wait(0.05);
+        move({b.minX() + 2 + i, b.midY()});
+    }
+    EXPECT_EQ(queries(), afterHit);
+
+    wait(0.1);
+    ASSERT_EQ(enters.size(), 1u);
+    const auto afterEnter = queries();
+    // Active: moves inside, a trip out and back within the grace, rechecks, time.
+    for (int i = 0; i < 30; ++i) {
+        wait(i % 3 == 0 ? 0.01 : 0.05);
+        move({b.minX() + 1 + i % 12, b.midY()});
+    }
+    move(contentPoint(left));
+    wait(0.1);
+    move(centre(b));
+    wait(2);
+    EXPECT_EQ(queries(), afterEnter);
+    EXPECT_EQ(exits, 0);
+}
+
+// --- Hit test -------------------------------------------------------------------------
+
+struct MarginCase {
+    const char* what;
+    double dx; // from the button's edge: negative left of minX, positive right of maxX
+    bool found;
+};
+
+class MarginTest : public MonitorTest, public ::testing::WithParamInterface<MarginCase> {};
+
+TEST_P(MarginTest, TheFallbackFindsTheButtonWithinTwoPointsOfItsFrame) {
+    const auto& c = GetParam();
+    startMonitor();
+    const Rect b = green(left);
+    const double x = c.dx < 0 ? b.minX() + c.dx : b.maxX() + c.dx;
+    move({x, b.midY()});
+    if (c.found) {
+        ASSERT_TRUE(monitor->pendingButton()) << c.what;
+        EXPECT_EQ(*monitor->pendingButton(), b) << c.what; // the frame, not the margin
+    } else {
+        EXPECT_FALSE(monitor->pendingButton()) << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, MarginTest,
+    ::testing::Values(MarginCase{"on the maximum edge", 0, true},
+                      MarginCase{"1.9 right", 1.9, true}, MarginCase{"2 right", 2, false},
+                      MarginCase{"2 left (a minimum edge of the margin)", -2, true},
+                      MarginCase{"2.1 left", -2.1, false}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(MonitorTest, RestingInTheMarginRestartsTheDwellAndStartsNoHover) {
+    startMonitor();
+    const Rect b = green(left);
+    move({b.maxX() + 1, b.midY()});
+    wait(0.2);
+    move({b.maxX() + 1.5, b.midY()}); // outside the pending frame: hit again
+    EXPECT_EQ(logged("hit zoom button"), 2u);
+    wait(0.5); // the dwell completes with the pointer outside the frame
+    EXPECT_THAT(enters, IsEmpty());
+}
+
+TEST_F(MonitorTest, OtherPartsOfATitleBarAreNotGreenButtons) {
+    startMonitor();
+    const Rect frame = world.findWindow(left)->frame;
+    for (auto b : {Button::close, Button::minimize})
+        move(titlebar::buttonFrame(frame, b).center());
+    move({frame.midX(), frame.minY() + 10});
+    move(contentPoint(left));
+    wait(1);
+    EXPECT_EQ(logged("hit zoom button"), 0u);
+    EXPECT_THAT(enters, IsEmpty());
+}
+
+struct WalkCase {
+    const char* what;
+    int nesting;
+    bool lacksWindowAttribute;
+    bool found;
+};
+
+class WalkTest : public MonitorTest, public ::testing::WithParamInterface<WalkCase> {};
+
+TEST_P(WalkTest, TheOwningWindowIsFoundAtMostTwelveParentsUp) {
+    const auto& c = GetParam();
+    SimApp app = World::makeApp("Deep");
+    app.partsLackWindowAttribute = c.lacksWindowAttribute;
+    const auto deep = open(world.launchApp(app), "Deep", {300, 550, 400, 300},
+                           [&](SimWindow& w) { w.buttonNesting = c.nesting; });
+    startMonitor();
+    move(centre(green(deep)));
+    wait(0.3);
+    if (c.found) {
+        ASSERT_EQ(enters.size(), 1u) << c.what;
+        EXPECT_EQ(enters[0].window, deep) << c.what;
+    } else {
+        EXPECT_THAT(enters, IsEmpty()) << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parents, WalkTest,
+    ::testing::Values(WalkCase{"through AXWindow, however deep", 11, false, true},
+                      WalkCase{"two parents up", 0, true, true},
+                      WalkCase{"twelve parents up", 10, true, true},
+                      WalkCase{"thirteen parents up", 11, true, false}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(MonitorTest, ZoomAndFullScreenButtonsAreBothGreenButtons) {
+    const auto zoomer = open(pid, "Zoomer", {300, 550, 400, 300},
+                             [](SimWindow& w) { w.button = GreenButtonKind::zoom; });
+    startMonitor();
+    for (auto number : {zoomer, left}) {
+        move(centre(green(number)));
+        wait(0.3);
+        move({700, 20}); // off every window
+        wait(0.5);
+    }
+    ASSERT_EQ(enters.size(), 2u);
+    EXPECT_EQ(enters[0].window, zoomer);
+    EXPECT_EQ(enters[1].window, left);
+}
+
+TEST_F(MonitorTest, TheFallbackTriesTheFullScreenButtonBeforeTheZoomButton) {
+    // A window that lists both: its zoom button (here the close button, placed exactly
+    // where the full-screen button is) must lose to the full-screen button.
+    const auto both = left;
+    const Rect zoomFrame = green(both);
+    const SimWindow& w = *world.findWindow(both);
+    const AXElement windowElement = SimAccessibility::windowElement(w);
+    const AXElement close = SimAccessibility::partElement(w, ElementKind::button, Button::close);
+    accessibility.rewrite = [=](const AXElement& e,
+                                std::string_view attribute) -> std::optional<AXCopyResult> {
+        if (axEqual(e, windowElement) && attribute == "AXZoomButton")
+            return AXCopyResult{AXError::success, AXAttributeValue(close)};
+        if (axEqual(e, close) && attribute == "AXPosition")
+            return AXCopyResult{AXError::success, AXValueBox::point(zoomFrame.origin())};
+        return std::nullopt;
+    };
+    startMonitor();
+    desktop.events().click(false, false, Point{zoomFrame.maxX() + 1, zoomFrame.midY()});
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].window, both);
+    EXPECT_EQ(clicks[0].button, Button::zoom);
+
+    // Without a full-screen button the zoom button is taken.
+    accessibility.rewrite = [=](const AXElement& e,
+                                std::string_view attribute) -> std::optional<AXCopyResult> {
+        if (axEqual(e, windowElement) && attribute == "AXFullScreenButton")
+            return AXCopyResult{AXError::noValue, std::nullopt};
+        if (axEqual(e, windowElement) && attribute == "AXZoomButton")
+            return AXCopyResult{AXError::success, AXAttributeValue(close)};
+        if (axEqual(e, close) && attribute == "AXPosition")
+            return AXCopyResult{AXError::success, AXValueBox::point(zoomFrame.origin())};
+        return std::nullopt;
+    };
+    wait(1);
+    desktop.events().click(false, false, Point{zoomFrame.maxX() + 1, zoomFrame.midY()});
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(clicks[1].button, Button::close);
+}
+
+// --- Click interception ---------------------------------------------------------------
+
+TEST_F(MonitorTest, AClickOnAGreenButtonIsSwallowedWholeAndReportedOnce) {
+    startMonitor();
+    desktop.events().click(false, false, centre(green(left)));
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].window, left);
+    EXPECT_EQ(clicks[0].button, Button::zoom);
+    EXPECT_FALSE(delivered(EventType::leftMouseDown));
+    EXPECT_FALSE(delivered(EventType::leftMouseUp));
+    EXPECT_FALSE(world.findWindow(left)->fullscreen);
+}
+
+TEST_F(MonitorTest, TheMouseUpOfASwallowedClickIsSwallowedWhereverItHappens) {
+    startMonitor();
+    move(centre(green(left)));
+    desktop.events().mouseDown();
+    move(contentPoint(right));
+    desktop.events().mouseUp();
+    EXPECT_EQ(clicks.size(), 1u);
+    EXPECT_FALSE(delivered(EventType::leftMouseUp));
+}
+
+TEST_F(MonitorTest, AMouseDownThatPassesClearsAStaleSwallow) {
+    startMonitor();
+    move(centre(green(left)));
+    desktop.events().mouseDown(); // swallowed; its mouse-up is lost
+    move(contentPoint(right));
+    desktop.events().mouseDown(); // passes
+    desktop.events().mouseUp();
+    EXPECT_TRUE(delivered(EventType::leftMouseDown));
+    EXPECT_TRUE(delivered(EventType::leftMouseUp));
+}
+
+struct PassCase {
+    const char* what;
+    bool option;
+    bool right;
+    std::optional<bool> intercept; // none: the slot is empty
+    bool enabled;
+};
+
+class PassTest : public MonitorTest, public ::testing::WithParamInterface<PassCase> {};
+
+TEST_P(PassTest, TheClickReachesTheWindow) {
+    const auto& c = GetParam();
+    startMonitor();
+    if (c.intercept)
+        intercept = *c.intercept;
+    else
+        monitor->shouldIntercept = nullptr;
+    monitor->isEnabled = c.enabled;
+    desktop.events().click(c.option, c.right, centre(green(left)));
+    EXPECT_THAT(clicks, IsEmpty()) << c.what;
+    EXPECT_TRUE(delivered(c.right ? EventType::rightMouseDown : EventType::leftMouseDown))
+        << c.what;
+    EXPECT_TRUE(delivered(c.right ? EventType::rightMouseUp : EventType::leftMouseUp)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, PassTest,
+    ::testing::Values(PassCase{"Option held", true, false, true, true},
+                      PassCase{"right button", false, true, true, true},
+                      PassCase{"owner says no", false, false, false, true},
+                      PassCase{"no owner answer", false, false, std::nullopt, true},
+                      PassCase{"monitor disabled", false, false, true, false}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(MonitorTest, AnOptionClickGetsTheApplicationsOwnZoom) {
+    startMonitor();
+    desktop.events().click(true, false, centre(green(left)));
+    const auto* w = world.findWindow(left);
+    EXPECT_FALSE(w->fullscreen);
+    EXPECT_EQ(w->frame, world.visibleFrameAX(world.displays().front()));
+}
+
+TEST_F(MonitorTest, ClicksOnGridmeresOwnVisibleWindowsPass) {
+    // Gridmere's own window lies over the other window with its own green button right
+    // where the click goes.
+    const Rect under = green(left);
+    const auto own = open(world.ownPid(), "Panel",
+                          {under.midX() - 55, under.midY() - 14, 300, 200});
+    ASSERT_EQ(green(own).center(), under.center());
+    startMonitor();
+    desktop.events().click(false, false, under.center());
+    EXPECT_THAT(clicks, IsEmpty());
+    ASSERT_FALSE(desktop.events().deliveries().empty());
+    EXPECT_TRUE(desktop.events().deliveries().back().own);
+
+    // Hidden, it no longer shields the window beneath.
+    world.setMinimized(own, true);
+    desktop.events().click(false, false, under.center());
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].window, left);
+}
+
+TEST_F(MonitorTest, DuringAHoverTheClickIsJudgedByTheButtonsLiveFrameWithoutAHitTest) {
+    startMonitor();
+    hover(left);
+    auto hitTests = [&] { return desktop.counter().get("Accessibility.copyElementAtPosition"); };
+    const auto before = hitTests();
+    desktop.events().click();
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].window, left);
+    EXPECT_EQ(hitTests(), before);
+
+    // The hovered window moves away and another window's green button comes under the
+    // pointer: the remembered button no longer holds the click, which passes untouched.
+    const Rect b = green(left);
+    world.moveWindow(left, {100, 500, 500, 300});
+    const Rect r = world.findWindow(right)->frame;
+    world.moveWindow(right, {r.x + (b.minX() - green(right).minX()), r.y, r.width, r.height});
+    ASSERT_EQ(green(right), b);
+    desktop.events().click();
+    EXPECT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(hitTests(), before);
+    EXPECT_TRUE(world.findWindow(right)->fullscreen);
+}
+
+TEST_F(MonitorTest, WithoutInputMonitoringClicksAreNativeAndHoversStillWork) {
+    world.revoke(Permission::inputMonitoring);
+    startMonitor();
+    EXPECT_FALSE(monitor->clickInterceptionActive());
+    EXPECT_EQ(desktop.events().tapCount(), 0u);
+    hover(left);
+    desktop.events().click();
+    EXPECT_THAT(clicks, IsEmpty());
+    EXPECT_TRUE(world.findWindow(left)->fullscreen);
+
+    // Granted later, the next start adds the tap and nothing else.
+    world.grant(Permission::inputMonitoring);
+    monitor->start();
+    EXPECT_TRUE(monitor->clickInterceptionActive());
+    EXPECT_EQ(desktop.events().monitorCount(), 1u);
+    EXPECT_EQ(logged("monitor start"), 1u);
+    EXPECT_THAT(desktop.events().tapSourceModes(1 + 0 * 0 + 0),
+                IsEmpty()); // refs are opaque: look the tap up by behaviour instead
+    world.setFullScreen(left, false);
+    desktop.events().click(false, false, centre(green(right)));
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].window, right);
+}
+
+class DisabledTapTest : public MonitorTest,
+                        public ::testing::WithParamInterface<SimEvents::TapDisabledReason> {};
+
+TEST_P(DisabledTapTest, TheNoticeEnablesTheTapAgain) {
+    startMonitor();
+    desktop.events().disableTaps(GetParam());
+    desktop.events().click(false, false, centre(green(left)));
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_FALSE(delivered(EventType::leftMouseDown));
+}
+
+TEST_P(DisabledTapTest, AMouseUpAfterTheNoticeReachesTheWindowAlone) {
+    startMonitor();
+    move(centre(green(left)));
+    desktop.events().mouseDown();
+    desktop.events().disableTaps(GetParam());
+    desktop.events().mouseUp();
+    EXPECT_EQ(clicks.size(), 1u);
+    EXPECT_FALSE(delivered(EventType::leftMouseDown));
+    EXPECT_TRUE(delivered(EventType::leftMouseUp));
+    EXPECT_FALSE(world.findWindow(left)->fullscreen); // half a click does nothing
+}
+
+INSTANTIATE_TEST_SUITE_P(Reasons, DisabledTapTest,
+                         ::testing::Values(SimEvents::TapDisabledReason::timeout,
+                                           SimEvents::TapDisabledReason::userInput));
+
+TEST_F(MonitorTest, RequestingInputMonitoringAsksTheSystem) {
+    world.revoke(Permission::inputMonitoring);
+    EXPECT_FALSE(ZoomButtonMonitor::requestInputMonitoring(desktop.permissions()));
+    EXPECT_EQ(world.prompts(Permission::inputMonitoring), 1u);
+    world.grant(Permission::inputMonitoring);
+    EXPECT_TRUE(ZoomButtonMonitor::requestInputMonitoring(desktop.permissions()));
+}
+
+} // namespace
+} // namespace gridmere::sim
