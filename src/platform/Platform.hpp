@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/Accessibility.hpp"
+#include "platform/Application.hpp"
 #include "platform/Displays.hpp"
+#include "platform/Events.hpp"
 #include "platform/FileSystem.hpp"
 #include "platform/Log.hpp"
 #include "platform/Permissions.hpp"
@@ -24,6 +26,8 @@ struct Platform {
     Log& log;
     Workspace& workspace;
     Permissions& permissions;
+    Events& events;
+    Application& application;
 };
 
 } // namespace gridmere

@@ -6,9 +6,11 @@ Desktop::Desktop(std::filesystem::path root)
     : runLoop_(counter_), accessibility_(world_, counter_, runLoop_), windowList_(world_, counter_),
       displays_(world_, counter_), screens_(world_, counter_, runLoop_), preferences_(counter_),
       fileSystem_(counter_, std::move(root)), log_(counter_, [this] { return runLoop_.now(); }),
-      workspace_(world_, counter_),
-      permissions_(world_, counter_), platform_{accessibility_, windowList_,  displays_,   screens_,
-                                                runLoop_,       preferences_, fileSystem_, log_,
-                                                workspace_,     permissions_} {}
+      workspace_(world_, counter_), permissions_(world_, counter_),
+      events_(world_, counter_, runLoop_),
+      application_(world_, counter_), platform_{accessibility_, windowList_, displays_,
+                                                screens_,       runLoop_,    preferences_,
+                                                fileSystem_,    log_,        workspace_,
+                                                permissions_,   events_,     application_} {}
 
 } // namespace gridmere::sim

@@ -3,7 +3,9 @@
 #include "platform/Platform.hpp"
 #include "sim/CallCounter.hpp"
 #include "sim/SimAccessibility.hpp"
+#include "sim/SimApplication.hpp"
 #include "sim/SimDisplays.hpp"
+#include "sim/SimEvents.hpp"
 #include "sim/SimFileSystem.hpp"
 #include "sim/SimLog.hpp"
 #include "sim/SimPreferences.hpp"
@@ -38,6 +40,8 @@ public:
     SimLog& log() { return log_; }
     SimWorkspace& workspace() { return workspace_; }
     SimPermissions& permissions() { return permissions_; }
+    SimEvents& events() { return events_; }
+    SimApplication& application() { return application_; }
 
 private:
     // Declaration order is construction order: the counter and the world first, the
@@ -54,6 +58,8 @@ private:
     SimLog log_;
     SimWorkspace workspace_;
     SimPermissions permissions_;
+    SimEvents events_;
+    SimApplication application_;
     Platform platform_;
 };
 

@@ -556,6 +556,33 @@ std::optional<HitResult> World::hitTest(Point p) const {
     return std::nullopt;
 }
 
+void World::pressButton(std::uint32_t number, titlebar::Button button, bool option) {
+    auto& w = windowRef(number);
+    switch (button) {
+    case titlebar::Button::close:
+        closeWindow(number);
+        break;
+    case titlebar::Button::minimize:
+        setMinimized(number, true);
+        break;
+    case titlebar::Button::zoom:
+        if (w.fixed || w.button == GreenButtonKind::none)
+            break;
+        // Option turns the full-screen button back into a zoom button, as on the system.
+        if (w.button == GreenButtonKind::zoom || (option && !w.fullscreen))
+            zoomNatively(number);
+        else
+            setFullScreen(number, !w.fullscreen);
+        break;
+    }
+}
+
+// --- Pointer --------------------------------------------------------------------------
+
+Point World::pointerCocoa() const {
+    return {pointer_.x, primaryHeight() - pointer_.y};
+}
+
 // --- Permissions ----------------------------------------------------------------------
 
 bool World::granted(Permission permission) const {

@@ -251,6 +251,18 @@ public:
     bool isOnScreen(const SimWindow& window) const;
     // The frontmost on-screen window under the point and the deepest part there.
     std::optional<HitResult> hitTest(Point p) const;
+    // What the application does when one of its window's title-bar buttons is clicked:
+    // close, minimize, and the green button zooms (a zoom button, or a full-screen button
+    // clicked with Option) or takes the window full screen and back. A window that cannot
+    // be resized has its green button disabled.
+    void pressButton(std::uint32_t number, titlebar::Button button, bool option = false);
+
+    // --- Pointer ----------------------------------------------------------------------
+    // Where the pointer is, in accessibility coordinates; Cocoa coordinates flip about the
+    // primary display's height. Placing it sends no event (SimEvents does that).
+    Point pointer() const { return pointer_; }
+    Point pointerCocoa() const;
+    void setPointer(Point p) { pointer_ = p; }
 
     // --- Permissions ------------------------------------------------------------------
     bool granted(Permission permission) const;
@@ -288,6 +300,7 @@ private:
     };
     std::map<Permission, PermissionState> permissions_;
     SystemFaults faults_;
+    Point pointer_;
     ReconfigurationHandler reconfigurationHandler_;
     std::function<void()> screenParametersHandler_;
 };

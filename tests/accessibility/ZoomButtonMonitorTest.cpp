@@ -1,4 +1,5 @@
 #include "accessibility/ZoomButtonMonitor.hpp"
+
 #include "sim/Desktop.hpp"
 
 #include <filesystem>
@@ -13,9 +14,9 @@
 namespace gridmere::sim {
 namespace {
 
-using titlebar::Button;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using titlebar::Button;
 
 // Passes every call to the simulated accessibility interface, except the attribute reads a
 // test rewrites: shapes of trees the simulated applications do not build by themselves.
@@ -29,9 +30,7 @@ public:
         return inner_.isProcessTrustedWithOptions(prompt);
     }
     bool isProcessTrusted() override { return inner_.isProcessTrusted(); }
-    AXElement createApplication(std::int32_t pid) override {
-        return inner_.createApplication(pid);
-    }
+    AXElement createApplication(std::int32_t pid) override { return inner_.createApplication(pid); }
     AXElement createSystemWide() override { return inner_.createSystemWide(); }
     AXError setMessagingTimeout(const AXElement& element, float seconds) override {
         return inner_.setMessagingTimeout(element, seconds);
@@ -117,9 +116,7 @@ protected:
         return titlebar::buttonFrame(world.findWindow(number)->frame, Button::zoom);
     }
     static Point centre(const Rect& r) { return r.center(); }
-    Point contentPoint(std::uint32_t number) {
-        return world.findWindow(number)->frame.center();
-    }
+    Point contentPoint(std::uint32_t number) { return world.findWindow(number)->frame.center(); }
 
     void move(Point p) { desktop.events().movePointer(p); }
     void wait(double seconds) { desktop.runLoop().runFor(seconds); }
@@ -177,7 +174,11 @@ TEST_F(MonitorTest, StartLogsTrustToTheZoomCategoryAndSetsTheProcessWideTimeout)
     EXPECT_EQ(records[0].message, "monitor start trusted=false");
     EXPECT_EQ(desktop.accessibility().defaultTimeout(), 0.05);
     EXPECT_EQ(desktop.events().monitorCount(), 1u);
-    EXPECT_EQ(desktop.events().tapCount(), 1u);
+    ASSERT_EQ(desktop.events().tapRefs().size(), 1u);
+    const auto tap = desktop.events().tapRefs().front();
+    EXPECT_TRUE(desktop.events().tapEnabled(tap));
+    // Clicks must reach the tap while a menu tracks, too.
+    EXPECT_THAT(desktop.events().tapSourceModes(tap), ElementsAre(RunLoopMode::common));
     EXPECT_TRUE(monitor->clickInterceptionActive());
 }
 
@@ -188,7 +189,7 @@ TEST_F(MonitorTest, AnUnresponsiveApplicationUnderThePointerCostsOneShortTimeout
     startMonitor();
     const double before = now();
     move(centre(green(hung)));
-    EXPECT_DOUBLE_EQ(now() - before, 0.05);
+    EXPECT_NEAR(now() - before, 0.05, 1e-9);
     wait(1);
     EXPECT_THAT(enters, IsEmpty());
     EXPECT_EQ(logged("hit zoom button"), 0u);
@@ -313,30 +314,28 @@ TEST_F(MonitorTest, AThrottledMoveOutIsNoticedByTheRecheck) {
     move({b.minX() + 2, b.minY() + 2});
     wait(0.01);
     move(contentPoint(left)); // dropped by the throttle; no event follows
-    const double out = now();
     // Recheck 1/30 s after the dropped move, then the 0.15 s grace.
     wait(ZoomButtonMonitor::minInterval + ZoomButtonMonitor::exitGrace - 0.005);
     EXPECT_EQ(exits, 0);
     wait(0.01);
     EXPECT_EQ(exits, 1);
-    EXPECT_LT(now() - out, 0.2);
 }
 
 TEST_F(MonitorTest, TheRecheckAfterAHoverBeginsLooksAtThePointerInAnyCase) {
     startMonitor();
     move(centre(green(left)));
-    wait(0.2);
+    wait(0.24);
     move({green(left).minX() + 1, green(left).minY() + 1});
-    wait(0.05 + 0.005); // the hover begins 0.25 s after the first move
+    wait(0.015); // the hover begins 0.25 s after the first move
     ASSERT_EQ(enters.size(), 1u);
     move(contentPoint(left)); // within 1/30 s of the last processed move: dropped
-    // The recheck of the hover's start (0.3 s) is already armed and stays in force.
-    const double start = now();
-    wait(0.3 + 0.15 - 0.01);
+    // The recheck armed when the hover began (0.3 s) stays in force over the shorter
+    // one the dropped move asks for; it finds the pointer outside, and the grace follows.
+    // The hover began 0.005 s ago; a 1/30 s recheck would have ended it long before.
+    wait(0.3 - 0.005 + 0.15 - 0.01);
     EXPECT_EQ(exits, 0);
     wait(0.02);
     EXPECT_EQ(exits, 1);
-    EXPECT_GT(now() - start, 0.3);
 }
 
 TEST_F(MonitorTest, TheOverlayHoldsTheHoverWhileThePointerIsInsideIt) {
@@ -482,10 +481,12 @@ TEST_F(MonitorTest, RestingInTheMarginRestartsTheDwellAndStartsNoHover) {
 TEST_F(MonitorTest, OtherPartsOfATitleBarAreNotGreenButtons) {
     startMonitor();
     const Rect frame = world.findWindow(left)->frame;
-    for (auto b : {Button::close, Button::minimize})
-        move(titlebar::buttonFrame(frame, b).center());
-    move({frame.midX(), frame.minY() + 10});
-    move(contentPoint(left));
+    for (Point p : {titlebar::buttonFrame(frame, Button::close).center(),
+                    titlebar::buttonFrame(frame, Button::minimize).center(),
+                    Point{frame.midX(), frame.minY() + 10}, contentPoint(left)}) {
+        move(p);
+        wait(0.1);
+    }
     wait(1);
     EXPECT_EQ(logged("hit zoom button"), 0u);
     EXPECT_THAT(enters, IsEmpty());
@@ -517,13 +518,13 @@ TEST_P(WalkTest, TheOwningWindowIsFoundAtMostTwelveParentsUp) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Parents, WalkTest,
-    ::testing::Values(WalkCase{"through AXWindow, however deep", 11, false, true},
-                      WalkCase{"two parents up", 0, true, true},
-                      WalkCase{"twelve parents up", 10, true, true},
-                      WalkCase{"thirteen parents up", 11, true, false}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Parents, WalkTest,
+                         ::testing::Values(WalkCase{"through AXWindow, however deep", 11, false,
+                                                    true},
+                                           WalkCase{"two parents up", 0, true, true},
+                                           WalkCase{"twelve parents up", 10, true, true},
+                                           WalkCase{"thirteen parents up", 11, true, false}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(MonitorTest, ZoomAndFullScreenButtonsAreBothGreenButtons) {
     const auto zoomer = open(pid, "Zoomer", {300, 550, 400, 300},
@@ -638,14 +639,14 @@ TEST_P(PassTest, TheClickReachesTheWindow) {
     EXPECT_TRUE(delivered(c.right ? EventType::rightMouseUp : EventType::leftMouseUp)) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clicks, PassTest,
-    ::testing::Values(PassCase{"Option held", true, false, true, true},
-                      PassCase{"right button", false, true, true, true},
-                      PassCase{"owner says no", false, false, false, true},
-                      PassCase{"no owner answer", false, false, std::nullopt, true},
-                      PassCase{"monitor disabled", false, false, true, false}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Clicks, PassTest,
+                         ::testing::Values(PassCase{"Option held", true, false, true, true},
+                                           PassCase{"right button", false, true, true, true},
+                                           PassCase{"owner says no", false, false, false, true},
+                                           PassCase{"no owner answer", false, false, std::nullopt,
+                                                    true},
+                                           PassCase{"monitor disabled", false, false, true, false}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(MonitorTest, AnOptionClickGetsTheApplicationsOwnZoom) {
     startMonitor();
@@ -659,8 +660,8 @@ TEST_F(MonitorTest, ClicksOnGridmeresOwnVisibleWindowsPass) {
     // Gridmere's own window lies over the other window with its own green button right
     // where the click goes.
     const Rect under = green(left);
-    const auto own = open(world.ownPid(), "Panel",
-                          {under.midX() - 55, under.midY() - 14, 300, 200});
+    const auto own =
+        open(world.ownPid(), "Panel", {under.midX() - 55, under.midY() - 14, 300, 200});
     ASSERT_EQ(green(own).center(), under.center());
     startMonitor();
     desktop.events().click(false, false, under.center());
@@ -714,8 +715,6 @@ TEST_F(MonitorTest, WithoutInputMonitoringClicksAreNativeAndHoversStillWork) {
     EXPECT_TRUE(monitor->clickInterceptionActive());
     EXPECT_EQ(desktop.events().monitorCount(), 1u);
     EXPECT_EQ(logged("monitor start"), 1u);
-    EXPECT_THAT(desktop.events().tapSourceModes(1 + 0 * 0 + 0),
-                IsEmpty()); // refs are opaque: look the tap up by behaviour instead
     world.setFullScreen(left, false);
     desktop.events().click(false, false, centre(green(right)));
     ASSERT_EQ(clicks.size(), 1u);

@@ -1,0 +1,409 @@
+#include "accessibility/ZoomButtonMonitor.hpp"
+
+#include "accessibility/WindowAccessor.hpp"
+
+namespace gridmere {
+
+namespace {
+
+// The green button's subroles are spelled like the window attributes that point at it.
+constexpr const char* subroleZoomButton = "AXZoomButton";
+constexpr const char* subroleFullScreenButton = "AXFullScreenButton";
+
+} // namespace
+
+ZoomButtonMonitor::ZoomButtonMonitor(Platform& platform)
+    : platform_(platform), subsystem_(platform.workspace.ownBundleIdentifier()) {
+    systemWide_ = platform_.accessibility.createSystemWide();
+    // Set on the system-wide element, the timeout becomes the default for every query of
+    // the process, so a hung application under the pointer costs at most this per query.
+    platform_.accessibility.setMessagingTimeout(systemWide_, systemWideTimeout);
+}
+
+ZoomButtonMonitor::~ZoomButtonMonitor() {
+    // The tap holds a plain pointer to this object; it must not outlive it.
+    stop();
+}
+
+bool ZoomButtonMonitor::requestInputMonitoring(Permissions& permissions) {
+    return permissions.requestListenEventAccess();
+}
+
+void ZoomButtonMonitor::zlog(std::string_view message) {
+    platform_.log.unified(subsystem_, logCategory, LogLevel::defaultLevel, message);
+}
+
+// --- Starting and stopping ------------------------------------------------------------
+
+void ZoomButtonMonitor::start() {
+    if (moveMonitor_ && tap_)
+        return;
+    if (!moveMonitor_) {
+        // The system log renders a %{bool}d argument as "true" or "false".
+        const bool trusted = platform_.accessibility.isProcessTrusted();
+        zlog(std::string("monitor start trusted=") + (trusted ? "true" : "false"));
+        std::weak_ptr<ZoomButtonMonitor> weak = weak_from_this();
+        moveMonitor_ = platform_.events.addGlobalMonitor(eventmask::mouseMoved, [weak](EventRef) {
+            if (auto self = weak.lock())
+                self->handleMove(false);
+        });
+    }
+    installTap();
+}
+
+void ZoomButtonMonitor::stop() {
+    if (moveMonitor_) {
+        platform_.events.removeMonitor(*moveMonitor_);
+        moveMonitor_.reset();
+    }
+    removeTap();
+    resetHover(false);
+}
+
+// --- Reading the accessibility tree ---------------------------------------------------
+
+Point ZoomButtonMonitor::pointerAX() {
+    const Point cocoa = platform_.events.mouseLocation();
+    // The first screen, not the one at the origin: that is the screen whose height the
+    // pointer's Cocoa position is flipped about here.
+    const auto screens = platform_.screens.screens();
+    const double h = screens.empty() ? 0 : screens.front().frame.height;
+    return {cocoa.x, h - cocoa.y};
+}
+
+std::optional<AXAttributeValue> ZoomButtonMonitor::attr(const AXElement& element,
+                                                        std::string_view name) {
+    auto result = platform_.accessibility.copyAttributeValue(element, name);
+    if (result.error != AXError::success)
+        return std::nullopt;
+    return std::move(result.value);
+}
+
+std::optional<std::string> ZoomButtonMonitor::stringAttr(const AXElement& element,
+                                                         std::string_view name) {
+    auto value = attr(element, name);
+    if (!value)
+        return std::nullopt;
+    if (auto* s = std::get_if<std::string>(&*value))
+        return std::move(*s);
+    return std::nullopt;
+}
+
+AXElement ZoomButtonMonitor::elementAttr(const AXElement& element, std::string_view name) {
+    auto value = attr(element, name);
+    if (!value)
+        return nullptr;
+    if (auto* e = std::get_if<AXElement>(&*value))
+        return *e;
+    return nullptr;
+}
+
+std::optional<Rect> ZoomButtonMonitor::frameOf(const AXElement& element) {
+    const auto position = attr(element, ax::position);
+    if (!position)
+        return std::nullopt;
+    const auto size = attr(element, ax::size);
+    if (!size)
+        return std::nullopt;
+    const auto* positionBox = std::get_if<AXValueBox>(&*position);
+    const auto* sizeBox = std::get_if<AXValueBox>(&*size);
+    if (!positionBox || !sizeBox)
+        return std::nullopt;
+    const auto origin = positionBox->getPoint();
+    const auto extent = sizeBox->getSize();
+    if (!origin || !extent)
+        return std::nullopt;
+    return Rect{*origin, *extent};
+}
+
+AXElement ZoomButtonMonitor::owningWindow(const AXElement& element) {
+    if (stringAttr(element, ax::role) == ax::roleWindow)
+        return element;
+    if (auto window = elementAttr(element, ax::window))
+        return window;
+    // Some toolkits leave "AXWindow" off their title-bar parts; the window is then found
+    // by climbing, but only so far: a button sits a few levels below its window, and a
+    // deeper element is not part of a title bar.
+    AXElement current = element;
+    for (int step = 0; step < maxParentSteps; ++step) {
+        AXElement parent = elementAttr(current, ax::parent);
+        if (!parent)
+            return nullptr;
+        if (stringAttr(parent, ax::role) == ax::roleWindow)
+            return parent;
+        current = std::move(parent);
+    }
+    return nullptr;
+}
+
+std::optional<ZoomButtonMonitor::ButtonHit> ZoomButtonMonitor::zoomButton(Point p) {
+    const auto at = platform_.accessibility.copyElementAtPosition(
+        systemWide_, static_cast<float>(p.x), static_cast<float>(p.y));
+    if (at.error != AXError::success || !at.element)
+        return std::nullopt;
+    const AXElement& element = at.element;
+
+    const auto role = stringAttr(element, ax::role);
+    const std::string subrole = stringAttr(element, ax::subrole).value_or("");
+    if (role == ax::roleButton &&
+        (subrole == subroleZoomButton || subrole == subroleFullScreenButton)) {
+        const auto frame = frameOf(element);
+        if (frame) {
+            if (auto window = owningWindow(element))
+                return ButtonHit{*frame, std::move(window), element};
+        }
+    }
+
+    // Not the button itself (or a button whose frame or window cannot be read): the
+    // pointer may still be on the button's edge while the system reports the title bar,
+    // so the window's green button is checked with a small margin.
+    const AXElement window = owningWindow(element);
+    if (!window)
+        return std::nullopt;
+    for (const char* name : {ax::fullScreenButton, ax::zoomButton}) {
+        AXElement button = elementAttr(window, name);
+        if (!button)
+            continue;
+        const auto frame = frameOf(button);
+        if (frame && frame->insetBy(-buttonMargin, -buttonMargin).contains(p))
+            return ButtonHit{*frame, window, std::move(button)};
+    }
+    return std::nullopt;
+}
+
+// --- Hover ----------------------------------------------------------------------------
+
+void ZoomButtonMonitor::cancelTimer(std::optional<TimerID>& timer) {
+    if (!timer)
+        return;
+    platform_.runLoop.invalidateTimer(*timer);
+    timer.reset();
+}
+
+void ZoomButtonMonitor::handleMove(bool force) {
+    if (!isEnabled)
+        return;
+    const double now = platform_.runLoop.uptime();
+    if (!force && now - lastProcessed_ < minInterval) {
+        // A dropped move may be the last one before the pointer stops outside the
+        // button; during a hover a recheck makes sure that position is looked at.
+        if (activeButton_)
+            armRecheck(minInterval);
+        return;
+    }
+    lastProcessed_ = now;
+    const Point p = pointerAX();
+
+    if (activeButton_) {
+        if (activeButton_->contains(p))
+            cancelTimer(exitTimer_);
+        else if (isPointerInsideOverlay && isPointerInsideOverlay())
+            cancelTimer(exitTimer_);
+        else
+            scheduleExit();
+        return; // nothing is asked of the accessibility interface during a hover
+    }
+
+    if (pendingButton_ && pendingButton_->contains(p))
+        return;
+
+    if (auto hit = zoomButton(p)) {
+        zlog("hit zoom button");
+        pendingButton_ = hit->frame;
+        pendingWindow_ = std::move(hit->window);
+        pendingButtonElement_ = std::move(hit->button);
+        cancelTimer(dwellTimer_);
+        std::weak_ptr<ZoomButtonMonitor> weak = weak_from_this();
+        dwellTimer_ =
+            platform_.runLoop.scheduleTimer(dwell, false, RunLoopMode::defaultMode, [weak] {
+                if (auto self = weak.lock())
+                    self->dwellElapsed();
+            });
+    } else if (pendingButton_) {
+        cancelTimer(dwellTimer_);
+        pendingButton_.reset();
+        pendingWindow_.reset();
+        pendingButtonElement_.reset();
+    }
+}
+
+void ZoomButtonMonitor::dwellElapsed() {
+    dwellTimer_.reset();
+    // The pointer may have left the button after the last processed move.
+    if (isEnabled && pendingButton_ && pendingWindow_ && pendingButton_->contains(pointerAX())) {
+        activeButton_ = pendingButton_;
+        activeWindow_ = std::move(pendingWindow_);
+        activeButtonElement_ = std::move(pendingButtonElement_);
+        pendingButton_.reset();
+        pendingWindow_.reset();
+        pendingButtonElement_.reset();
+    } else {
+        pendingButton_.reset();
+        pendingWindow_.reset();
+        pendingButtonElement_.reset();
+        return;
+    }
+    // Without further mouse-moved events the pointer would not be looked at again.
+    armRecheck(recheckAfterHover);
+    zlog("hover enter");
+    if (onHoverEnter)
+        onHoverEnter(*activeButton_, activeWindow_);
+}
+
+void ZoomButtonMonitor::armRecheck(double after) {
+    if (recheckTimer_)
+        return;
+    std::weak_ptr<ZoomButtonMonitor> weak = weak_from_this();
+    recheckTimer_ = platform_.runLoop.scheduleTimer(after, false, RunLoopMode::defaultMode, [weak] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->recheckTimer_.reset();
+        if (self->activeButton_)
+            self->handleMove(true);
+    });
+}
+
+void ZoomButtonMonitor::scheduleExit() {
+    // The grace counts from the first move outside, not the last.
+    if (exitTimer_)
+        return;
+    std::weak_ptr<ZoomButtonMonitor> weak = weak_from_this();
+    exitTimer_ =
+        platform_.runLoop.scheduleTimer(exitGrace, false, RunLoopMode::defaultMode, [weak] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->exitTimer_.reset();
+            if (!self->activeButton_)
+                return;
+            const Point p = self->pointerAX();
+            if (self->activeButton_->contains(p))
+                return;
+            if (self->isPointerInsideOverlay && self->isPointerInsideOverlay())
+                return;
+            self->resetHover(true);
+        });
+}
+
+void ZoomButtonMonitor::resetHover(bool notify) {
+    cancelTimer(dwellTimer_);
+    cancelTimer(exitTimer_);
+    cancelTimer(recheckTimer_);
+    pendingButton_.reset();
+    pendingWindow_.reset();
+    pendingButtonElement_.reset();
+    const bool wasActive = activeButton_.has_value();
+    activeButton_.reset();
+    activeWindow_.reset();
+    activeButtonElement_.reset();
+    if (wasActive && notify && onHoverExit)
+        onHoverExit();
+}
+
+// --- Click interception ---------------------------------------------------------------
+
+void ZoomButtonMonitor::installTap() {
+    if (tap_)
+        return;
+    const auto tap =
+        platform_.events.tapCreate(EventTapLocation::session, EventTapPlacement::headInsert,
+                                   EventTapOptions::defaultTap, tapMask, &tapCallback, this);
+    if (!tap) {
+        clickInterceptionActive_ = false;
+        return;
+    }
+    tap_ = *tap;
+    tapSource_ = platform_.events.machPortCreateRunLoopSource(*tap_);
+    // Common modes: clicks must still be seen while a menu or a drag is tracking.
+    platform_.events.runLoopAddSource(*tapSource_, RunLoopMode::common);
+    platform_.events.tapEnable(*tap_, true);
+    clickInterceptionActive_ = true;
+}
+
+void ZoomButtonMonitor::removeTap() {
+    if (tap_) {
+        platform_.events.tapEnable(*tap_, false);
+        platform_.events.machPortInvalidate(*tap_);
+    }
+    if (tapSource_)
+        platform_.events.runLoopRemoveSource(*tapSource_, RunLoopMode::common);
+    tap_.reset();
+    tapSource_.reset();
+    clickInterceptionActive_ = false;
+    swallowedDown_ = false;
+}
+
+bool ZoomButtonMonitor::isOverOwnWindow(Point p) {
+    const auto screens = platform_.screens.screens();
+    const double h = screens.empty() ? 0 : screens.front().frame.height;
+    const Point q{p.x, h - p.y};
+    for (const auto& window : platform_.application.windows())
+        if (window.visible && window.frameCocoa.contains(q))
+            return true;
+    return false;
+}
+
+EventRef ZoomButtonMonitor::tapCallback(EventTapProxy, EventType type, EventRef event,
+                                        void* userInfo) {
+    auto* self = static_cast<ZoomButtonMonitor*>(userInfo);
+    if (!self)
+        return event;
+    return self->handleTap(type, event);
+}
+
+EventRef ZoomButtonMonitor::handleTap(EventType type, EventRef event) {
+    switch (type) {
+    case EventType::tapDisabledByTimeout:
+    case EventType::tapDisabledByUserInput:
+        // A swallowed mouse-down's mouse-up may have gone by while the tap was off.
+        swallowedDown_ = false;
+        if (tap_)
+            platform_.events.tapEnable(*tap_, true);
+        return event;
+    case EventType::leftMouseDown: {
+        // Whatever happens to this click, an earlier swallowed one is over.
+        swallowedDown_ = false;
+        if (!isEnabled || (platform_.events.eventGetFlags(event) & eventflags::maskAlternate))
+            return event;
+        if (!shouldIntercept || !shouldIntercept())
+            return event;
+        const Point loc = platform_.events.eventGetLocation(event);
+        if (isOverOwnWindow(loc))
+            return event;
+        if (activeButton_ && activeButton_->contains(loc) && activeWindow_ &&
+            activeButtonElement_) {
+            // The button may have moved since the hover began; only its live frame counts.
+            const auto frame = frameOf(activeButtonElement_);
+            if (frame && frame->contains(loc))
+                return swallow(activeWindow_, activeButtonElement_);
+            return event;
+        }
+        if (auto hit = zoomButton(loc))
+            return swallow(hit->window, hit->button);
+        return event;
+    }
+    case EventType::leftMouseUp:
+        if (swallowedDown_) {
+            swallowedDown_ = false;
+            return nullptr;
+        }
+        return event;
+    default:
+        return event;
+    }
+}
+
+EventRef ZoomButtonMonitor::swallow(const AXElement& window, const AXElement& button) {
+    swallowedDown_ = true;
+    // Reported after the tap has answered: the system disables a tap whose callback is slow.
+    std::weak_ptr<ZoomButtonMonitor> weak = weak_from_this();
+    platform_.runLoop.post([weak, window, button] {
+        auto self = weak.lock();
+        if (self && self->onClick)
+            self->onClick(window, button);
+    });
+    return nullptr;
+}
+
+} // namespace gridmere

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "platform/Accessibility.hpp"
+#include "platform/Events.hpp"
+#include "platform/Platform.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace gridmere {
+
+// Watches the pointer across the desktop and recognises when it rests on the green
+// title-bar button (zoom or full screen) of another application's window: after a dwell
+// on one button it reports a hover, and after the pointer has left the button (and the
+// owner's overlay) for a grace period it reports the hover's end. It also intercepts left
+// clicks on green buttons through an event tap, swallowing mouse-down and mouse-up and
+// reporting the click, so the owner can answer it with True Zoom.
+//
+// All points and rectangles are in accessibility coordinates unless a name says Cocoa.
+// Owned by a std::shared_ptr: every handler and timer holds it weakly. Main thread only.
+class ZoomButtonMonitor : public std::enable_shared_from_this<ZoomButtonMonitor> {
+public:
+    // Least spacing between two processed pointer moves, dwell before a hover begins,
+    // grace before a hover ends, and the recheck delay after a hover begins.
+    static constexpr double minInterval = 1.0 / 30.0;
+    static constexpr double dwell = 0.25;
+    static constexpr double exitGrace = 0.15;
+    static constexpr double recheckAfterHover = 0.3;
+    // How far around a green button's frame the fallback still finds it, and how many
+    // parents up an element's window may be.
+    static constexpr double buttonMargin = 2;
+    static constexpr int maxParentSteps = 12;
+    // Messaging timeout of the system-wide element: the process-wide default.
+    static constexpr float systemWideTimeout = 0.05f;
+    // Left mouse-down and mouse-up.
+    static constexpr EventMask tapMask =
+        eventMaskBit(EventType::leftMouseDown) | eventMaskBit(EventType::leftMouseUp);
+    static constexpr const char* logCategory = "zoom";
+
+    explicit ZoomButtonMonitor(Platform& platform);
+    ~ZoomButtonMonitor();
+    ZoomButtonMonitor(const ZoomButtonMonitor&) = delete;
+    ZoomButtonMonitor& operator=(const ZoomButtonMonitor&) = delete;
+
+    // Begins watching the pointer and installs the click interception. A later call adds
+    // only what is missing, so it retries a tap the system refused before.
+    void start();
+    // Stops watching, removes the click interception and forgets any hover silently.
+    void stop();
+
+    // Asks the system for the Input Monitoring permission, which the event tap needs.
+    static bool requestInputMonitoring(Permissions& permissions);
+
+    // Callback slots, filled by the owner (empty = absent).
+    // A hover began: the button's frame and its window. Once per hover.
+    std::function<void(const Rect& buttonFrame, const AXElement& window)> onHoverEnter;
+    // An active hover ended.
+    std::function<void()> onHoverExit;
+    // A click on a green button was swallowed.
+    std::function<void(const AXElement& window, const AXElement& button)> onClick;
+    // Asked, synchronously, before a click is intercepted.
+    std::function<bool()> shouldIntercept;
+    // Whether the pointer is inside the owner's overlay; while true a hover does not end.
+    std::function<bool()> isPointerInsideOverlay;
+    // Master switch: while false, moves are ignored, no hover begins and clicks pass.
+    bool isEnabled = true;
+
+    // Whether the event tap is installed.
+    bool clickInterceptionActive() const { return clickInterceptionActive_; }
+    // The frame of the button being dwelt on, and of the button of the active hover.
+    const std::optional<Rect>& pendingButton() const { return pendingButton_; }
+    const std::optional<Rect>& activeButton() const { return activeButton_; }
+
+private:
+    struct ButtonHit {
+        Rect frame;
+        AXElement window;
+        AXElement button;
+    };
+
+    // Hover detection.
+    Point pointerAX();
+    std::optional<AXAttributeValue> attr(const AXElement& element, std::string_view name);
+    std::optional<std::string> stringAttr(const AXElement& element, std::string_view name);
+    AXElement elementAttr(const AXElement& element, std::string_view name);
+    std::optional<Rect> frameOf(const AXElement& element);
+    AXElement owningWindow(const AXElement& element);
+    std::optional<ButtonHit> zoomButton(Point p);
+    void handleMove(bool force);
+    void armRecheck(double after);
+    void dwellElapsed();
+    void scheduleExit();
+    void resetHover(bool notify);
+    void cancelTimer(std::optional<TimerID>& timer);
+    void zlog(std::string_view message);
+
+    // Click interception.
+    void installTap();
+    void removeTap();
+    bool isOverOwnWindow(Point p);
+    EventRef handleTap(EventType type, EventRef event);
+    EventRef swallow(const AXElement& window, const AXElement& button);
+    static EventRef tapCallback(EventTapProxy proxy, EventType type, EventRef event,
+                                void* userInfo);
+
+    Platform& platform_;
+    std::string subsystem_; // this application's reverse-DNS identifier
+
+    bool clickInterceptionActive_ = false;
+    std::optional<EventMonitorToken> moveMonitor_;
+    std::optional<EventTapRef> tap_;
+    std::optional<RunLoopSourceRef> tapSource_;
+    double lastProcessed_ = 0;
+    std::optional<Rect> activeButton_;
+    AXElement activeWindow_;
+    AXElement activeButtonElement_;
+    AXElement pendingButtonElement_;
+    std::optional<TimerID> recheckTimer_;
+    AXElement systemWide_;
+    std::optional<Rect> pendingButton_;
+    AXElement pendingWindow_;
+    std::optional<TimerID> dwellTimer_;
+    std::optional<TimerID> exitTimer_;
+    bool swallowedDown_ = false;
+};
+
+} // namespace gridmere

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "platform/Geometry.hpp"
+#include "platform/RunLoop.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace gridmere {
+
+// CGEventType (and NSEventType, which numbers these kinds alike). The two tap-disabled
+// notices are not events: the system hands them to a tap's callback as event types.
+enum class EventType : std::uint32_t {
+    null = 0,
+    leftMouseDown = 1,
+    leftMouseUp = 2,
+    rightMouseDown = 3,
+    rightMouseUp = 4,
+    mouseMoved = 5,
+    keyDown = 10,
+    keyUp = 11,
+    tapDisabledByTimeout = 0xFFFFFFFE,
+    tapDisabledByUserInput = 0xFFFFFFFF,
+};
+
+using EventMask = std::uint64_t;
+
+// CGEventMaskBit / NSEventMaskFromType: one bit per event type.
+constexpr EventMask eventMaskBit(EventType type) {
+    return EventMask{1} << static_cast<std::uint32_t>(type);
+}
+
+namespace eventmask {
+// NSEventMaskMouseMoved (32).
+inline constexpr EventMask mouseMoved = eventMaskBit(EventType::mouseMoved);
+} // namespace eventmask
+
+// CGEventFlags bits used here.
+namespace eventflags {
+inline constexpr std::uint64_t maskAlternate = 0x80000; // kCGEventFlagMaskAlternate: Option
+} // namespace eventflags
+
+// CGEventTapLocation, CGEventTapPlacement, CGEventTapOptions.
+enum class EventTapLocation : std::uint32_t { hid = 0, session = 1, annotatedSession = 2 };
+enum class EventTapPlacement : std::uint32_t { headInsert = 0, tailAppend = 1 };
+enum class EventTapOptions : std::uint32_t { defaultTap = 0, listenOnly = 1 };
+
+// An event as a monitor handler or a tap callback receives it (NSEvent, CGEventRef). It is
+// opaque: its flags and location are read through the Events port, and it lives only for
+// the duration of the call.
+class Event {
+public:
+    virtual ~Event() = default;
+};
+using EventRef = Event*;
+
+// An opaque CGEventTapProxy, handed to the callback and not used by the product.
+using EventTapProxy = void*;
+
+// CGEventTapCallBack: returns the event to pass it on (possibly another one), or null to
+// drop it. For a tap-disabled notice the returned value is ignored.
+using EventTapCallback = EventRef (*)(EventTapProxy proxy, EventType type, EventRef event,
+                                      void* userInfo);
+
+using EventMonitorToken = std::uint64_t; // the opaque object NSEvent returns for a monitor
+using EventTapRef = std::uint64_t;       // CFMachPortRef of an event tap
+using RunLoopSourceRef = std::uint64_t;  // CFRunLoopSourceRef
+
+// Pointer, global event monitors and event taps: AppKit's NSEvent class methods and Quartz
+// event services. Everything here runs on the main thread.
+class Events {
+public:
+    virtual ~Events() = default;
+
+    // NSEvent mouseLocation: where the pointer is, in Cocoa coordinates.
+    virtual Point mouseLocation() = 0;
+
+    // NSEvent addGlobalMonitorForEventsMatchingMask:handler:. The handler sees events of
+    // the mask only while they are bound for another application; it cannot change them.
+    // None when the system does not add the monitor.
+    virtual std::optional<EventMonitorToken>
+    addGlobalMonitor(EventMask mask, std::function<void(EventRef)> handler) = 0;
+    // NSEvent removeMonitor:.
+    virtual void removeMonitor(EventMonitorToken monitor) = 0;
+
+    // CGEventTapCreate. The tap sees the events of the mask before any application and
+    // decides whether they go on. None when the system refuses the tap (the process lacks
+    // the permission). A new tap is enabled but receives nothing until its run-loop source
+    // is added to a run loop.
+    virtual std::optional<EventTapRef> tapCreate(EventTapLocation location,
+                                                 EventTapPlacement placement,
+                                                 EventTapOptions options, EventMask mask,
+                                                 EventTapCallback callback, void* userInfo) = 0;
+    // CFMachPortCreateRunLoopSource(kCFAllocatorDefault, tap, 0).
+    virtual RunLoopSourceRef machPortCreateRunLoopSource(EventTapRef tap) = 0;
+    // CFRunLoopAddSource / CFRunLoopRemoveSource on CFRunLoopGetMain(), in the given mode
+    // (RunLoopMode::common: kCFRunLoopCommonModes).
+    virtual void runLoopAddSource(RunLoopSourceRef source, RunLoopMode mode) = 0;
+    virtual void runLoopRemoveSource(RunLoopSourceRef source, RunLoopMode mode) = 0;
+    // CGEventTapEnable.
+    virtual void tapEnable(EventTapRef tap, bool enable) = 0;
+    // CFMachPortInvalidate: the tap is gone for good.
+    virtual void machPortInvalidate(EventTapRef tap) = 0;
+
+    // CGEventGetFlags.
+    virtual std::uint64_t eventGetFlags(EventRef event) = 0;
+    // CGEventGetLocation: accessibility coordinates.
+    virtual Point eventGetLocation(EventRef event) = 0;
+};
+
+} // namespace gridmere

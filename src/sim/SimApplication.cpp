@@ -1,0 +1,19 @@
+#include "sim/SimApplication.hpp"
+
+namespace gridmere::sim {
+
+std::vector<ApplicationWindow> SimApplication::windows() {
+    counter_.count("Application.windows");
+    std::vector<ApplicationWindow> result;
+    const double flip = world_.primaryHeight();
+    for (const auto& w : world_.windows()) {
+        if (w.pid != world_.ownPid())
+            continue;
+        const Rect& f = w.frame;
+        result.push_back(
+            {world_.isOnScreen(w), {f.minX(), flip - f.maxY(), f.absWidth(), f.absHeight()}});
+    }
+    return result;
+}
+
+} // namespace gridmere::sim

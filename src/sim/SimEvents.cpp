@@ -1,0 +1,329 @@
+#include "sim/SimEvents.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace gridmere::sim {
+
+namespace {
+
+bool inMask(EventMask mask, EventType type) {
+    const auto bit = static_cast<std::uint32_t>(type);
+    return bit < 64 && (mask & eventMaskBit(type)) != 0;
+}
+
+bool isMouse(EventType type) {
+    switch (type) {
+    case EventType::leftMouseDown:
+    case EventType::leftMouseUp:
+    case EventType::rightMouseDown:
+    case EventType::rightMouseUp:
+    case EventType::mouseMoved:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const SimEvent* simEvent(EventRef event) {
+    return dynamic_cast<const SimEvent*>(event);
+}
+
+} // namespace
+
+SimEvents::SimEvents(World& world, CallCounter& counter, SimRunLoop& runLoop)
+    : world_(world), counter_(counter), runLoop_(runLoop) {}
+
+// --- Port -----------------------------------------------------------------------------
+
+Point SimEvents::mouseLocation() {
+    counter_.count("Events.mouseLocation");
+    return world_.pointerCocoa();
+}
+
+std::optional<EventMonitorToken>
+SimEvents::addGlobalMonitor(EventMask mask, std::function<void(EventRef)> handler) {
+    counter_.count("Events.addGlobalMonitor");
+    if (mask == 0 || !handler)
+        return std::nullopt;
+    const EventMonitorToken token = nextRef_++;
+    monitors_.emplace(token, Monitor{mask, std::move(handler)});
+    return token;
+}
+
+void SimEvents::removeMonitor(EventMonitorToken monitor) {
+    counter_.count("Events.removeMonitor");
+    monitors_.erase(monitor);
+}
+
+std::optional<EventTapRef> SimEvents::tapCreate(EventTapLocation /*location*/,
+                                                EventTapPlacement placement,
+                                                EventTapOptions options, EventMask mask,
+                                                EventTapCallback callback, void* userInfo) {
+    counter_.count("Events.tapCreate");
+    // The system lets only a process the user allowed to watch input see it first.
+    if (!world_.granted(Permission::inputMonitoring) || !callback)
+        return std::nullopt;
+    Tap tap;
+    tap.ref = nextRef_++;
+    tap.options = options;
+    tap.mask = mask;
+    tap.callback = callback;
+    tap.userInfo = userInfo;
+    const auto ref = tap.ref;
+    if (placement == EventTapPlacement::headInsert)
+        taps_.insert(taps_.begin(), std::move(tap));
+    else
+        taps_.push_back(std::move(tap));
+    return ref;
+}
+
+RunLoopSourceRef SimEvents::machPortCreateRunLoopSource(EventTapRef ref) {
+    counter_.count("Events.machPortCreateRunLoopSource");
+    const RunLoopSourceRef source = nextRef_++;
+    if (auto* tap = findTap(ref))
+        tap->source = source;
+    return source;
+}
+
+void SimEvents::runLoopAddSource(RunLoopSourceRef source, RunLoopMode mode) {
+    counter_.count("Events.runLoopAddSource");
+    if (auto* tap = tapWithSource(source))
+        if (std::find(tap->sourceModes.begin(), tap->sourceModes.end(), mode) ==
+            tap->sourceModes.end())
+            tap->sourceModes.push_back(mode);
+}
+
+void SimEvents::runLoopRemoveSource(RunLoopSourceRef source, RunLoopMode mode) {
+    counter_.count("Events.runLoopRemoveSource");
+    if (auto* tap = tapWithSource(source))
+        std::erase(tap->sourceModes, mode);
+}
+
+void SimEvents::tapEnable(EventTapRef ref, bool enable) {
+    counter_.count("Events.tapEnable");
+    if (auto* tap = findTap(ref))
+        tap->enabled = enable;
+}
+
+void SimEvents::machPortInvalidate(EventTapRef ref) {
+    counter_.count("Events.machPortInvalidate");
+    std::erase_if(taps_, [&](const Tap& t) { return t.ref == ref; });
+}
+
+std::uint64_t SimEvents::eventGetFlags(EventRef event) {
+    counter_.count("Events.eventGetFlags");
+    const auto* e = simEvent(event);
+    return e ? e->flags : 0;
+}
+
+Point SimEvents::eventGetLocation(EventRef event) {
+    counter_.count("Events.eventGetLocation");
+    const auto* e = simEvent(event);
+    return e ? e->locationAX : Point{};
+}
+
+// --- Lookup ---------------------------------------------------------------------------
+
+SimEvents::Tap* SimEvents::findTap(EventTapRef ref) {
+    for (auto& t : taps_)
+        if (t.ref == ref)
+            return &t;
+    return nullptr;
+}
+
+const SimEvents::Tap* SimEvents::findTap(EventTapRef ref) const {
+    return const_cast<SimEvents*>(this)->findTap(ref);
+}
+
+SimEvents::Tap* SimEvents::tapWithSource(RunLoopSourceRef source) {
+    for (auto& t : taps_)
+        if (t.source == source)
+            return &t;
+    return nullptr;
+}
+
+std::vector<EventTapRef> SimEvents::tapRefs() const {
+    std::vector<EventTapRef> refs;
+    for (const auto& t : taps_)
+        refs.push_back(t.ref);
+    return refs;
+}
+
+bool SimEvents::tapEnabled(EventTapRef ref) const {
+    const auto* tap = findTap(ref);
+    return tap && tap->enabled;
+}
+
+std::vector<RunLoopMode> SimEvents::tapSourceModes(EventTapRef ref) const {
+    const auto* tap = findTap(ref);
+    return tap ? tap->sourceModes : std::vector<RunLoopMode>{};
+}
+
+// --- Dispatch -------------------------------------------------------------------------
+
+void SimEvents::dispatch(SimEvent event) {
+    // Taps may come and go while an event passes through them, so each is looked up again.
+    std::vector<EventTapRef> order;
+    for (const auto& t : taps_)
+        order.push_back(t.ref);
+    for (auto ref : order) {
+        auto* tap = findTap(ref);
+        if (!tap || !inMask(tap->mask, event.type) || tap->sourceModes.empty())
+            continue;
+        if (tap->pendingNotice) {
+            SimEvent notice;
+            notice.type = *tap->pendingNotice;
+            notice.locationAX = event.locationAX;
+            tap->pendingNotice.reset();
+            tap->callback(nullptr, notice.type, &notice, tap->userInfo);
+            tap = findTap(ref);
+            if (!tap)
+                continue;
+        }
+        if (!tap->enabled)
+            continue;
+        const bool listenOnly = tap->options == EventTapOptions::listenOnly;
+        EventRef result = tap->callback(nullptr, event.type, &event, tap->userInfo);
+        if (listenOnly)
+            continue;
+        if (!result)
+            return; // dropped: neither the window nor any monitor sees it
+        if (const auto* replaced = simEvent(result); replaced && replaced != &event)
+            event = *replaced;
+    }
+    deliver(event);
+}
+
+void SimEvents::deliver(const SimEvent& event) {
+    Delivery d{event.type, event.flags, event.locationAX, event.key, 0, false};
+    std::optional<HitResult> hit;
+    if (isMouse(event.type)) {
+        hit = world_.hitTest(event.locationAX);
+        if (hit)
+            d.window = hit->window;
+        // A mouse-up goes to the window that had the mouse-down, wherever the pointer is.
+        if (event.type == EventType::leftMouseUp && press_)
+            d.window = press_->window;
+    } else {
+        // Keys go to the frontmost window on screen.
+        for (const auto& w : world_.windows())
+            if (world_.isOnScreen(w)) {
+                d.window = w.number;
+                break;
+            }
+    }
+    if (d.window != 0)
+        if (const auto* w = world_.findWindow(d.window))
+            d.own = w->pid == world_.ownPid();
+    deliveries_.push_back(d);
+
+    // The window's own answer to a click on a title-bar button.
+    if (event.type == EventType::leftMouseDown) {
+        press_.reset();
+        if (hit && !d.own)
+            press_ = Press{hit->window, *hit, (event.flags & eventflags::maskAlternate) != 0};
+    } else if (event.type == EventType::leftMouseUp) {
+        const auto press = press_;
+        press_.reset();
+        if (press && press->hit.part == WindowPart::button && hit && *hit == press->hit)
+            world_.pressButton(press->window, press->hit.button, press->option);
+    }
+
+    if (d.own)
+        return;
+    std::vector<EventMonitorToken> tokens;
+    for (const auto& [token, monitor] : monitors_)
+        if (inMask(monitor.mask, event.type))
+            tokens.push_back(token);
+    SimEvent copy = event;
+    for (auto token : tokens) {
+        auto it = monitors_.find(token);
+        if (it == monitors_.end())
+            continue;
+        auto handler = it->second.handler; // the handler may remove its own monitor
+        handler(&copy);
+    }
+}
+
+// --- Input ----------------------------------------------------------------------------
+
+void SimEvents::movePointer(Point p) {
+    world_.setPointer(p);
+    SimEvent e;
+    e.type = EventType::mouseMoved;
+    e.locationAX = p;
+    dispatch(e);
+    runLoop_.runUntilIdle();
+}
+
+void SimEvents::glide(Point to, double seconds, int steps) {
+    if (steps < 1)
+        throw std::invalid_argument("a glide needs at least one step");
+    const Point from = world_.pointer();
+    const double start = runLoop_.now();
+    for (int k = 1; k <= steps; ++k) {
+        const double f = static_cast<double>(k) / steps;
+        // Each step's time is counted from the start, so the steps do not drift.
+        runLoop_.runFor(std::max(0.0, start + seconds * f - runLoop_.now()));
+        const Point p =
+            k == steps ? to : Point{from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f};
+        movePointer(p);
+    }
+}
+
+void SimEvents::click(bool option, bool right, std::optional<Point> at) {
+    if (at)
+        movePointer(*at);
+    mouseDown(option, right);
+    mouseUp(option, right);
+}
+
+void SimEvents::mouseDown(bool option, bool right) {
+    button(right ? EventType::rightMouseDown : EventType::leftMouseDown, option);
+}
+
+void SimEvents::mouseUp(bool option, bool right) {
+    button(right ? EventType::rightMouseUp : EventType::leftMouseUp, option);
+}
+
+void SimEvents::button(EventType type, bool option) {
+    SimEvent e;
+    e.type = type;
+    e.flags = option ? eventflags::maskAlternate : 0;
+    e.locationAX = world_.pointer();
+    dispatch(e);
+    runLoop_.runUntilIdle();
+}
+
+bool SimEvents::isKeyName(const std::string& name) {
+    return name == "escape" || name == "return" || name == "tab" || name.size() == 1;
+}
+
+void SimEvents::key(const std::string& name, bool option) {
+    if (!isKeyName(name))
+        throw std::invalid_argument("unknown key: " + name);
+    for (auto type : {EventType::keyDown, EventType::keyUp}) {
+        SimEvent e;
+        e.type = type;
+        e.flags = option ? eventflags::maskAlternate : 0;
+        e.locationAX = world_.pointer();
+        e.key = name;
+        dispatch(e);
+        runLoop_.runUntilIdle();
+    }
+}
+
+// --- Faults ---------------------------------------------------------------------------
+
+void SimEvents::disableTaps(TapDisabledReason reason) {
+    for (auto& t : taps_) {
+        if (!t.enabled)
+            continue;
+        t.enabled = false;
+        t.pendingNotice = reason == TapDisabledReason::timeout ? EventType::tapDisabledByTimeout
+                                                               : EventType::tapDisabledByUserInput;
+    }
+}
+
+} // namespace gridmere::sim

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "platform/Events.hpp"
+#include "sim/CallCounter.hpp"
+#include "sim/SimRunLoop.hpp"
+#include "sim/World.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gridmere::sim {
+
+// One simulated input event. `key` names the key of a key event ("escape", "a", ...).
+class SimEvent final : public Event {
+public:
+    EventType type = EventType::null;
+    std::uint64_t flags = 0;
+    Point locationAX;
+    std::string key;
+};
+
+// Where an event that no tap dropped went: the window under the pointer (for key events,
+// the frontmost window), 0 for the desktop. `own`: a window of Gridmere itself.
+struct Delivery {
+    EventType type = EventType::null;
+    std::uint64_t flags = 0;
+    Point locationAX;
+    std::string key;
+    std::uint32_t window = 0;
+    bool own = false;
+    friend bool operator==(const Delivery&, const Delivery&) = default;
+};
+
+// The input system of the simulated Mac: the pointer, global monitors and event taps over
+// the world, counted as "Events.<operation>".
+//
+// An event goes through the event taps first (newest head-inserted tap first), each of
+// which may drop it; a tap needs the Input Monitoring permission to be created, an enabled
+// state and its run-loop source on the run loop to see anything. What no tap drops reaches
+// the window under the pointer — an application's or Gridmere's own — and the global
+// monitors, unless it is bound for Gridmere (they see only other applications' events).
+// A window answers a click on a title-bar button (mouse-down and mouse-up on the same
+// button) the way its application does (World::pressButton).
+//
+// The input operations (movePointer, glide, click, key) are what a user does; after each
+// event the run loop turns once, as the real one does between events, so posted work has
+// run before the next event.
+class SimEvents final : public Events {
+public:
+    enum class TapDisabledReason { timeout, userInput };
+
+    SimEvents(World& world, CallCounter& counter, SimRunLoop& runLoop);
+
+    // Events
+    Point mouseLocation() override;
+    std::optional<EventMonitorToken>
+    addGlobalMonitor(EventMask mask, std::function<void(EventRef)> handler) override;
+    void removeMonitor(EventMonitorToken monitor) override;
+    std::optional<EventTapRef> tapCreate(EventTapLocation location, EventTapPlacement placement,
+                                         EventTapOptions options, EventMask mask,
+                                         EventTapCallback callback, void* userInfo) override;
+    RunLoopSourceRef machPortCreateRunLoopSource(EventTapRef tap) override;
+    void runLoopAddSource(RunLoopSourceRef source, RunLoopMode mode) override;
+    void runLoopRemoveSource(RunLoopSourceRef source, RunLoopMode mode) override;
+    void tapEnable(EventTapRef tap, bool enable) override;
+    void machPortInvalidate(EventTapRef tap) override;
+    std::uint64_t eventGetFlags(EventRef event) override;
+    Point eventGetLocation(EventRef event) override;
+
+    // --- What a user does -------------------------------------------------------------
+    // Moves the pointer to p (accessibility coordinates): one mouse-moved event.
+    void movePointer(Point p);
+    // Moves the pointer to `to` in `steps` equal steps, step k at k * seconds / steps
+    // from now, running the loop in between; ends `seconds` later at `to`.
+    void glide(Point to, double seconds, int steps = 10);
+    // Presses and releases a mouse button at the pointer, after moving it to `at`.
+    void click(bool option = false, bool right = false, std::optional<Point> at = std::nullopt);
+    // The two halves of a click, for a test that moves the pointer or breaks in between.
+    void mouseDown(bool option = false, bool right = false);
+    void mouseUp(bool option = false, bool right = false);
+    // Presses and releases a key: "escape", "return", "tab" or one character.
+    void key(const std::string& name, bool option = false);
+    static bool isKeyName(const std::string& name);
+
+    // --- Faults -----------------------------------------------------------------------
+    // The system disables every enabled tap; each hears of it, through the disabled
+    // notice sent to its callback, with the next event it would have seen.
+    void disableTaps(TapDisabledReason reason);
+
+    // --- Observation ------------------------------------------------------------------
+    const std::vector<Delivery>& deliveries() const { return deliveries_; }
+    void clearDeliveries() { deliveries_.clear(); }
+    // The taps not invalidated, in the order they see events; whether one is enabled.
+    std::size_t tapCount() const { return taps_.size(); }
+    std::vector<EventTapRef> tapRefs() const;
+    bool tapEnabled(EventTapRef tap) const;
+    // The modes the tap's run-loop source is in (none if it is on no run loop).
+    std::vector<RunLoopMode> tapSourceModes(EventTapRef tap) const;
+    std::size_t monitorCount() const { return monitors_.size(); }
+
+private:
+    struct Tap {
+        EventTapRef ref = 0;
+        EventTapOptions options = EventTapOptions::defaultTap;
+        EventMask mask = 0;
+        EventTapCallback callback = nullptr;
+        void* userInfo = nullptr;
+        bool enabled = true;
+        std::optional<RunLoopSourceRef> source;
+        std::vector<RunLoopMode> sourceModes;
+        std::optional<EventType> pendingNotice;
+    };
+    struct Monitor {
+        EventMask mask = 0;
+        std::function<void(EventRef)> handler;
+    };
+    // A left mouse-down that reached a window part, waiting for its mouse-up.
+    struct Press {
+        std::uint32_t window = 0;
+        HitResult hit;
+        bool option = false;
+    };
+
+    // The system's dispatch of one event: taps, then the window and the monitors.
+    void dispatch(SimEvent event);
+    void button(EventType type, bool option);
+    void deliver(const SimEvent& event);
+    Tap* findTap(EventTapRef ref);
+    const Tap* findTap(EventTapRef ref) const;
+    Tap* tapWithSource(RunLoopSourceRef source);
+
+    World& world_;
+    CallCounter& counter_;
+    SimRunLoop& runLoop_;
+    std::vector<Tap> taps_; // in the order they see events
+    std::map<EventMonitorToken, Monitor> monitors_;
+    std::uint64_t nextRef_ = 1;
+    std::optional<Press> press_;
+    std::vector<Delivery> deliveries_;
+};
+
+} // namespace gridmere::sim
