@@ -53,12 +53,12 @@ TEST_F(ScreenGeometryTest, WithoutScreensThePrimaryHeightIsZero) {
     EXPECT_EQ(geometry.screenContainingAX({0, 0}), std::nullopt);
 }
 
-TEST_F(ScreenGeometryTest, VisibleFrameLeavesOutTheMenuBar) {
+TEST_F(ScreenGeometryTest, VisibleFrameLeavesOutEachDisplaysMenuBar) {
     attach("Main", {0, 0, 1440, 900});
     attach("Left", {-1439, 0, 1439, 900});
     const auto screens = desk.screens().screens();
     EXPECT_EQ(geometry.visibleFrameAX(screens[0]), (Rect{0, 25, 1440, 875}));
-    EXPECT_EQ(geometry.visibleFrameAX(screens[1]), (Rect{-1439, 0, 1439, 900}));
+    EXPECT_EQ(geometry.visibleFrameAX(screens[1]), (Rect{-1439, 25, 1439, 875}));
 }
 
 struct EdgeCase {

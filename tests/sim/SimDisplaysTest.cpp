@@ -236,8 +236,8 @@ TEST_F(DisplaysTest, ScreensAreFlippedAboutThePrimaryLessMenuBarAndDock) {
     };
     const Expected expected[] = {
         {main, {0, 0, 1440, 900}, {0, 70, 1440, 805}},
-        {above, {0, 900, 1920, 1080}, {60, 900, 1860, 1080}},
-        {right, {1440, 100, 1280, 800}, {1440, 100, 1230, 800}},
+        {above, {0, 900, 1920, 1080}, {60, 900, 1860, 1055}},
+        {right, {1440, 100, 1280, 800}, {1440, 100, 1230, 775}},
     };
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(screens[i].frame, expected[i].frame) << i;
@@ -263,14 +263,14 @@ TEST_F(DisplaysTest, ScreensAreFlippedAboutThePrimaryLessMenuBarAndDock) {
     EXPECT_EQ(displays.mirrorsDisplay(mirror), 0u);
 }
 
-TEST_F(DisplaysTest, TheMenuBarIsOnTheFirstScreenEvenWhenItIsNotPrimary) {
+TEST_F(DisplaysTest, EveryScreenHasItsMenuBarAndTheFirstNeedNotBePrimary) {
     attach("Side", {-1280, 0, 1280, 800});
     attach("Main", {0, 0, 1440, 900});
     const auto screens = desk.screens().screens();
     ASSERT_EQ(screens.size(), 2u);
     EXPECT_EQ(screens[0].frame, (Rect{-1280, 100, 1280, 800})) << "flipped about Main";
     EXPECT_EQ(screens[0].visibleFrame, (Rect{-1280, 100, 1280, 775}));
-    EXPECT_EQ(screens[1].visibleFrame, (Rect{0, 0, 1440, 900}));
+    EXPECT_EQ(screens[1].visibleFrame, (Rect{0, 0, 1440, 875}));
     EXPECT_EQ(desk.screens().mainScreen(), screens[0]);
 }
 
