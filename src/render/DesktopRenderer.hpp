@@ -1,0 +1,101 @@
+#pragma once
+
+#include "platform/Geometry.hpp"
+#include "sim/World.hpp"
+
+#include <cairo.h>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gridmere::render {
+
+// Screenshots of the simulated desktop and images of single windows. Everything is drawn
+// at a fixed 2 pixels per point, as on a Retina display, so shots of the same desktop are
+// the same picture on every machine and in every run.
+inline constexpr double pixelsPerPoint = 2;
+
+// How accessibility points map to the pixels of the image being drawn:
+// pixel = (point - origin) * scale.
+struct PixelMapping {
+    Point origin;
+    double scale = pixelsPerPoint;
+    Point toPixel(Point p) const { return {(p.x - origin.x) * scale, (p.y - origin.y) * scale}; }
+};
+
+// What extra drawing is handed: a cairo context whose user space is accessibility points
+// (already mapped to the image's pixels and clipped to `display`), the world, and the
+// mapping, for drawing that wants to snap to whole pixels.
+struct DrawContext {
+    cairo_t* cr = nullptr;
+    const sim::World& world;
+    const sim::SimDisplay& display; // the display whose picture is being drawn
+    PixelMapping mapping;
+};
+
+// Drawing that the desktop picture does not know about by itself: Gridmere's panels (the
+// layout popover, Snap Assist), an open menu-bar menu. Overlays run after everything
+// else, in order, once for every display drawn (a mirroring display shows them too).
+using Overlay = std::function<void(const DrawContext&)>;
+// Draws one of Gridmere's own windows in place of the ordinary window look.
+using WindowPainter = std::function<void(const DrawContext&, const sim::SimWindow&)>;
+
+struct ShotOptions {
+    std::filesystem::path path;         // where the PNG goes
+    std::optional<std::string> display; // by name; none: the whole desktop
+    // The menu bar's clock. Fixed rather than read from the wall clock, so that a shot
+    // depends on nothing but the world; the caller may show virtual time here.
+    std::string clock = "Mon 9:41";
+    // Gridmere's own windows (pid == World::ownPid) are drawn by this when it is set, as
+    // its panels are not ordinary titled windows; else they look like any other window.
+    WindowPainter ownWindowPainter;
+    std::vector<Overlay> overlays;
+};
+
+struct ShotResult {
+    std::string error; // empty: the PNG was written
+    int width = 0;     // of the image, in pixels
+    int height = 0;
+    bool ok() const { return error.empty(); }
+};
+
+// Draws the whole desktop (the bounding box of all displays, dark where no display is)
+// or the named display, and writes it as a PNG. Failures (no such display, no display at
+// all, a file that cannot be written) come back in the result.
+ShotResult renderDesktop(const sim::World& world, const ShotOptions& options);
+
+// An image in memory: premultiplied ARGB, one 0xAARRGGBB value per pixel, row by row.
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
+    }
+};
+
+// The window as it looks (title bar, buttons, title, content; no shadow, and transparent
+// outside its rounded corners), at 2 pixels per point, whether or not it is on screen:
+// what a capture of the window returns. None for an unknown window or an empty frame.
+std::optional<Bitmap> renderWindow(const sim::World& world, std::uint32_t number);
+
+// Writes the bitmap as a PNG; the error, or empty when written.
+std::string writePng(const Bitmap& bitmap, const std::filesystem::path& path);
+
+// Where Gridmere's status item sits in the display's menu bar (an open menu hangs from
+// its bottom-left corner).
+Rect statusItemFrame(const sim::SimDisplay& display);
+
+// The colours a person reads the title-bar buttons by.
+namespace colors {
+inline constexpr std::uint32_t closeButton = 0xff5f57;
+inline constexpr std::uint32_t minimizeButton = 0xfebc2e;
+inline constexpr std::uint32_t zoomButton = 0x28c840;
+inline constexpr std::uint32_t noDisplay = 0x141414; // the desktop shot between displays
+} // namespace colors
+
+} // namespace gridmere::render

@@ -1,0 +1,217 @@
+#include "render/Paint.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <pango/pangocairo.h>
+#include <string>
+#include <vector>
+
+namespace gridmere::render {
+
+Rgb Rgb::fromHex(std::uint32_t rgb) {
+    return {((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0};
+}
+
+Rgb Rgb::mix(const Rgb& other, double t) const {
+    return {r + (other.r - r) * t, g + (other.g - g) * t, b + (other.b - b) * t};
+}
+
+void setSource(cairo_t* cr, std::uint32_t rgb, double alpha) {
+    setSource(cr, Rgb::fromHex(rgb), alpha);
+}
+
+void setSource(cairo_t* cr, const Rgb& color, double alpha) {
+    cairo_set_source_rgba(cr, color.r, color.g, color.b, alpha);
+}
+
+std::uint32_t lighten(std::uint32_t rgb, double t) {
+    const Rgb from = Rgb::fromHex(rgb);
+    const Rgb to = from.mix(t >= 0 ? Rgb{1, 1, 1} : Rgb{0, 0, 0}, std::abs(t));
+    auto byte = [](double v) {
+        return static_cast<std::uint32_t>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5);
+    };
+    return (byte(to.r) << 16) | (byte(to.g) << 8) | byte(to.b);
+}
+
+void roundedRect(cairo_t* cr, const Rect& r, double radius) {
+    radius = std::max(0.0, std::min({radius, r.absWidth() / 2, r.absHeight() / 2}));
+    constexpr double quarter = std::numbers::pi / 2;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, r.maxX() - radius, r.minY() + radius, radius, -quarter, 0);
+    cairo_arc(cr, r.maxX() - radius, r.maxY() - radius, radius, 0, quarter);
+    cairo_arc(cr, r.minX() + radius, r.maxY() - radius, radius, quarter, 2 * quarter);
+    cairo_arc(cr, r.minX() + radius, r.minY() + radius, radius, 2 * quarter, 3 * quarter);
+    cairo_close_path(cr);
+}
+
+namespace {
+
+// How much of each pixel of a line of `length` pixels the span [from, to) covers, blurred
+// by three box blurs of width 2 * half + 1 (close to a Gaussian); outside the line is 0.
+std::vector<float> blurredSpan(int length, double from, double to, int half) {
+    std::vector<float> line(static_cast<std::size_t>(length));
+    for (int i = 0; i < length; ++i)
+        line[static_cast<std::size_t>(i)] = static_cast<float>(
+            std::clamp(std::min(i + 1.0, to) - std::max(i + 0.0, from), 0.0, 1.0));
+    const float width = static_cast<float>(2 * half + 1);
+    std::vector<float> out(line.size());
+    for (int pass = 0; pass < 3; ++pass) {
+        float sum = 0;
+        for (int i = 0; i < std::min(half, length); ++i)
+            sum += line[static_cast<std::size_t>(i)];
+        for (int i = 0; i < length; ++i) {
+            if (i + half < length)
+                sum += line[static_cast<std::size_t>(i + half)];
+            if (i - half - 1 >= 0)
+                sum -= line[static_cast<std::size_t>(i - half - 1)];
+            out[static_cast<std::size_t>(i)] = std::max(0.0f, sum / width);
+        }
+        line.swap(out);
+    }
+    return line;
+}
+
+} // namespace
+
+void drawSoftShadow(cairo_t* cr, const Rect& shape, double blur, Point offset, double alpha) {
+    // A blurred rectangle is the product of its blurred sides, so the mask costs one
+    // multiplication per pixel; under a blur wider than a window's corner radius, the
+    // rounded corners make no difference that shows. The mask is made in device pixels
+    // and covers only what the clip lets through, plus the blur's reach around it, so a
+    // huge window costs no more than the picture it is drawn into.
+    double scale = 1;
+    double unused = 0;
+    cairo_user_to_device_distance(cr, &scale, &unused);
+    scale = std::abs(scale);
+    double x0 = shape.minX() + offset.x;
+    double y0 = shape.minY() + offset.y;
+    double x1 = shape.maxX() + offset.x;
+    double y1 = shape.maxY() + offset.y;
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    const double blurPixels = blur * scale / 3;
+    if (!std::isfinite(x0 + y0 + x1 + y1 + blurPixels) || scale <= 0)
+        return;
+    const int half = std::clamp(static_cast<int>(std::lround(blurPixels)), 1, 512);
+    const int margin = 3 * half + 2;
+
+    double clipX0 = 0;
+    double clipY0 = 0;
+    double clipX1 = 0;
+    double clipY1 = 0;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &clipX0, &clipY0, &clipX1, &clipY1);
+    cairo_restore(cr);
+    const double left = std::floor(std::max(std::min(x0, x1), clipX0) - margin);
+    const double top = std::floor(std::max(std::min(y0, y1), clipY0) - margin);
+    const double right = std::ceil(std::min(std::max(x0, x1), clipX1) + margin);
+    const double bottom = std::ceil(std::min(std::max(y0, y1), clipY1) + margin);
+    if (!(right > left && bottom > top) || right - left > 32767 || bottom - top > 32767)
+        return;
+    const int width = static_cast<int>(right - left);
+    const int height = static_cast<int>(bottom - top);
+
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(mask);
+        return;
+    }
+    const auto across = blurredSpan(width, std::min(x0, x1) - left, std::max(x0, x1) - left, half);
+    const auto down = blurredSpan(height, std::min(y0, y1) - top, std::max(y0, y1) - top, half);
+    cairo_surface_flush(mask);
+    unsigned char* data = cairo_image_surface_get_data(mask);
+    const int stride = cairo_image_surface_get_stride(mask);
+    for (int y = 0; y < height; ++y) {
+        unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+        const float v = down[static_cast<std::size_t>(y)] * 255.0f;
+        for (int x = 0; x < width; ++x)
+            row[x] = static_cast<unsigned char>(
+                std::min(255.0f, v * across[static_cast<std::size_t>(x)] + 0.5f));
+    }
+    cairo_surface_mark_dirty(mask);
+
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, alpha);
+    cairo_mask_surface(cr, mask, left, top);
+    cairo_restore(cr);
+    cairo_surface_destroy(mask);
+}
+
+namespace {
+
+struct GObjectDeleter {
+    void operator()(void* object) const { g_object_unref(object); }
+};
+struct FontDeleter {
+    void operator()(PangoFontDescription* font) const { pango_font_description_free(font); }
+};
+using LayoutPtr = std::unique_ptr<PangoLayout, GObjectDeleter>;
+
+LayoutPtr makeLayout(cairo_t* cr, std::string_view text, const TextStyle& style) {
+    LayoutPtr layout(pango_cairo_create_layout(cr));
+    // Metrics are not hinted, so text keeps its proportions at any drawing scale and the
+    // same shot comes out the same whatever the scale of the surface.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(pango_layout_get_context(layout.get()), options);
+    cairo_font_options_destroy(options);
+    pango_layout_context_changed(layout.get());
+
+    std::unique_ptr<PangoFontDescription, FontDeleter> font(pango_font_description_new());
+    pango_font_description_set_family(font.get(), "Sans");
+    pango_font_description_set_weight(font.get(),
+                                      style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    // An absolute size is in user-space units: the font is as tall in points as asked,
+    // whatever resolution Pango assumes.
+    pango_font_description_set_absolute_size(font.get(), style.size * PANGO_SCALE);
+    pango_layout_set_font_description(layout.get(), font.get());
+    pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+    pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
+    return layout;
+}
+
+} // namespace
+
+void drawText(cairo_t* cr, std::string_view text, const Rect& box, const TextStyle& style) {
+    if (text.empty() || box.absWidth() <= 0)
+        return;
+    auto layout = makeLayout(cr, text, style);
+    pango_layout_set_width(layout.get(), static_cast<int>(box.absWidth() * PANGO_SCALE));
+    pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+    pango_layout_set_alignment(layout.get(), style.align == Align::center  ? PANGO_ALIGN_CENTER
+                                             : style.align == Align::right ? PANGO_ALIGN_RIGHT
+                                                                           : PANGO_ALIGN_LEFT);
+    PangoRectangle logical{};
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    const double height = static_cast<double>(logical.height) / PANGO_SCALE;
+    cairo_save(cr);
+    setSource(cr, style.color, style.alpha);
+    cairo_move_to(cr, box.minX(), box.midY() - height / 2);
+    pango_cairo_show_layout(cr, layout.get());
+    cairo_restore(cr);
+}
+
+double textWidth(cairo_t* cr, std::string_view text, const TextStyle& style) {
+    if (text.empty())
+        return 0;
+    auto layout = makeLayout(cr, text, style);
+    PangoRectangle logical{};
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    return static_cast<double>(logical.width) / PANGO_SCALE;
+}
+
+} // namespace gridmere::render
+
+// Fontconfig, under Pango, keeps the patterns of the fonts it matched in caches that are
+// never freed before the process ends; LeakSanitizer reports them at exit in every
+// program that draws text. They are the font stack's, not ours: the sanitizer build
+// leaves them out (the hook is read only when the program runs under the sanitizer).
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}

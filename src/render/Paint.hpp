@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/Geometry.hpp"
+
+#include <cairo.h>
+#include <cstdint>
+#include <string_view>
+
+namespace gridmere::render {
+
+// Small Cairo and Pango helpers shared by the desktop drawing and, later, the panels.
+// Colours are 0xRRGGBB; lengths are in the cairo context's user space (points).
+
+struct Rgb {
+    double r = 0;
+    double g = 0;
+    double b = 0;
+    static Rgb fromHex(std::uint32_t rgb);
+    // t = 0 gives this colour, t = 1 the other one.
+    Rgb mix(const Rgb& other, double t) const;
+};
+
+void setSource(cairo_t* cr, std::uint32_t rgb, double alpha = 1);
+void setSource(cairo_t* cr, const Rgb& color, double alpha = 1);
+// A colour between `rgb` and white (t = 1 is white) or black (lighten with negative t).
+std::uint32_t lighten(std::uint32_t rgb, double t);
+
+// Adds a rounded rectangle to the current path (the radius is clamped to fit).
+void roundedRect(cairo_t* cr, const Rect& r, double radius);
+
+// A soft drop shadow of a rectangle: the rectangle moved by `offset` and blurred so that
+// it fades out over about `blur` units, in black at `alpha`. Drawn before the shape that
+// casts it, which then covers the middle.
+void drawSoftShadow(cairo_t* cr, const Rect& shape, double blur, Point offset, double alpha);
+
+enum class Align { left, center, right };
+
+struct TextStyle {
+    double size = 13; // font size in user-space units
+    bool bold = false;
+    std::uint32_t color = 0x000000;
+    double alpha = 1;
+    Align align = Align::left;
+};
+
+// Draws one line of text, vertically centred in `box` and aligned in it; text wider than
+// the box is ellipsized at the end.
+void drawText(cairo_t* cr, std::string_view text, const Rect& box, const TextStyle& style);
+// The width the text takes in user-space units.
+double textWidth(cairo_t* cr, std::string_view text, const TextStyle& style);
+
+} // namespace gridmere::render

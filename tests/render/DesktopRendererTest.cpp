@@ -1,0 +1,366 @@
+#include "render/DesktopRenderer.hpp"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+#include <unistd.h>
+
+namespace gridmere::render {
+namespace {
+
+using sim::GreenButtonKind;
+using sim::SimWindow;
+using sim::World;
+namespace fs = std::filesystem;
+namespace tb = sim::titlebar;
+
+constexpr std::uint32_t notesColor = 0x3366cc;
+constexpr std::uint32_t mailColor = 0xcc6633;
+constexpr std::uint32_t sketchColor = 0x8844aa;
+constexpr std::uint32_t ghostColor = 0x22aa55;
+constexpr std::uint32_t magenta = 0xff00ff;
+
+// A PNG read back from disk; pixels as 0xRRGGBB.
+struct Image {
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface{
+        nullptr, &cairo_surface_destroy};
+    int width() const { return cairo_image_surface_get_width(surface.get()); }
+    int height() const { return cairo_image_surface_get_height(surface.get()); }
+    std::uint32_t pixel(int x, int y) const {
+        const auto* row =
+            cairo_image_surface_get_data(surface.get()) +
+            static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(surface.get());
+        return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xffffff;
+    }
+    // The pixel that shows the point (accessibility coordinates) when the image's top-left
+    // corner is the point `origin`.
+    std::uint32_t at(Point p, Point origin) const {
+        return pixel(static_cast<int>((p.x - origin.x) * pixelsPerPoint),
+                     static_cast<int>((p.y - origin.y) * pixelsPerPoint));
+    }
+};
+
+std::string hex(std::uint32_t rgb) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%06x", rgb);
+    return text;
+}
+
+// Two displays, the second left of the primary one (negative x) and lower; two
+// overlapping windows on the primary one, a window on the second, and a minimized one.
+//
+//   Side  (-480,40) 480x300         Main (0,0) 640x400, Dock at the bottom
+//   +---------------+               +-------------------------------+
+//   | Sketch        |               | Draft (back)   +--- Inbox ---+ |
+//   +---------------+               |         +------|-- (front)   | |
+class RendererTest : public ::testing::Test {
+protected:
+    RendererTest() {
+        auto main = World::makeDisplay("Main", {0, 0, 640, 400});
+        main.dock = sim::DockEdge::bottom;
+        main.dockSize = 48;
+        world.attachDisplay(main);
+        world.attachDisplay(World::makeDisplay("Side", {-480, 40, 480, 300}));
+
+        notes = world.launchApp(app("Notes", notesColor));
+        mail = world.launchApp(app("Mail", mailColor));
+        const auto sketch = world.launchApp(app("Sketch", sketchColor));
+        const auto ghost = world.launchApp(app("Ghost", ghostColor));
+
+        auto draft = World::makeWindow(notes, "Draft", {20, 50, 260, 200});
+        draft.button = GreenButtonKind::zoom;
+        world.openWindow(draft);
+        world.openWindow(World::makeWindow(mail, "Inbox", {220, 130, 300, 200}));
+        auto doc = World::makeWindow(sketch, "Sketch", {-440, 100, 300, 180});
+        doc.button = GreenButtonKind::none;
+        world.openWindow(doc);
+        auto gone = World::makeWindow(ghost, "Gone", {520, 40, 100, 60});
+        gone.minimized = true;
+        world.openWindow(gone);
+        // Inbox is the frontmost window, as the user left it.
+        world.raiseWindow(world.frontmostWindowTitled("Inbox")->number);
+    }
+
+    ~RendererTest() override { fs::remove_all(dir); }
+
+    static sim::SimApp app(const char* name, std::uint32_t color) {
+        auto a = World::makeApp(name);
+        a.color = color;
+        return a;
+    }
+
+    const SimWindow& window(const char* title) { return *world.frontmostWindowTitled(title); }
+
+    Image shot(const World& from, ShotOptions options, const char* name) {
+        options.path = dir / name;
+        const auto result = renderDesktop(from, options);
+        EXPECT_TRUE(result.ok()) << result.error;
+        Image image;
+        image.surface.reset(cairo_image_surface_create_from_png(options.path.c_str()));
+        EXPECT_EQ(cairo_surface_status(image.surface.get()), CAIRO_STATUS_SUCCESS);
+        EXPECT_EQ(image.width(), result.width);
+        EXPECT_EQ(image.height(), result.height);
+        return image;
+    }
+    Image shot(ShotOptions options = {}, const char* name = "desktop.png") {
+        return shot(world, std::move(options), name);
+    }
+    static ShotOptions ofDisplay(const char* name) {
+        ShotOptions options;
+        options.display = name;
+        return options;
+    }
+
+    // The same desktop with every window closed.
+    World emptied() const {
+        World copy = world;
+        while (!copy.windows().empty())
+            copy.closeWindow(copy.windows().front().number);
+        return copy;
+    }
+
+    World world;
+    std::int32_t notes = 0;
+    std::int32_t mail = 0;
+    fs::path dir = fs::temp_directory_path() / ("gridmere-render-" + std::to_string(getpid()));
+    const Point desktopOrigin{-480, 0};
+
+    void SetUp() override { fs::create_directories(dir); }
+};
+
+TEST_F(RendererTest, WholeDesktopShowsEachWindowWhereItIs) {
+    const Image image = shot();
+    // The bounding box of both displays: x from -480 to 640, y from 0 to 400.
+    EXPECT_EQ(image.width(), 1120 * 2);
+    EXPECT_EQ(image.height(), 400 * 2);
+
+    struct Case {
+        const char* what;
+        Point at;
+        std::uint32_t color;
+    };
+    const auto greenOf = [&](const char* title) {
+        return tb::buttonFrame(window(title).frame, tb::Button::zoom).center();
+    };
+    const Case cases[] = {
+        {"content centre of the back window", tb::contentFrame(window("Draft").frame).center(),
+         notesColor},
+        {"content centre of the front window", tb::contentFrame(window("Inbox").frame).center(),
+         mailColor},
+        {"content centre on the display at negative x",
+         tb::contentFrame(window("Sketch").frame).center(), sketchColor},
+        {"the front window covers the back one where they overlap", {250, 240}, mailColor},
+        {"full-screen green button", greenOf("Inbox"), colors::zoomButton},
+        {"zoom green button", greenOf("Draft"), colors::zoomButton},
+        {"close button", tb::buttonFrame(window("Inbox").frame, tb::Button::close).center(),
+         colors::closeButton},
+        {"no display above the lower display", {-300, 20}, colors::noDisplay},
+        {"no display below the lower display", {-300, 370}, colors::noDisplay},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hex(image.at(c.at, desktopOrigin)), hex(c.color)) << c.what;
+
+    // A window without a green button shows its bare title bar there.
+    const Rect sketch = window("Sketch").frame;
+    const Point zoom = tb::buttonFrame(sketch, tb::Button::zoom).center();
+    EXPECT_EQ(hex(image.at(zoom, desktopOrigin)),
+              hex(image.at({sketch.minX() + 70, zoom.y}, desktopOrigin)));
+}
+
+// Where no window is drawn, the picture is the same as the desktop without windows:
+// wallpaper, not a window's colour.
+TEST_F(RendererTest, WallpaperWhereNoWindowIsAndMinimizedWindowsAreNotDrawn) {
+    const Image image = shot();
+    const Image bare = shot(emptied(), {}, "bare.png");
+    struct Case {
+        const char* what;
+        Point at;
+    };
+    const Case cases[] = {
+        {"where the minimized window would be", window("Gone").frame.center()},
+        {"an empty spot of the primary display", {600, 200}},
+        {"an empty spot of the display at negative x", {-60, 320}},
+    };
+    for (const auto& c : cases) {
+        const std::uint32_t seen = image.at(c.at, desktopOrigin);
+        EXPECT_EQ(hex(seen), hex(bare.at(c.at, desktopOrigin))) << c.what;
+        for (auto color : {notesColor, mailColor, sketchColor, ghostColor, colors::noDisplay})
+            EXPECT_NE(hex(seen), hex(color)) << c.what;
+    }
+
+    // Wallpapers differ between displays.
+    EXPECT_NE(hex(bare.at({-240, 200}, desktopOrigin)), hex(bare.at({320, 200}, desktopOrigin)));
+
+    // The Dock is drawn on the display that has one.
+    World noDock = emptied();
+    noDock.setDock("Main", sim::DockEdge::none, 0);
+    const Image withoutDock = shot(noDock, {}, "nodock.png");
+    const Point dockMiddle{320, 400 - 24};
+    EXPECT_NE(hex(bare.at(dockMiddle, desktopOrigin)),
+              hex(withoutDock.at(dockMiddle, desktopOrigin)));
+}
+
+// The glyph shows as dark strokes in the status item's slot, against the bar seen at the
+// slot's edge, on the active menu bar and the dimmed one alike.
+TEST_F(RendererTest, StatusItemGlyphOnEveryMenuBar) {
+    const Image image = shot();
+    const auto luma = [](std::uint32_t p) {
+        return static_cast<int>(((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff)) / 3;
+    };
+    for (const auto* name : {"Main", "Side"}) {
+        const Rect item = statusItemFrame(*world.displayNamed(name));
+        EXPECT_LT(item.maxX(), world.displayNamed(name)->bounds.maxX()) << name;
+        const int bar = luma(image.at({item.minX() + 1, item.midY()}, desktopOrigin));
+        int dark = 0;
+        for (double y = item.minY(); y < item.maxY(); y += 0.5)
+            for (double x = item.minX(); x < item.maxX(); x += 0.5)
+                dark += luma(image.at({x, y}, desktopOrigin)) < bar - 60;
+        EXPECT_GT(dark, 20) << name;
+    }
+}
+
+TEST_F(RendererTest, OneDisplayShotIsThatDisplayAtTwicePointSize) {
+    struct Case {
+        const char* display;
+        const char* window;
+        std::uint32_t color;
+    };
+    for (const auto& c : {Case{"Main", "Inbox", mailColor}, Case{"Side", "Sketch", sketchColor}}) {
+        const Image image = shot(ofDisplay(c.display), "one.png");
+        const Rect bounds = world.displayNamed(c.display)->bounds;
+        EXPECT_EQ(image.width(), bounds.absWidth() * 2) << c.display;
+        EXPECT_EQ(image.height(), bounds.absHeight() * 2) << c.display;
+        EXPECT_EQ(hex(image.at(tb::contentFrame(window(c.window).frame).center(), bounds.origin())),
+                  hex(c.color))
+            << c.display;
+    }
+}
+
+TEST_F(RendererTest, FailuresComeBackAsErrors) {
+    ShotOptions unknown = ofDisplay("Projector");
+    unknown.path = dir / "projector.png";
+    const auto noDisplay = renderDesktop(world, unknown);
+    EXPECT_FALSE(noDisplay.ok());
+    EXPECT_NE(noDisplay.error.find("Projector"), std::string::npos) << noDisplay.error;
+    EXPECT_FALSE(fs::exists(unknown.path));
+
+    ShotOptions unwritable;
+    unwritable.path = dir / "missing-folder" / "shot.png";
+    const auto notWritten = renderDesktop(world, unwritable);
+    EXPECT_FALSE(notWritten.ok());
+    EXPECT_NE(notWritten.error.find("missing-folder"), std::string::npos) << notWritten.error;
+
+    ShotOptions anything;
+    anything.path = dir / "nothing.png";
+    EXPECT_FALSE(renderDesktop(World{}, anything).ok());
+
+    // Displays so far apart that the whole desktop is past what an image can hold.
+    World spread = world;
+    spread.attachDisplay(World::makeDisplay("Far", {20000, 0, 640, 400}));
+    EXPECT_FALSE(renderDesktop(spread, anything).ok());
+    EXPECT_FALSE(fs::exists(anything.path));
+}
+
+// A window far larger than any display is drawn as the part that shows, without building
+// images of its whole size.
+TEST_F(RendererTest, HugeWindowDrawsOnlyWhatShows) {
+    const auto pid = world.launchApp(app("Huge", ghostColor));
+    world.openWindow(World::makeWindow(pid, "Huge", {-100, 30, 1e7, 1e7}));
+    const Image image = shot(ofDisplay("Main"), "huge.png");
+    EXPECT_EQ(hex(image.at({320, 300}, {0, 0})), hex(ghostColor));
+    EXPECT_FALSE(renderWindow(world, world.frontmostWindowTitled("Huge")->number));
+}
+
+// Overlays draw in accessibility points on every display, and the mapping they are given
+// says where a point lands in the image.
+TEST_F(RendererTest, OverlaysAndOwnWindowPainterDrawInPoints) {
+    const auto own =
+        world.openWindow(World::makeWindow(world.ownPid(), "Panel", {380, 40, 100, 60}));
+    const Rect panel = world.findWindow(own)->frame;
+
+    // Without a painter Gridmere's window looks like any other.
+    EXPECT_EQ(hex(shot().at(tb::contentFrame(panel).center(), desktopOrigin)),
+              hex(world.ownApp().color));
+
+    std::vector<Point> mapped;
+    ShotOptions options;
+    options.ownWindowPainter = [](const DrawContext& ctx, const SimWindow& w) {
+        cairo_rectangle(ctx.cr, w.frame.x, w.frame.y, w.frame.width, w.frame.height);
+        cairo_set_source_rgb(ctx.cr, 1, 0, 1);
+        cairo_fill(ctx.cr);
+    };
+    const Point mark{-100, 300}; // on Side, clear of its window
+    options.overlays.push_back([&](const DrawContext& ctx) {
+        if (ctx.display.name != "Side")
+            return;
+        cairo_rectangle(ctx.cr, mark.x - 5, mark.y - 5, 10, 10);
+        cairo_set_source_rgb(ctx.cr, 1, 0, 1);
+        cairo_fill(ctx.cr);
+        mapped.push_back(ctx.mapping.toPixel(mark));
+    });
+
+    const Image desktop = shot(options, "overlay.png");
+    EXPECT_EQ(hex(desktop.at(panel.center(), desktopOrigin)), hex(magenta));
+    EXPECT_EQ(hex(desktop.at(mark, desktopOrigin)), hex(magenta));
+    const Image side = shot(ofDisplay("Side"), "side.png");
+    options.display = "Side";
+    const Image sideMarked = shot(options, "side-overlay.png");
+    EXPECT_NE(hex(side.at(mark, {-480, 40})), hex(magenta));
+    EXPECT_EQ(hex(sideMarked.at(mark, {-480, 40})), hex(magenta));
+
+    ASSERT_EQ(mapped.size(), 2u);
+    EXPECT_EQ(mapped[0].x, (mark.x + 480) * 2);
+    EXPECT_EQ(mapped[0].y, mark.y * 2);
+    EXPECT_EQ(mapped[1].x, (mark.x + 480) * 2);
+    EXPECT_EQ(mapped[1].y, (mark.y - 40) * 2);
+}
+
+// A mirroring display shows its target's picture, scaled to its own size.
+TEST_F(RendererTest, MirroringDisplayShowsItsTarget) {
+    auto mirror = World::makeDisplay("Copy", {640, 0, 320, 200});
+    mirror.mirrors = "Main";
+    world.attachDisplay(mirror);
+    const Image image = shot(ofDisplay("Copy"), "copy.png");
+    EXPECT_EQ(image.width(), 640);
+    EXPECT_EQ(image.height(), 400);
+    const Point inbox = tb::contentFrame(window("Inbox").frame).center();
+    // Half size: the point lands at half its distance from Main's corner.
+    EXPECT_EQ(hex(image.pixel(static_cast<int>(inbox.x), static_cast<int>(inbox.y))),
+              hex(mailColor));
+}
+
+TEST_F(RendererTest, WindowImageIsTheWindowAtTwoPixelsPerPoint) {
+    const SimWindow& inbox = window("Inbox");
+    const auto image = renderWindow(world, inbox.number);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 600);
+    EXPECT_EQ(image->height, 400);
+    auto local = [&](Point p) {
+        return image->at(static_cast<int>((p.x - inbox.frame.x) * 2),
+                         static_cast<int>((p.y - inbox.frame.y) * 2));
+    };
+    EXPECT_EQ(local(tb::contentFrame(inbox.frame).center()), 0xff000000 | mailColor);
+    EXPECT_EQ(local(tb::buttonFrame(inbox.frame, tb::Button::zoom).center()),
+              0xff000000 | colors::zoomButton);
+    EXPECT_EQ(image->at(0, 0) >> 24, 0u) << "outside the rounded corner";
+    EXPECT_EQ(image->at(image->width - 1, image->height - 1) >> 24, 0u);
+
+    // A window that is not on screen is still captured as it would look.
+    const auto gone = renderWindow(world, window("Gone").number);
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->at(gone->width / 2, gone->height * 3 / 4), 0xff000000 | ghostColor);
+
+    EXPECT_FALSE(renderWindow(world, 9999));
+
+    // Written out, it reads back as the same picture.
+    const fs::path png = dir / "inbox.png";
+    ASSERT_EQ(writePng(*image, png), "");
+    Image back;
+    back.surface.reset(cairo_image_surface_create_from_png(png.c_str()));
+    ASSERT_EQ(back.width(), image->width);
+    EXPECT_EQ(back.pixel(300, 300), mailColor);
+}
+
+} // namespace
+} // namespace gridmere::render
