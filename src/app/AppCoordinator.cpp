@@ -11,7 +11,8 @@ std::shared_ptr<AppCoordinator> AppCoordinator::create(Platform& platform) {
 }
 
 AppCoordinator::AppCoordinator(Platform& platform)
-    : platform_(platform), accessor_(std::make_shared<WindowAccessor>(platform)) {
+    : platform_(platform), accessor_(std::make_shared<WindowAccessor>(platform)),
+      zoomMonitor_(std::make_shared<ZoomButtonMonitor>(platform)) {
     accessibilityGranted_ = WindowAccessor::isTrusted(platform_.accessibility, false);
     screenCaptureGranted_ = WindowScanner::screenCaptureGranted(platform_.permissions);
     clickInterceptionActive_ = false;
@@ -56,12 +57,11 @@ void AppCoordinator::startServices() {
     if (servicesStarted_)
         return;
     servicesStarted_ = true;
-    // The hover monitor and layout recall start here as they are built.
+    zoomMonitor_->start();
+    // True when the system allowed the event tap (Input Monitoring).
+    clickInterceptionActive_ = zoomMonitor_->clickInterceptionActive();
     announce();
-}
-
-void AppCoordinator::wireZoomMonitor() {
-    // The hover monitor's callback slots are filled here once it exists.
+    // Layout recall starts here once it is built.
 }
 
 void AppCoordinator::refreshPermissions() {
@@ -75,6 +75,13 @@ void AppCoordinator::refreshPermissions() {
         startServices();
         return;
     }
+    if (accessibilityGranted_ && started_) {
+        // The monitor adds only what is missing: this retries an event tap the system
+        // refused before Input Monitoring was granted, and changes nothing otherwise.
+        zoomMonitor_->start();
+        clickInterceptionActive_ = zoomMonitor_->clickInterceptionActive();
+        announce();
+    }
 }
 
 void AppCoordinator::requestScreenCapture() {
@@ -83,7 +90,12 @@ void AppCoordinator::requestScreenCapture() {
 }
 
 void AppCoordinator::requestInputMonitoring() {
-    (void)platform_.permissions.requestListenEventAccess();
+    (void)ZoomButtonMonitor::requestInputMonitoring(platform_.permissions);
+    // Reinstalled whether or not the permission came: the tap is created only at start.
+    zoomMonitor_->stop();
+    zoomMonitor_->start();
+    clickInterceptionActive_ = zoomMonitor_->clickInterceptionActive();
+    announce();
 }
 
 void AppCoordinator::setHoverPopoverEnabled(bool enabled) {

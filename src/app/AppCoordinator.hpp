@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accessibility/WindowAccessor.hpp"
+#include "accessibility/ZoomButtonMonitor.hpp"
 #include "core/Layout.hpp"
 #include "core/WindowPlacing.hpp"
 #include "platform/Platform.hpp"
@@ -62,6 +63,7 @@ public:
     const std::vector<PlacedWindow>& snapCandidates() const { return snapCandidates_; }
 
     WindowAccessor& accessor() { return *accessor_; }
+    ZoomButtonMonitor& zoomMonitor() { return *zoomMonitor_; }
     Platform& platform() { return platform_; }
 
 private:
@@ -69,14 +71,20 @@ private:
 
     bool readBoolPreference(const char* key, bool fallback);
     void startServices();
+    // Routing of the zoom-button monitor's reports (InteractionRouting.cpp).
     void wireZoomMonitor();
+    void handleHover(const Rect& buttonFrame, const AXElement& window);
+    void handleHoverExit();
+    void handleClick(const AXElement& window, const AXElement& button);
+    bool isPointerInsidePopover() const;
     void announce();
 
     Platform& platform_;
 
-    // Services, in creation order. The hover monitor, the popover, Snap Assist, the
-    // display services and layout recall join here as they are built.
+    // Services, in creation order. The popover, Snap Assist, the display services and
+    // layout recall join here as they are built.
     std::shared_ptr<WindowAccessor> accessor_;
+    std::shared_ptr<ZoomButtonMonitor> zoomMonitor_;
 
     bool accessibilityGranted_ = false;
     bool screenCaptureGranted_ = false;

@@ -42,4 +42,73 @@ void AppCoordinator::snap(const AXElement& window, const SnapLayout& layout, int
     // snapCandidates_.
 }
 
+void AppCoordinator::wireZoomMonitor() {
+    // The questions are answered on the spot: the monitor is holding an event or deciding
+    // whether a hover ends. The reports are posted, so the monitor's own step finishes
+    // before anything here runs.
+    std::weak_ptr<AppCoordinator> weak = weak_from_this();
+    RunLoop* runLoop = &platform_.runLoop;
+    auto& monitor = *zoomMonitor_;
+    monitor.isPointerInsideOverlay = [weak] {
+        auto self = weak.lock();
+        return self && self->isPointerInsidePopover();
+    };
+    monitor.onHoverEnter = [weak, runLoop](const Rect& frame, const AXElement& window) {
+        runLoop->post([weak, frame, window] {
+            if (auto self = weak.lock())
+                self->handleHover(frame, window);
+        });
+    };
+    monitor.onHoverExit = [weak, runLoop] {
+        runLoop->post([weak] {
+            if (auto self = weak.lock())
+                self->handleHoverExit();
+        });
+    };
+    monitor.shouldIntercept = [weak] {
+        auto self = weak.lock();
+        return self && self->trueZoomEnabled_;
+    };
+    monitor.onClick = [weak, runLoop](const AXElement& window, const AXElement& button) {
+        runLoop->post([weak, window, button] {
+            if (auto self = weak.lock())
+                self->handleClick(window, button);
+        });
+    };
+}
+
+bool AppCoordinator::isPointerInsidePopover() const {
+    // No layout popover exists yet, so the pointer is never inside it. The popover issue
+    // answers this from the popover.
+    return false;
+}
+
+void AppCoordinator::handleHover(const Rect& /*buttonFrame*/, const AXElement& /*window*/) {
+    // The switch is read when the hover arrives, so a change applies to the next hover.
+    if (!hoverPopoverEnabled_)
+        return;
+    // The layout popover issue shows the popover below the button here, with a selection
+    // callback that snaps the window.
+}
+
+void AppCoordinator::handleHoverExit() {
+    // The layout popover issue hides the popover here unless the pointer is inside it.
+}
+
+void AppCoordinator::handleClick(const AXElement& window, const AXElement& button) {
+    // The switch may have changed since the click was swallowed; it is read now.
+    if (trueZoomEnabled_) {
+        if (const auto frame = accessor_->frame(window)) {
+            const ScreenGeometry geometry(platform_.screens, platform_.displays);
+            auto screen = geometry.screenContainingAX(frame->center());
+            if (!screen)
+                screen = platform_.screens.mainScreen();
+            if (screen && accessor_->trueZoom(window, geometry.visibleFrameAX(*screen)))
+                return;
+        }
+    }
+    // The window saw neither half of the click; its button's own action stands in for it.
+    (void)platform_.accessibility.performAction(button, ax::actionPress);
+}
+
 } // namespace gridmere

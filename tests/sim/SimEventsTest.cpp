@@ -1,0 +1,209 @@
+#include "sim/Desktop.hpp"
+
+#include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace gridmere::sim {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using titlebar::Button;
+
+// A built-in display, a second one above it (so Cocoa and accessibility y differ by more
+// than a flip of one screen), an application window and one of Gridmere's own.
+class SimEventsTest : public ::testing::Test {
+protected:
+    SimEventsTest() {
+        world.attachDisplay(World::makeDisplay("Built-in", {0, 0, 1440, 900}));
+        world.attachDisplay(World::makeDisplay("Above", {0, -1080, 1920, 1080}));
+        app = world.launchApp(World::makeApp("Notes"));
+        notes = world.openWindow(World::makeWindow(app, "Notes", {100, 100, 600, 400}));
+        own = world.openWindow(World::makeWindow(world.ownPid(), "Panel", {900, 100, 300, 200}));
+    }
+
+    Point buttonCentre(std::uint32_t number, Button b) {
+        return titlebar::buttonFrame(world.findWindow(number)->frame, b).center();
+    }
+
+    // Records what a global monitor sees, and when.
+    struct Seen {
+        EventType type;
+        Point location;
+        double time;
+    };
+    void watch(EventMask mask) {
+        events.addGlobalMonitor(mask, [this](EventRef e) {
+            const auto* sim = dynamic_cast<const SimEvent*>(e);
+            seen.push_back({sim->type, events.eventGetLocation(e), desktop.runLoop().now()});
+        });
+    }
+
+    Desktop desktop{std::filesystem::temp_directory_path() / "gridmere-sim-events-tests"};
+    World& world = desktop.world();
+    SimEvents& events = desktop.events();
+    std::int32_t app = 0;
+    std::uint32_t notes = 0;
+    std::uint32_t own = 0;
+    std::vector<Seen> seen;
+};
+
+TEST_F(SimEventsTest, ThePointerIsInBothCoordinateSpaces) {
+    events.movePointer({300, -500});
+    EXPECT_EQ(events.mouseLocation(), (Point{300, 1400})); // flipped about the primary's 900
+    EXPECT_EQ(world.pointer(), (Point{300, -500}));
+}
+
+TEST_F(SimEventsTest, GlobalMonitorsSeeOnlyEventsBoundForOtherApplications) {
+    watch(eventmask::mouseMoved | eventMaskBit(EventType::leftMouseDown));
+    events.movePointer({400, 300});               // over the application's window
+    events.movePointer({1000, 200});              // over Gridmere's own window
+    events.movePointer({1300, 800});              // over the desktop
+    events.click();                               // on the desktop
+    events.click(false, false, Point{1000, 200}); // on Gridmere's own window
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].location, (Point{400, 300}));
+    EXPECT_EQ(seen[1].location, (Point{1300, 800}));
+    EXPECT_EQ(seen[2].type, EventType::leftMouseDown);
+    EXPECT_EQ(seen[2].location, (Point{1300, 800}));
+    ASSERT_FALSE(events.deliveries().empty());
+    EXPECT_TRUE(events.deliveries().back().own);
+}
+
+TEST_F(SimEventsTest, AGlideTakesEqualStepsSpreadOverItsTime) {
+    watch(eventmask::mouseMoved);
+    events.movePointer({0, 500});
+    seen.clear();
+    events.glide({100, 500}, 0.4, 4);
+    ASSERT_EQ(seen.size(), 4u);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(seen[k].time, 0.1 * (k + 1), 1e-12);
+        EXPECT_EQ(seen[k].location, (Point{25.0 * (k + 1), 500}));
+    }
+    EXPECT_NEAR(desktop.runLoop().now(), 0.4, 1e-12);
+}
+
+struct NativeCase {
+    const char* what;
+    Button button;
+    GreenButtonKind kind;
+    bool option;
+    // What the window is afterwards: gone, minimized, full screen, or with this frame.
+    bool closed = false;
+    bool minimized = false;
+    bool fullscreen = false;
+    bool zoomed = false;
+};
+
+class NativeClick : public SimEventsTest, public ::testing::WithParamInterface<NativeCase> {};
+
+TEST_P(NativeClick, TheApplicationAnswersAClickOnItsTitleBarButton) {
+    const auto& c = GetParam();
+    world.findWindow(notes)->button = c.kind;
+    events.click(c.option, false, buttonCentre(notes, c.button));
+    const auto* w = world.findWindow(notes);
+    ASSERT_EQ(w == nullptr, c.closed) << c.what;
+    if (!w)
+        return;
+    EXPECT_EQ(w->minimized, c.minimized) << c.what;
+    EXPECT_EQ(w->fullscreen, c.fullscreen) << c.what;
+    EXPECT_EQ(w->frame == world.visibleFrameAX(world.displays().front()), c.zoomed) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, NativeClick,
+    ::testing::Values(NativeCase{"close", Button::close, GreenButtonKind::fullscreen, false, true},
+                      NativeCase{"minimize", Button::minimize, GreenButtonKind::fullscreen, false,
+                                 false, true},
+                      NativeCase{"full-screen button", Button::zoom, GreenButtonKind::fullscreen,
+                                 false, false, false, true},
+                      NativeCase{"full-screen button with Option zooms", Button::zoom,
+                                 GreenButtonKind::fullscreen, true, false, false, false, true},
+                      NativeCase{"zoom button", Button::zoom, GreenButtonKind::zoom, false, false,
+                                 false, false, true}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(SimEventsTest, HalfAClickDoesNothing) {
+    const Rect before = world.findWindow(notes)->frame;
+    events.movePointer(buttonCentre(notes, Button::zoom));
+    events.mouseDown();
+    events.movePointer({400, 300}); // released off the button
+    events.mouseUp();
+    events.movePointer(buttonCentre(notes, Button::zoom));
+    events.mouseUp(); // a mouse-up without its mouse-down
+    EXPECT_EQ(world.findWindow(notes)->frame, before);
+    EXPECT_FALSE(world.findWindow(notes)->fullscreen);
+}
+
+// A tap that drops every event it sees and counts what it is told.
+struct TapLog {
+    std::vector<EventType> types;
+    bool drop = true;
+};
+EventRef recordingTap(EventTapProxy, EventType type, EventRef event, void* userInfo) {
+    auto* log = static_cast<TapLog*>(userInfo);
+    log->types.push_back(type);
+    return log->drop ? nullptr : event;
+}
+
+TEST_F(SimEventsTest, ATapNeedsInputMonitoringAndItsSourceOnTheRunLoop) {
+    TapLog log;
+    const EventMask mask = eventMaskBit(EventType::leftMouseDown);
+    world.revoke(Permission::inputMonitoring);
+    EXPECT_FALSE(events.tapCreate(EventTapLocation::session, EventTapPlacement::headInsert,
+                                  EventTapOptions::defaultTap, mask, &recordingTap, &log));
+    world.grant(Permission::inputMonitoring);
+    const auto tap = events.tapCreate(EventTapLocation::session, EventTapPlacement::headInsert,
+                                      EventTapOptions::defaultTap, mask, &recordingTap, &log);
+    ASSERT_TRUE(tap);
+    events.click(false, false, buttonCentre(notes, Button::zoom));
+    EXPECT_THAT(log.types, IsEmpty()); // no source yet: the click went through
+    EXPECT_TRUE(world.findWindow(notes)->fullscreen);
+
+    world.setFullScreen(notes, false);
+    const auto source = events.machPortCreateRunLoopSource(*tap);
+    events.runLoopAddSource(source, RunLoopMode::common);
+    events.click(false, true); // the right button is not in the mask
+    events.click();
+    EXPECT_THAT(log.types, ElementsAre(EventType::leftMouseDown));
+    EXPECT_FALSE(world.findWindow(notes)->fullscreen); // the mouse-down was dropped
+
+    events.machPortInvalidate(*tap);
+    events.click();
+    EXPECT_EQ(log.types.size(), 1u);
+    EXPECT_TRUE(world.findWindow(notes)->fullscreen);
+}
+
+TEST_F(SimEventsTest, ADisabledTapHearsOfItWithTheNextEventAndStaysOffUnlessEnabled) {
+    TapLog log;
+    log.drop = false;
+    const auto tap = events.tapCreate(EventTapLocation::session, EventTapPlacement::headInsert,
+                                      EventTapOptions::defaultTap,
+                                      eventMaskBit(EventType::leftMouseDown), &recordingTap, &log);
+    events.runLoopAddSource(events.machPortCreateRunLoopSource(*tap), RunLoopMode::common);
+    events.disableTaps(SimEvents::TapDisabledReason::timeout);
+    EXPECT_FALSE(events.tapEnabled(*tap));
+    events.click();
+    events.click();
+    EXPECT_THAT(log.types, ElementsAre(EventType::tapDisabledByTimeout));
+    events.tapEnable(*tap, true);
+    events.click();
+    EXPECT_THAT(log.types, ElementsAre(EventType::tapDisabledByTimeout, EventType::leftMouseDown));
+}
+
+TEST_F(SimEventsTest, KeysGoToTheFrontmostWindowWithTheirFlags) {
+    watch(eventMaskBit(EventType::keyDown));
+    world.raiseWindow(notes);
+    events.key("a", true);
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_EQ(events.deliveries().size(), 2u);
+    EXPECT_EQ(events.deliveries()[0].window, notes);
+    EXPECT_EQ(events.deliveries()[0].key, "a");
+    EXPECT_EQ(events.deliveries()[0].flags, eventflags::maskAlternate);
+    EXPECT_THROW(events.key("space"), std::invalid_argument);
+}
+
+} // namespace
+} // namespace gridmere::sim
