@@ -11,6 +11,7 @@ Runner::Runner(std::filesystem::path outDir, std::ostream& out)
     addDesktopCommands(*this);
     addCheckCommands(*this);
     addGridmereCommands(*this);
+    addInputCommands(*this);
 }
 
 Runner::~Runner() = default;

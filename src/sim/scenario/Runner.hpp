@@ -86,5 +86,6 @@ private:
 void addDesktopCommands(Runner& runner);
 void addCheckCommands(Runner& runner);
 void addGridmereCommands(Runner& runner);
+void addInputCommands(Runner& runner);
 
 } // namespace gridmere::sim
