@@ -1,5 +1,6 @@
 // The commands that check what happened and record it: expect, dump, shot.
 
+#include "render/DesktopRenderer.hpp"
 #include "sim/scenario/Dump.hpp"
 #include "sim/scenario/Runner.hpp"
 
@@ -65,11 +66,73 @@ Runner::Action expectLog(Args& args) {
     };
 }
 
+// `expect gridmere MEMBER=VALUE ...`: members of the dump's "gridmere" object.
+Runner::Action expectGridmere(Args& args) {
+    std::vector<std::pair<std::string, std::string>> wanted;
+    while (auto word = args.optionalOption()) {
+        const auto eq = word->find('=');
+        wanted.emplace_back(word->substr(0, eq), word->substr(eq + 1));
+    }
+    if (wanted.empty())
+        throw ScriptError("expect gridmere: give at least one MEMBER=VALUE");
+    args.finish();
+    return [wanted](Runner& r) {
+        const auto state = dumpState(r)["gridmere"];
+        for (const auto& [member, value] : wanted) {
+            if (!state.contains(member))
+                throw RunError("expect gridmere: no member \"" + member + "\" (Gridmere " +
+                               (r.gridmere() ? "has no such state" : "is not running") + ")");
+            const auto actual = state[member].dump();
+            if (actual != value)
+                throw ExpectationFailed("gridmere " + member + " is " + actual + ", expected " +
+                                        value);
+        }
+    };
+}
+
+// `expect prompt P count=N`: how often the system asked the user for a permission.
+Runner::Action expectPrompt(Args& args) {
+    const auto name = args.positional("permission");
+    const auto permission = parsePermission(name);
+    const auto countText = args.option("count");
+    if (!countText)
+        throw ScriptError("expect prompt: count=N is required");
+    const double n = parseNumber(*countText, "count");
+    if (n < 0 || std::floor(n) != n)
+        throw ScriptError("count: expected a whole number ≥ 0");
+    args.finish();
+    const auto count = static_cast<std::uint64_t>(n);
+    return [=](Runner& r) {
+        const auto prompts = r.world().prompts(permission);
+        if (prompts != count)
+            throw ExpectationFailed("the system asked for " + name + " " + std::to_string(prompts) +
+                                    " times, expected " + std::to_string(count));
+    };
+}
+
 } // namespace
 
 void addCheckCommands(Runner& runner) {
+    runner.addCommand("expect gridmere", expectGridmere);
+    runner.addCommand("expect prompt", expectPrompt);
     runner.addCommand("expect window", expectWindow);
     runner.addCommand("expect log", expectLog);
+    runner.addCommand("shot", [](Args& args) -> Runner::Action {
+        const auto file = args.positional("file name");
+        const auto display = args.option("display");
+        args.finish();
+        return [file, display](Runner& r) {
+            render::ShotOptions options;
+            options.path = r.outputPath(file);
+            options.display = display;
+            std::error_code ec;
+            if (options.path.has_parent_path())
+                std::filesystem::create_directories(options.path.parent_path(), ec);
+            const auto result = render::renderDesktop(r.world(), options);
+            if (!result.ok())
+                throw RunError("shot: " + result.error);
+        };
+    });
     runner.addCommand("dump", [](Args& args) -> Runner::Action {
         auto file = args.optionalPositional();
         args.finish();

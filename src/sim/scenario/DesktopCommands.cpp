@@ -23,17 +23,6 @@ std::int32_t parseInt32(const std::string& text, std::string_view what) {
     return static_cast<std::int32_t>(value);
 }
 
-Permission parsePermission(const std::string& text) {
-    if (text == "accessibility")
-        return Permission::accessibility;
-    if (text == "input-monitoring")
-        return Permission::inputMonitoring;
-    if (text == "screen-recording")
-        return Permission::screenRecording;
-    throw ScriptError("unknown permission \"" + text +
-                      "\" (accessibility, input-monitoring or screen-recording)");
-}
-
 Runner::Action displayCommand(Args& args) {
     const auto name = args.positional("display name");
     const auto at = args.option("at");

@@ -74,6 +74,7 @@ Json gridmere(Runner& runner) {
     auto& c = app->app();
     return {{"running", true},
             {"servicesStarted", c.servicesStarted()},
+            {"permissionPoll", c.permissionPollActive()},
             {"accessibilityGranted", c.accessibilityGranted()},
             {"screenCaptureGranted", c.screenCaptureGranted()},
             {"clickInterceptionActive", c.clickInterceptionActive()},

@@ -129,6 +129,17 @@ SimWindow& Runner::window(const std::string& name) {
     throw RunError("no window titled \"" + name + "\"");
 }
 
+Permission parsePermission(const std::string& text) {
+    if (text == "accessibility")
+        return Permission::accessibility;
+    if (text == "input-monitoring")
+        return Permission::inputMonitoring;
+    if (text == "screen-recording")
+        return Permission::screenRecording;
+    throw ScriptError("unknown permission \"" + text +
+                      "\" (accessibility, input-monitoring or screen-recording)");
+}
+
 const SimDisplay& Runner::display(const std::string& name) {
     if (auto* found = world().displayNamed(name))
         return *found;

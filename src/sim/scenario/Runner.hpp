@@ -82,6 +82,9 @@ private:
     std::map<std::string, Handler> commands_;
 };
 
+// accessibility, input-monitoring or screen-recording.
+Permission parsePermission(const std::string& text);
+
 // The command families; each registers its commands with the runner.
 void addDesktopCommands(Runner& runner);
 void addCheckCommands(Runner& runner);

@@ -190,6 +190,16 @@ std::optional<std::string> Args::option(std::string_view key) {
     return value;
 }
 
+std::optional<std::string> Args::optionalOption() {
+    for (auto& item : items_) {
+        if (item.used || item.word.quoted || item.word.text.find('=') == std::string::npos)
+            continue;
+        item.used = true;
+        return item.word.text;
+    }
+    return std::nullopt;
+}
+
 bool Args::flag(std::string_view name) {
     bool found = false;
     for (auto& item : items_) {

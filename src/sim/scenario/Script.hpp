@@ -62,6 +62,8 @@ public:
     // An option's value, once. Unknown options are reported by finish().
     std::optional<std::string> option(std::string_view key);
     bool flag(std::string_view name);
+    // The next option not taken yet, whatever its key ("key=value"), or none.
+    std::optional<std::string> optionalOption();
     // Fails on any word not taken.
     void finish();
 
