@@ -4,6 +4,8 @@
 #include "accessibility/ZoomButtonMonitor.hpp"
 #include "core/Layout.hpp"
 #include "core/WindowPlacing.hpp"
+#include "display/DisplayTopologyMonitor.hpp"
+#include "display/ProfileStore.hpp"
 #include "platform/Platform.hpp"
 
 #include <cstdint>
@@ -27,6 +29,8 @@ public:
     static constexpr const char* autoRestoreKey = "gridmere.autoRestore";
     static constexpr const char* autoCaptureIntervalKey = "gridmere.autoCaptureInterval";
     static constexpr double permissionPollInterval = 1.5;
+    // Quiet time that ends a burst of display-change events.
+    static constexpr double displayChangeDebounce = 1.5;
 
     // Creates the services in their fixed order; starts nothing.
     static std::shared_ptr<AppCoordinator> create(Platform& platform);
@@ -64,6 +68,8 @@ public:
 
     WindowAccessor& accessor() { return *accessor_; }
     ZoomButtonMonitor& zoomMonitor() { return *zoomMonitor_; }
+    DisplayTopologyMonitor& topologyMonitor() { return *topologyMonitor_; }
+    ProfileStore& store() { return *store_; }
     Platform& platform() { return platform_; }
 
 private:
@@ -81,10 +87,12 @@ private:
 
     Platform& platform_;
 
-    // Services, in creation order. The popover, Snap Assist, the display services and
-    // layout recall join here as they are built.
+    // Services, in creation order. The popover and Snap Assist join here (after the
+    // zoom-button monitor) as they are built.
     std::shared_ptr<WindowAccessor> accessor_;
     std::shared_ptr<ZoomButtonMonitor> zoomMonitor_;
+    std::shared_ptr<DisplayTopologyMonitor> topologyMonitor_;
+    std::shared_ptr<ProfileStore> store_;
 
     bool accessibilityGranted_ = false;
     bool screenCaptureGranted_ = false;

@@ -89,12 +89,18 @@ Json dumpState(Runner& runner) {
     Json log = Json::array();
     for (const auto& record : runner.desktop().log().records())
         log.push_back(SimLog::format(record));
-    return {{"time", runner.desktop().runLoop().now()},
-            {"displays", displays(world)},
-            {"windows", windows(world)},
-            {"signature", signature(runner)},
-            {"gridmere", gridmere(runner)},
-            {"log", log}};
+    Json state = {{"time", runner.desktop().runLoop().now()},
+                  {"displays", displays(world)},
+                  {"windows", windows(world)},
+                  {"signature", signature(runner)},
+                  {"gridmere", gridmere(runner)},
+                  {"log", log}};
+    if (auto* app = runner.gridmere()) {
+        const auto& path = app->app().store().url();
+        state["files"] = {{"profiles", path.string()},
+                          {"profilesWrites", runner.desktop().fileSystem().writeCount(path)}};
+    }
+    return state;
 }
 
 } // namespace gridmere::sim
