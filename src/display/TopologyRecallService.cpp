@@ -1,0 +1,403 @@
+#include "display/TopologyRecallService.hpp"
+
+#include "core/UnicodeText.hpp"
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace gridmere {
+namespace {
+
+constexpr const char* axFullScreen = "AXFullScreen";
+
+// Bundle identifiers by process id, asked of the workspace once per process within one
+// capture or restore: a busy desktop has many windows per application.
+class BundleLookup {
+public:
+    explicit BundleLookup(Workspace& workspace) : workspace_(workspace) {}
+
+    const std::optional<std::string>& of(std::int32_t pid) {
+        auto it = known_.find(pid);
+        if (it == known_.end()) {
+            std::optional<std::string> bundle;
+            if (auto app = workspace_.runningApplication(pid))
+                bundle = app->bundleIdentifier;
+            it = known_.emplace(pid, std::move(bundle)).first;
+        }
+        return it->second;
+    }
+
+private:
+    Workspace& workspace_;
+    std::unordered_map<std::int32_t, std::optional<std::string>> known_;
+};
+
+// The key under which a profile keeps one placement. Canonically equivalent spellings of
+// a title give one key: the "|" between the parts is a starter character, so the
+// canonical form of the joined text is the joined canonical forms.
+std::string placementKey(const SavedPlacement& p) {
+    std::string key;
+    key.reserve(p.bundleID.size() + p.windowTitle.size() + p.displayUUID.size() + 2);
+    key.append(p.bundleID).append("|").append(p.windowTitle).append("|").append(p.displayUUID);
+    return canonicalForm(key);
+}
+
+// The stored placements with the fresh ones merged in: a fresh placement replaces the
+// stored one with its key and goes to the end, so the profile holds the newest placement
+// of each key, the ones not seen this time first in their old order, and at most
+// `limit` of them, the oldest dropped.
+//
+// Removed entries become holes instead of being erased, so positions never shift and the
+// index needs no rebuilding; the holes go when the list is compacted at the end.
+std::vector<SavedPlacement> merge(std::vector<SavedPlacement> stored,
+                                  std::vector<SavedPlacement> fresh, std::size_t limit) {
+    std::vector<std::optional<SavedPlacement>> merged;
+    merged.reserve(stored.size() + fresh.size());
+    std::unordered_map<std::string, std::size_t> index; // key -> position, the later wins
+    for (auto& p : stored) {
+        index[placementKey(p)] = merged.size();
+        merged.emplace_back(std::move(p));
+    }
+    for (auto& p : fresh) {
+        auto key = placementKey(p);
+        auto found = index.find(key);
+        if (found != index.end())
+            merged[found->second].reset();
+        index[std::move(key)] = merged.size();
+        merged.emplace_back(std::move(p));
+    }
+
+    std::vector<SavedPlacement> result;
+    result.reserve(merged.size());
+    for (auto& p : merged)
+        if (p)
+            result.push_back(std::move(*p));
+    if (result.size() > limit)
+        result.erase(result.begin(),
+                     result.begin() + static_cast<std::ptrdiff_t>(result.size() - limit));
+    return result;
+}
+
+// splitmix64's finaliser: every input bit reaches every output bit.
+std::uint64_t mix(std::uint64_t x) {
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
+class StateHasher {
+public:
+    void feed(std::uint64_t value) { state_ = mix(state_ ^ value); }
+    // Adding 0 turns -0 into +0, so that equal values feed equal bits.
+    void feed(double value) { feed(std::bit_cast<std::uint64_t>(value + 0.0)); }
+    std::uint64_t value() const { return state_; }
+
+private:
+    std::uint64_t state_ = 0;
+};
+
+// The window ids and their frames rounded outwards to whole points: a window that moves
+// by a fraction of a point inside the same whole points, or only changes its title, does
+// not count as a change.
+std::uint64_t windowStateHash(const std::vector<PlacedWindow>& windows) {
+    StateHasher hasher;
+    for (const auto& placed : windows) {
+        const Rect& f = placed.window.frame;
+        const double left = std::floor(f.minX());
+        const double top = std::floor(f.minY());
+        hasher.feed(static_cast<std::uint64_t>(placed.window.id));
+        hasher.feed(left);
+        hasher.feed(top);
+        hasher.feed(std::ceil(f.maxX()) - left);
+        hasher.feed(std::ceil(f.maxY()) - top);
+    }
+    return hasher.value();
+}
+
+// CGRectIntersection: none when the rectangles do not meet.
+std::optional<Rect> intersection(const Rect& a, const Rect& b) {
+    const double left = std::max(a.minX(), b.minX());
+    const double right = std::min(a.maxX(), b.maxX());
+    const double top = std::max(a.minY(), b.minY());
+    const double bottom = std::min(a.maxY(), b.maxY());
+    if (left > right || top > bottom)
+        return std::nullopt;
+    return Rect{left, top, right - left, bottom - top};
+}
+
+double area(const std::optional<Rect>& r) {
+    if (!r || r->absWidth() == 0 || r->absHeight() == 0)
+        return 0;
+    return r->absWidth() * r->absHeight();
+}
+
+} // namespace
+
+TopologyRecallService::TopologyRecallService(Platform& platform,
+                                             std::shared_ptr<WindowPlacing> placer,
+                                             std::shared_ptr<ProfileStore> store,
+                                             std::shared_ptr<DisplayTopologyMonitor> monitor)
+    : platform_(platform), placer_(std::move(placer)), store_(std::move(store)),
+      monitor_(std::move(monitor)), currentSignature_(TopologySignature::current(platform)),
+      captureSuspendedUntil_(-std::numeric_limits<double>::infinity()) {}
+
+TopologyRecallService::~TopologyRecallService() {
+    if (idleTimer_)
+        platform_.runLoop.invalidateTimer(*idleTimer_);
+}
+
+void TopologyRecallService::start() {
+    store_->ensureProfile(currentSignature_);
+    monitor_->onTopologyWillChange = [weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            self->topologyWillChange();
+    };
+    monitor_->onTopologyChanged = [weak = weak_from_this()](const TopologySignature& signature) {
+        if (auto self = weak.lock())
+            self->topologyDidChange(signature);
+    };
+    monitor_->start();
+    scheduleTimer();
+}
+
+bool TopologyRecallService::autoRestore() const {
+    if (auto value = platform_.preferences.object(autoRestoreKey))
+        if (auto enabled = value->asBool())
+            return *enabled;
+    return true;
+}
+
+void TopologyRecallService::setAutoRestore(bool enabled) {
+    platform_.preferences.setBool(autoRestoreKey, enabled);
+}
+
+double TopologyRecallService::autoCaptureInterval() const {
+    if (auto value = platform_.preferences.object(autoCaptureIntervalKey))
+        if (auto seconds = value->asNumber())
+            return *seconds;
+    return defaultAutoCaptureInterval;
+}
+
+void TopologyRecallService::topologyWillChange() {
+    // Only the first announcement before a settle captures: by the next one the windows
+    // may already have been moved by the system.
+    if (inFlux_)
+        return;
+    // Still the setup being left: its profile gets the layout the user is leaving.
+    captureCurrent();
+    inFlux_ = true;
+}
+
+void TopologyRecallService::topologyDidChange(const TopologySignature& signature) {
+    const bool setupChanged = signature.id != currentSignature_.id;
+    currentSignature_ = signature;
+    store_->ensureProfile(signature);
+    int restored = 0;
+    // A settle on the same setup (a resolution or Dock change) leaves the windows alone.
+    if (setupChanged && autoRestore())
+        restored = restore();
+    inFlux_ = false;
+    // The first tick after the rest captures whatever the new setup looks like by then.
+    lastStateHash_.reset();
+    captureSuspendedUntil_ = platform_.runLoop.uptime() + settleRest;
+    if (auto callback = onTopologyHandled)
+        callback(signature, restored);
+}
+
+void TopologyRecallService::scheduleTimer() {
+    if (idleTimer_) {
+        platform_.runLoop.invalidateTimer(*idleTimer_);
+        idleTimer_.reset();
+    }
+    const double interval = autoCaptureInterval();
+    if (!(interval > 0))
+        return;
+    idleTimer_ = platform_.runLoop.scheduleTimer(interval, true, RunLoopMode::defaultMode,
+                                                 [weak = weak_from_this()] {
+                                                     if (auto self = weak.lock())
+                                                         self->idleTick();
+                                                 });
+}
+
+void TopologyRecallService::idleTick() {
+    if (inFlux_ || monitor_->isInFlux() || platform_.runLoop.uptime() < captureSuspendedUntil_)
+        return;
+    // The common case is an unchanged desktop: one enumeration and a hash, and no file
+    // write unless something moved.
+    const auto hash = windowStateHash(placer_->allWindows());
+    if (lastStateHash_ == hash)
+        return;
+    lastStateHash_ = hash;
+    captureCurrent();
+}
+
+void TopologyRecallService::captureCurrent() {
+    const auto windows = placer_->allWindows();
+    if (windows.empty())
+        return;
+
+    ScreenGeometry geometry(platform_.screens, platform_.displays);
+    BundleLookup bundles(platform_.workspace);
+    std::vector<SavedPlacement> fresh;
+    fresh.reserve(windows.size());
+    for (const auto& [window, element] : windows) {
+        if (isFullscreen(platform_.accessibility, element, window.frame))
+            continue;
+        const auto screen = screenForAX(platform_.screens, platform_.displays, window.frame);
+        if (!screen)
+            continue;
+        auto uuid = geometry.displayUUID(*screen);
+        if (!uuid)
+            continue;
+        const auto& bundle = bundles.of(window.pid);
+        if (!bundle)
+            continue;
+        fresh.push_back(
+            {*bundle, window.title, std::move(*uuid),
+             ScreenGeometry::normalize(window.frame, geometry.visibleFrameAX(*screen))});
+    }
+    if (fresh.empty())
+        return;
+
+    auto profile = store_->ensureProfile(currentSignature_);
+    profile.placements = merge(std::move(profile.placements), std::move(fresh), placementLimit);
+    store_->save(profile);
+}
+
+int TopologyRecallService::restore() {
+    const auto profile = store_->profile(currentSignature_.id);
+    if (!profile || profile->placements.empty())
+        return 0;
+    const auto& placements = profile->placements;
+
+    struct Candidate {
+        const PlacedWindow* placed;
+        std::string bundle; // canonical forms, compared as plain strings
+        std::string title;
+    };
+    const auto windows = placer_->allWindows();
+    BundleLookup bundles(platform_.workspace);
+    std::vector<Candidate> candidates;
+    for (const auto& placed : windows) {
+        // A full-screen window is never moved; its placement stays free for another
+        // window of its application.
+        if (isFullscreen(platform_.accessibility, placed.element, placed.window.frame))
+            continue;
+        const auto& bundle = bundles.of(placed.window.pid);
+        if (!bundle)
+            continue;
+        candidates.push_back({&placed, canonicalForm(*bundle), canonicalForm(placed.window.title)});
+    }
+
+    std::vector<std::string> savedBundles, savedTitles;
+    savedBundles.reserve(placements.size());
+    savedTitles.reserve(placements.size());
+    for (const auto& p : placements) {
+        savedBundles.push_back(canonicalForm(p.bundleID));
+        savedTitles.push_back(canonicalForm(p.windowTitle));
+    }
+
+    // Each window takes at most one placement and each placement serves at most one
+    // window. A window takes its own placement (same application and title) first; only
+    // the windows left over take the leftover placements of their application, both in
+    // their order, the oldest placement first.
+    std::vector<bool> used(placements.size(), false);
+    std::vector<std::optional<std::size_t>> assignment(candidates.size());
+    auto assign = [&](bool byTitle) {
+        for (std::size_t c = 0; c < candidates.size(); ++c) {
+            if (assignment[c])
+                continue;
+            for (std::size_t p = 0; p < placements.size(); ++p) {
+                if (used[p] || savedBundles[p] != candidates[c].bundle)
+                    continue;
+                if (byTitle && savedTitles[p] != candidates[c].title)
+                    continue;
+                used[p] = true;
+                assignment[c] = p;
+                break;
+            }
+        }
+    };
+    assign(true);
+    assign(false);
+
+    // The screens cannot change while this runs on the main thread; read them once.
+    ScreenGeometry geometry(platform_.screens, platform_.displays);
+    const auto screens = platform_.screens.screens();
+    std::optional<Screen> primary;
+    for (const auto& s : screens)
+        if (s.frame.x == 0 && s.frame.y == 0) {
+            primary = s;
+            break;
+        }
+    if (!primary)
+        primary = platform_.screens.mainScreen();
+    std::vector<std::optional<std::string>> screenUUIDs;
+    screenUUIDs.reserve(screens.size());
+    for (const auto& s : screens) {
+        auto uuid = geometry.displayUUID(s);
+        screenUUIDs.push_back(uuid ? std::optional(canonicalForm(*uuid)) : std::nullopt);
+    }
+    // A window saved on a display that is gone goes to the same relative place on the
+    // primary screen, but only when there is a single display: with several there is no
+    // telling which one would stand in for the missing one.
+    const bool singleDisplay = currentSignature_.displays.size() == 1;
+
+    int restored = 0;
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+        if (!assignment[c])
+            continue;
+        const SavedPlacement& placement = placements[*assignment[c]];
+        const auto wanted = canonicalForm(placement.displayUUID);
+        const Screen* target = nullptr;
+        for (std::size_t s = 0; s < screens.size(); ++s)
+            if (screenUUIDs[s] == wanted) {
+                target = &screens[s];
+                break;
+            }
+        if (!target && singleDisplay && primary)
+            target = &*primary;
+        if (!target)
+            continue;
+        const Rect frame =
+            ScreenGeometry::denormalize(placement.normalized, geometry.visibleFrameAX(*target));
+        placer_->setFrame(candidates[c].placed->element, frame);
+        ++restored;
+    }
+    return restored;
+}
+
+std::optional<Screen> TopologyRecallService::screenForAX(Screens& screens, Displays& displays,
+                                                         const Rect& rect) {
+    ScreenGeometry geometry(screens, displays);
+    if (auto under = geometry.screenContainingAX(rect.center()))
+        return under;
+    const auto all = screens.screens();
+    std::optional<Screen> best;
+    double bestArea = -1;
+    for (const auto& s : all) {
+        const double a = area(intersection(geometry.axRectFromCocoa(s.frame), rect));
+        if (a > bestArea) {
+            best = s;
+            bestArea = a;
+        }
+    }
+    return best;
+}
+
+bool TopologyRecallService::isFullscreen(Accessibility& accessibility, const AXElement& element,
+                                         const Rect& /*frame*/) {
+    const auto result = accessibility.copyAttributeValue(element, axFullScreen);
+    if (result.error != AXError::success || !result.value)
+        return false;
+    const auto* flag = std::get_if<AXBoolean>(&*result.value);
+    return flag && flag->value;
+}
+
+} // namespace gridmere
