@@ -279,7 +279,8 @@ TEST_F(RecallTest, PeriodicCaptureWritesOnlyWhenWindowsMoveOpenOrClose) {
     EXPECT_EQ(writes(), 2u);
     runTo(75.1);
     EXPECT_EQ(writes(), 3u);
-    const auto* moved = placementTitled(placements(), "A (edited)");
+    const auto afterMove = placements();
+    const auto* moved = placementTitled(afterMove, "A (edited)");
     ASSERT_NE(moved, nullptr);
     EXPECT_THAT(moved->normalized, NormalizedNear(Rect{101, 100, 600, 400}, visibleFrame("Panel")));
     runTo(90.1);
