@@ -568,13 +568,13 @@ TEST_F(RecallTest, OnlyABooleanTrueFullScreenAttributeCounts) {
 
 // --- Restore --------------------------------------------------------------------------------
 
-struct WindowSpec {
+struct WindowRow {
     const char* app;
     std::string title;
     bool fullscreen = false;
     bool fixed = false; // refuses to be moved
 };
-struct PlacementSpec {
+struct PlacementRow {
     const char* app;
     std::string title;
     const char* display;
@@ -582,9 +582,9 @@ struct PlacementSpec {
 struct RestoreCase {
     const char* name;
     bool withStudio;
-    std::vector<WindowSpec> windows;       // in list order
-    std::vector<PlacementSpec> placements; // in stored order
-    std::vector<int> expected;             // per window: the placement it gets, or -1
+    std::vector<WindowRow> windows;       // in list order
+    std::vector<PlacementRow> placements; // in stored order
+    std::vector<int> expected;            // per window: the placement it gets, or -1
     int count;
     friend void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -606,22 +606,22 @@ TEST_P(RestoreTest, MatchesWindowsToPlacements) {
     std::vector<std::uint32_t> numbers(c.windows.size());
     std::vector<Rect> before(c.windows.size());
     for (std::size_t i = c.windows.size(); i-- > 0;) {
-        const auto& spec = c.windows[i];
+        const auto& row = c.windows[i];
         const double offset = 30.0 * static_cast<double>(i);
-        auto w = sim::World::makeWindow(pids.at(spec.app), spec.title,
+        auto w = sim::World::makeWindow(pids.at(row.app), row.title,
                                         {100 + offset, 100 + offset, 500, 400});
-        w.fullscreen = spec.fullscreen;
-        w.fixed = spec.fixed;
+        w.fullscreen = row.fullscreen;
+        w.fixed = row.fixed;
         numbers[i] = world().openWindow(w);
         before[i] = frameOf(numbers[i]);
     }
     std::vector<SavedPlacement> saved;
     for (std::size_t p = 0; p < c.placements.size(); ++p) {
-        const auto& spec = c.placements[p];
-        std::string bundle = std::string("com.example.") + spec.app;
+        const auto& row = c.placements[p];
+        std::string bundle = std::string("com.example.") + row.app;
         std::transform(bundle.begin(), bundle.end(), bundle.begin(), ::tolower);
         const double step = 0.1 * static_cast<double>(p);
-        saved.push_back({bundle, spec.title, uuid(spec.display), {step, step / 2, 0.4, 0.5}});
+        saved.push_back({bundle, row.title, uuid(row.display), {step, step / 2, 0.4, 0.5}});
     }
     makeServiceListingFrontToBack();
     storePlacements(saved);
