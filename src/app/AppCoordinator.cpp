@@ -63,7 +63,31 @@ void AppCoordinator::startServices() {
     // True when the system allowed the event tap (Input Monitoring).
     clickInterceptionActive_ = zoomMonitor_->clickInterceptionActive();
     announce();
-    // Layout recall starts here once it is built.
+    recall().start();
+}
+
+TopologyRecallService& AppCoordinator::recall() {
+    if (!recall_)
+        recall_ =
+            std::make_shared<TopologyRecallService>(platform_, accessor_, store_, topologyMonitor_);
+    return *recall_;
+}
+
+bool AppCoordinator::autoRestore() {
+    return recall().autoRestore();
+}
+
+void AppCoordinator::setAutoRestore(bool enabled) {
+    recall().setAutoRestore(enabled);
+    announce();
+}
+
+void AppCoordinator::captureNow() {
+    recall().captureCurrent();
+}
+
+void AppCoordinator::restoreNow() {
+    (void)recall().restore();
 }
 
 void AppCoordinator::refreshPermissions() {

@@ -6,6 +6,7 @@
 #include "core/WindowPlacing.hpp"
 #include "display/DisplayTopologyMonitor.hpp"
 #include "display/ProfileStore.hpp"
+#include "display/TopologyRecallService.hpp"
 #include "platform/Platform.hpp"
 
 #include <cstdint>
@@ -70,6 +71,15 @@ public:
     ZoomButtonMonitor& zoomMonitor() { return *zoomMonitor_; }
     DisplayTopologyMonitor& topologyMonitor() { return *topologyMonitor_; }
     ProfileStore& store() { return *store_; }
+    // Layout recall, created on first use from the accessor, the store and the monitor.
+    TopologyRecallService& recall();
+
+    // The menu's layout commands and its auto-restore switch (stored by the recall
+    // service under "gridmere.autoRestore"; an assignment is announced).
+    void captureNow();
+    void restoreNow();
+    bool autoRestore();
+    void setAutoRestore(bool enabled);
     Platform& platform() { return platform_; }
 
 private:
@@ -93,6 +103,7 @@ private:
     std::shared_ptr<ZoomButtonMonitor> zoomMonitor_;
     std::shared_ptr<DisplayTopologyMonitor> topologyMonitor_;
     std::shared_ptr<ProfileStore> store_;
+    std::shared_ptr<TopologyRecallService> recall_;
 
     bool accessibilityGranted_ = false;
     bool screenCaptureGranted_ = false;

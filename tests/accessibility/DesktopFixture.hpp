@@ -2,6 +2,7 @@
 
 #include "accessibility/WindowAccessor.hpp"
 #include "sim/Desktop.hpp"
+#include "support/TestFolder.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -83,7 +84,9 @@ protected:
 
     std::uint64_t calls(std::string_view operation) { return desktop.counter().get(operation); }
 
-    Desktop desktop{std::filesystem::temp_directory_path() / "gridmere-accessibility-tests"};
+    ::gridmere::testsupport::TestFolder folder{"gridmere-accessibility-tests"};
+
+    Desktop desktop{folder.path()};
     World& world = desktop.world();
     EditedWindowList list{desktop.windowList()};
     Platform platform{desktop.accessibility(), list,

@@ -1,6 +1,7 @@
 #include "accessibility/ZoomButtonMonitor.hpp"
 
 #include "sim/Desktop.hpp"
+#include "support/TestFolder.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -138,7 +139,9 @@ protected:
         return false;
     }
 
-    Desktop desktop{std::filesystem::temp_directory_path() / "gridmere-zoom-monitor-tests"};
+    ::gridmere::testsupport::TestFolder folder{"gridmere-zoom-monitor-tests"};
+
+    Desktop desktop{folder.path()};
     World& world = desktop.world();
     RewritingAccessibility accessibility{desktop.accessibility()};
     Platform platform{accessibility,         desktop.windowList(), desktop.displays(),

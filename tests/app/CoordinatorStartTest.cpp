@@ -1,6 +1,7 @@
 #include "app/AppCoordinator.hpp"
 #include "app/GridmereApp.hpp"
 #include "sim/Desktop.hpp"
+#include "support/TestFolder.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -17,7 +18,9 @@ protected:
         return desktop.counter().get("Accessibility.isProcessTrustedWithOptions");
     }
 
-    Desktop desktop{std::filesystem::temp_directory_path() / "gridmere-coordinator-tests"};
+    ::gridmere::testsupport::TestFolder folder{"gridmere-coordinator-tests"};
+
+    Desktop desktop{folder.path()};
 };
 
 TEST_F(CoordinatorStart, CreationStartsNothing) {

@@ -1,5 +1,6 @@
 #include "app/AppCoordinator.hpp"
 #include "sim/Desktop.hpp"
+#include "support/TestFolder.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -51,7 +52,9 @@ protected:
     }
     std::uint64_t presses() { return desktop.counter().get("Accessibility.performAction"); }
 
-    Desktop desktop{std::filesystem::temp_directory_path() / "gridmere-green-button-tests"};
+    ::gridmere::testsupport::TestFolder folder{"gridmere-green-button-tests"};
+
+    Desktop desktop{folder.path()};
     World& world = desktop.world();
     std::shared_ptr<AppCoordinator> coordinator = AppCoordinator::create(desktop.platform());
     std::int32_t pid = 0;

@@ -1,5 +1,6 @@
 #include "app/AppCoordinator.hpp"
 #include "sim/Desktop.hpp"
+#include "support/TestFolder.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -47,7 +48,9 @@ protected:
         return ids;
     }
 
-    Desktop desktop{std::filesystem::temp_directory_path() / "gridmere-app-tests"};
+    ::gridmere::testsupport::TestFolder folder{"gridmere-app-tests"};
+
+    Desktop desktop{folder.path()};
     World& world = desktop.world();
     std::shared_ptr<AppCoordinator> coordinator = AppCoordinator::create(desktop.platform());
 };

@@ -1,6 +1,7 @@
 #include "core/ScreenGeometry.hpp"
 
 #include "sim/Desktop.hpp"
+#include "support/TestFolder.hpp"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -16,7 +17,9 @@ protected:
         return desk.world().attachDisplay(sim::World::makeDisplay(name, bounds));
     }
 
-    sim::Desktop desk{std::filesystem::temp_directory_path() / "gridmere-core-geometry-unused"};
+    ::gridmere::testsupport::TestFolder folder{"gridmere-core-geometry-unused"};
+
+    sim::Desktop desk{folder.path()};
     ScreenGeometry geometry{desk.screens(), desk.displays()};
 };
 

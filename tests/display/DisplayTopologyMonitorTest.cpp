@@ -1,6 +1,7 @@
 #include "display/DisplayTopologyMonitor.hpp"
 
 #include "sim/Desktop.hpp"
+#include "support/TestFolder.hpp"
 
 #include <cmath>
 #include <filesystem>
@@ -55,7 +56,8 @@ protected:
     Event changed(double t, std::string id) { return {t, "changed", std::move(id), true}; }
 
     // Nothing here writes files; the folder is never created.
-    sim::Desktop desk{std::filesystem::temp_directory_path() / "gridmere-display-unused"};
+    ::gridmere::testsupport::TestFolder folder{"gridmere-display-unused"};
+    sim::Desktop desk{folder.path()};
     std::shared_ptr<DisplayTopologyMonitor> monitor;
     std::vector<Event> events;
 };

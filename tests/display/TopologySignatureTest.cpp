@@ -1,6 +1,7 @@
 #include "display/TopologySignature.hpp"
 
 #include "sim/Desktop.hpp"
+#include "support/TestFolder.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -202,8 +203,8 @@ struct SystemSetup {
 
 class CurrentSignatureTest : public ::testing::TestWithParam<SystemSetup> {
 protected:
-    // Nothing here writes files; the folder is never created.
-    sim::Desktop desk{std::filesystem::temp_directory_path() / "gridmere-display-unused"};
+    ::gridmere::testsupport::TestFolder folder{"gridmere-display-unused"};
+    sim::Desktop desk{folder.path()};
 };
 
 TEST_P(CurrentSignatureTest, IdIsTheDigestOfTheDisplaysThatTakePart) {
@@ -241,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CurrentSignatureFieldsTest, FillsEveryFieldFromTheDisplayServices) {
-    sim::Desktop desk{std::filesystem::temp_directory_path() / "gridmere-display-unused"};
+    ::gridmere::testsupport::TestFolder folder{"gridmere-display-unused"};
+    sim::Desktop desk{folder.path()};
     desk.world().attachDisplay(panel());
     desk.world().attachDisplay(with(studio(), [](auto& d) { d.pixels = {3840, 2160}; }));
     const auto signature = TopologySignature::current(desk.platform());

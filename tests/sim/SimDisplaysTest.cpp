@@ -1,4 +1,5 @@
 #include "sim/Desktop.hpp"
+#include "support/TestFolder.hpp"
 
 #include <gtest/gtest.h>
 #include <regex>
@@ -51,7 +52,9 @@ protected:
     // Runs whatever the system posted to the main thread.
     void settle() { desk.runLoop().runUntilIdle(); }
 
-    Desktop desk{std::filesystem::temp_directory_path() / "gridmere-sim-displays-unused"};
+    ::gridmere::testsupport::TestFolder folder{"gridmere-sim-displays-unused"};
+
+    Desktop desk{folder.path()};
     World& world = desk.world();
     Recorder recorder;
     std::int32_t pid = world.launchApp(World::makeApp("Notes"));

@@ -1,4 +1,5 @@
 #include "sim/Desktop.hpp"
+#include "support/TestFolder.hpp"
 
 #include <filesystem>
 #include <gmock/gmock.h>
@@ -41,7 +42,9 @@ protected:
         });
     }
 
-    Desktop desktop{std::filesystem::temp_directory_path() / "gridmere-sim-events-tests"};
+    ::gridmere::testsupport::TestFolder folder{"gridmere-sim-events-tests"};
+
+    Desktop desktop{folder.path()};
     World& world = desktop.world();
     SimEvents& events = desktop.events();
     std::int32_t app = 0;

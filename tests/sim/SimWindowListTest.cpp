@@ -1,4 +1,5 @@
 #include "sim/Desktop.hpp"
+#include "support/TestFolder.hpp"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -37,7 +38,9 @@ protected:
         return result;
     }
 
-    Desktop desk{std::filesystem::temp_directory_path() / "gridmere-sim-windowlist-unused"};
+    ::gridmere::testsupport::TestFolder folder{"gridmere-sim-windowlist-unused"};
+
+    Desktop desk{folder.path()};
     World& world = desk.world();
     std::int32_t pid = 0;
 };

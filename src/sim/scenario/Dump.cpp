@@ -79,7 +79,8 @@ Json gridmere(Runner& runner) {
             {"screenCaptureGranted", c.screenCaptureGranted()},
             {"clickInterceptionActive", c.clickInterceptionActive()},
             {"hoverPopoverEnabled", c.hoverPopoverEnabled()},
-            {"trueZoomEnabled", c.trueZoomEnabled()}};
+            {"trueZoomEnabled", c.trueZoomEnabled()},
+            {"autoRestore", c.autoRestore()}};
 }
 
 } // namespace

@@ -51,8 +51,14 @@ void addGridmereCommands(Runner& runner) {
         return [](Runner& r) { r.startGridmere(); };
     });
     runner.addCommand("snap", snapCommand);
-    runner.addCommand("save-layout", notBuilt("save-layout", "layout recall"));
-    runner.addCommand("restore-layout", notBuilt("restore-layout", "layout recall"));
+    runner.addCommand("save-layout", [](Args& args) -> Runner::Action {
+        args.finish();
+        return [](Runner& r) { r.coordinator("save-layout").captureNow(); };
+    });
+    runner.addCommand("restore-layout", [](Args& args) -> Runner::Action {
+        args.finish();
+        return [](Runner& r) { r.coordinator("restore-layout").restoreNow(); };
+    });
     runner.addCommand("menu open", notBuilt("menu open", "the menu-bar menu"));
     runner.addCommand("menu choose", notBuilt("menu choose", "the menu-bar menu"));
     runner.addCommand("pick", notBuilt("pick", "Snap Assist"));
