@@ -346,19 +346,17 @@ SimApp World::makeApp(std::string name) {
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     app.bundleId = "com.example." + lower;
-    // Each application gets a content colour of its own, the same for the same name, so
-    // that windows of different applications are told apart in shots.
-    static constexpr std::uint32_t palette[] = {0x4a90d9, 0xe0a030, 0x5bb36a, 0xc0504d,
-                                                0x8e6cc7, 0x3fb0b0, 0xd9739b, 0x7a8b99};
-    std::uint32_t h = 2166136261u; // FNV-1a
-    for (unsigned char c : lower)
-        h = (h ^ c) * 16777619u;
-    app.color = palette[h % std::size(palette)];
     app.name = std::move(name);
     return app;
 }
 
 std::int32_t World::launchApp(SimApp app) {
+    // Applications without a colour of their own get the next one of a palette, so that
+    // windows of different applications are told apart in shots.
+    static constexpr std::uint32_t palette[] = {0x4a90d9, 0xe0a030, 0x5bb36a, 0xd9739b,
+                                                0x8e6cc7, 0x3fb0b0, 0xc0504d, 0x7a8b99};
+    if (app.color == 0)
+        app.color = palette[apps_.size() % std::size(palette)];
     if (app.pid == 0) {
         while (findApp(nextPid_))
             ++nextPid_;

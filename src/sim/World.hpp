@@ -94,7 +94,8 @@ struct SimApp {
     // While enhancedUI is on, this application applies position writes wrongly (as some
     // applications do while animating for assistive technology).
     bool misplacesWhileEnhanced = false;
-    std::uint32_t color = 0x4a90d9; // content colour used when the desktop is drawn
+    // Content colour used when the desktop is drawn (0xRRGGBB); 0: the next of a palette.
+    std::uint32_t color = 0;
     // Attributes of the application element that answer with a string instead.
     std::vector<std::string> mistypedAttributes;
     // The parts of its windows (buttons, title bars, content) lack "AXWindow", so the

@@ -110,9 +110,73 @@ Runner::Action expectPrompt(Args& args) {
     };
 }
 
+std::filesystem::path gridmereFile(Runner& r, const std::string& name) {
+    return r.desktop().fileSystem().applicationSupportDirectory() / "Gridmere" / name;
+}
+
+std::string checkedFileName(const std::string& name, const char* command) {
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of("/\\") != std::string::npos)
+        throw ScriptError(std::string(command) + ": \"" + name + "\" must be a plain file name");
+    return name;
+}
+
+std::optional<std::size_t> countOption(Args& args) {
+    auto v = args.option("count");
+    if (!v)
+        return std::nullopt;
+    const double n = parseNumber(*v, "count");
+    if (n < 0 || std::floor(n) != n)
+        throw ScriptError("count: expected a whole number ≥ 0");
+    return static_cast<std::size_t>(n);
+}
+
+// `expect file NAME TEXT [count=N]`: Gridmere's file NAME contains TEXT (N times).
+Runner::Action expectFile(Args& args) {
+    const auto name = checkedFileName(args.positional("file name"), "expect file");
+    const auto text = args.positional("text");
+    if (text.empty())
+        throw ScriptError("expect file: the text cannot be empty");
+    const auto count = countOption(args);
+    args.finish();
+    return [=](Runner& r) {
+        std::ifstream in(gridmereFile(r, name), std::ios::binary);
+        if (!in)
+            throw ExpectationFailed("Gridmere's file " + name + " does not exist");
+        std::ostringstream contents;
+        contents << in.rdbuf();
+        const auto body = contents.str();
+        std::size_t found = 0;
+        for (auto at = body.find(text); at != std::string::npos; at = body.find(text, at + 1))
+            ++found;
+        if (count && found != *count)
+            throw ExpectationFailed(name + " contains \"" + text + "\" " + std::to_string(found) +
+                                    " times, expected " + std::to_string(*count));
+        if (!count && found == 0)
+            throw ExpectationFailed(name + " does not contain \"" + text + "\"");
+    };
+}
+
+// `expect writes NAME count=N`: how often Gridmere wrote its file NAME.
+Runner::Action expectWrites(Args& args) {
+    const auto name = checkedFileName(args.positional("file name"), "expect writes");
+    const auto count = countOption(args);
+    if (!count)
+        throw ScriptError("expect writes: count=N is required");
+    args.finish();
+    return [=](Runner& r) {
+        const auto writes = r.desktop().fileSystem().writeCount(gridmereFile(r, name));
+        if (writes != *count)
+            throw ExpectationFailed("Gridmere wrote " + name + " " + std::to_string(writes) +
+                                    " times, expected " + std::to_string(*count));
+    };
+}
+
 } // namespace
 
 void addCheckCommands(Runner& runner) {
+    runner.addCommand("expect file", expectFile);
+    runner.addCommand("expect writes", expectWrites);
     runner.addCommand("expect gridmere", expectGridmere);
     runner.addCommand("expect prompt", expectPrompt);
     runner.addCommand("expect window", expectWindow);
