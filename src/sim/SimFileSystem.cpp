@@ -1,11 +1,10 @@
 #include "sim/SimFileSystem.hpp"
 
+#include "host/DiskFiles.hpp"
+
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <system_error>
-#include <unistd.h>
-#include <utility>
 
 namespace gridmere::sim {
 
@@ -36,14 +35,10 @@ bool isAtOrUnderAny(const fs::path& path, const std::set<fs::path>& bases) {
                        [&](const fs::path& base) { return isAtOrUnder(path, base); });
 }
 
-// Only the reason and the file's own name: error text ends up in log lines, which must
-// not depend on where a run's temporary folder happens to be.
-std::string describe(int error, const fs::path& path) {
-    return std::generic_category().message(error) + " (" + path.filename().string() + ")";
-}
-
+// Only the reason and the file's own name (as on the real disk): error text ends up in log
+// lines, which must not depend on where a run's temporary folder happens to be.
 FileResult failure(int error, const fs::path& path) {
-    return {false, describe(error, path)};
+    return {false, host::describeError(error, path)};
 }
 
 } // namespace
@@ -59,45 +54,11 @@ fs::path SimFileSystem::applicationSupportDirectory() {
 FileReadResult SimFileSystem::readFile(const fs::path& path) {
     counter_.count("FileSystem.readFile");
     const fs::path p = normal(path);
-    FileReadResult result;
+    // A refused read still finds the file there, as the system's does.
     std::error_code ec;
-    auto status = fs::status(p, ec);
-    if (!fs::exists(status)) {
-        result.error = describe(ENOENT, p);
-        return result;
-    }
-    result.exists = true;
-    if (isUnreadable(p)) {
-        result.error = describe(EACCES, p);
-        return result;
-    }
-    if (fs::is_directory(status)) {
-        result.error = describe(EISDIR, p);
-        return result;
-    }
-    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        result.error = describe(errno, p);
-        return result;
-    }
-    std::string contents;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            result.error = describe(errno, p);
-            ::close(fd);
-            return result;
-        }
-        if (n == 0)
-            break;
-        contents.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    result.contents = std::move(contents);
-    return result;
+    if (isUnreadable(p) && fs::exists(p, ec))
+        return {std::nullopt, true, host::describeError(EACCES, p)};
+    return host::readFile(p);
 }
 
 FileResult SimFileSystem::writeFileAtomically(const fs::path& path, const std::string& contents) {
@@ -105,54 +66,14 @@ FileResult SimFileSystem::writeFileAtomically(const fs::path& path, const std::s
     const fs::path p = normal(path);
     if (isUnwritable(p))
         return failure(EACCES, p);
-
-    // The temporary file sits beside the target so the final rename stays within one
-    // file system, which is what makes it atomic. Its name is unique per process and
-    // write; O_EXCL makes sure it never clobbers anything.
-    fs::path temporary;
-    {
-        std::lock_guard lock(mutex_);
-        temporary =
-            p.parent_path() / ("." + p.filename().string() + ".tmp-" + std::to_string(::getpid()) +
-                               "-" + std::to_string(nextTemporary_++));
-    }
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return failure(errno, p);
-
-    auto abandon = [&](int error) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return failure(error, p);
-    };
-    const char* data = contents.data();
-    std::size_t left = contents.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return abandon(errno);
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0)
-        return abandon(errno);
-    if (::close(fd) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        return failure(error, p);
-    }
-    if (::rename(temporary.c_str(), p.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        return failure(error, p);
-    }
+    auto result = host::writeFileAtomically(p, contents, nextTemporary_);
+    if (!result.ok)
+        return result;
 
     std::lock_guard lock(mutex_);
     ++writes_[p];
     ++totalWrites_;
-    return {true, {}};
+    return result;
 }
 
 FileResult SimFileSystem::createDirectories(const fs::path& path) {
@@ -161,14 +82,9 @@ FileResult SimFileSystem::createDirectories(const fs::path& path) {
     std::error_code ec;
     // Like the system's call with intermediate directories: a folder that is already
     // there is success, even inside a folder that could not take a new one.
-    if (fs::is_directory(p, ec))
-        return {true, {}};
-    if (isUnwritable(p))
+    if (!fs::is_directory(p, ec) && isUnwritable(p))
         return failure(EACCES, p);
-    fs::create_directories(p, ec);
-    if (ec)
-        return {false, ec.message() + " (" + p.filename().string() + ")"};
-    return {true, {}};
+    return host::createDirectories(p);
 }
 
 FileResult SimFileSystem::rename(const fs::path& from, const fs::path& to) {
@@ -180,15 +96,12 @@ FileResult SimFileSystem::rename(const fs::path& from, const fs::path& to) {
         return failure(EACCES, source);
     if (isUnwritable(target))
         return failure(EACCES, target);
-    if (::rename(source.c_str(), target.c_str()) != 0)
-        return failure(errno, source);
-    return {true, {}};
+    return host::renameFile(source, target);
 }
 
 bool SimFileSystem::exists(const fs::path& path) {
     counter_.count("FileSystem.exists");
-    std::error_code ec;
-    return fs::exists(normal(path), ec);
+    return host::exists(normal(path));
 }
 
 void SimFileSystem::setUnwritable(const fs::path& path, bool unwritable) {

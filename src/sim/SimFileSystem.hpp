@@ -3,6 +3,7 @@
 #include "platform/FileSystem.hpp"
 #include "sim/CallCounter.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -56,7 +57,7 @@ private:
     std::set<std::filesystem::path> unreadable_;
     std::map<std::filesystem::path, std::uint64_t> writes_;
     std::uint64_t totalWrites_ = 0;
-    std::uint64_t nextTemporary_ = 0;
+    std::atomic<std::uint64_t> nextTemporary_{0};
 };
 
 } // namespace gridmere::sim

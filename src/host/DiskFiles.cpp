@@ -1,0 +1,137 @@
+#include "host/DiskFiles.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <utility>
+
+namespace gridmere::host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+FileResult failure(int error, const fs::path& path) {
+    return {false, describeError(error, path)};
+}
+
+// A folder full of leftovers named like ours (from earlier processes that had the same
+// id) should not stop a write, but an endless run of taken names means something else
+// is wrong.
+constexpr int temporaryAttempts = 64;
+
+} // namespace
+
+std::string describeError(int error, const fs::path& path) {
+    return std::generic_category().message(error) + " (" + path.filename().string() + ")";
+}
+
+FileReadResult readFile(const fs::path& path) {
+    FileReadResult result;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        result.exists = error != ENOENT && error != ENOTDIR;
+        result.error = describeError(error, path);
+        return result;
+    }
+    result.exists = true;
+    auto fail = [&](int error) {
+        ::close(fd);
+        result.error = describeError(error, path);
+        return std::move(result);
+    };
+    // Opening a folder for reading works; reading it does not, and says so less clearly.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return fail(errno);
+    if (S_ISDIR(info.st_mode))
+        return fail(EISDIR);
+
+    std::string contents;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(errno);
+        if (n == 0)
+            break;
+        contents.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    result.contents = std::move(contents);
+    return result;
+}
+
+fs::path temporaryPathFor(const fs::path& target, std::uint64_t serial) {
+    return target.parent_path() / ("." + target.filename().string() + ".tmp-" +
+                                   std::to_string(::getpid()) + "-" + std::to_string(serial));
+}
+
+FileResult writeFileAtomically(const fs::path& path, std::string_view contents,
+                               std::atomic<std::uint64_t>& serial) {
+    // O_EXCL fails on any name that is already there, a link included, so the write can
+    // never be led onto another file through a planted temporary name.
+    fs::path temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temporary = temporaryPathFor(path, serial++);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && (errno != EEXIST || attempt + 1 == temporaryAttempts))
+            return failure(errno, path);
+    }
+
+    auto abandon = [&](int error, bool open) {
+        if (open)
+            ::close(fd);
+        ::unlink(temporary.c_str());
+        return failure(error, path);
+    };
+    const char* data = contents.data();
+    std::size_t left = contents.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return abandon(errno, true);
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0)
+        return abandon(errno, true);
+    // A failed close can be the first word of a failed write-back: the file is not safe to
+    // put in place.
+    if (::close(fd) != 0)
+        return abandon(errno, false);
+    if (::rename(temporary.c_str(), path.c_str()) != 0)
+        return abandon(errno, false);
+    return {true, {}};
+}
+
+FileResult createDirectories(const fs::path& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec))
+        return {true, {}};
+    fs::create_directories(path, ec);
+    if (ec)
+        return {false, ec.message() + " (" + path.filename().string() + ")"};
+    return {true, {}};
+}
+
+FileResult renameFile(const fs::path& from, const fs::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return failure(errno, from);
+    return {true, {}};
+}
+
+bool exists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+} // namespace gridmere::host
