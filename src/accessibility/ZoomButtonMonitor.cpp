@@ -184,7 +184,9 @@ void ZoomButtonMonitor::handleMove(bool force) {
     if (!isEnabled)
         return;
     const double now = platform_.runLoop.uptime();
-    if (!force && now - lastProcessed_ < minInterval) {
+    // Uptime is a double: a move exactly minInterval after the last processed one can
+    // come out a hair short of it in the subtraction and must still be processed.
+    if (!force && now - lastProcessed_ < minInterval - intervalTolerance) {
         // A dropped move may be the last one before the pointer stops outside the
         // button; during a hover a recheck makes sure that position is looked at.
         if (activeButton_)
@@ -246,8 +248,11 @@ void ZoomButtonMonitor::dwellElapsed() {
     // Without further mouse-moved events the pointer would not be looked at again.
     armRecheck(recheckAfterHover);
     zlog("hover enter");
+    // Copies: the slot may end the hover (or stop the monitor) while it runs.
+    const Rect frame = *activeButton_;
+    const AXElement window = activeWindow_;
     if (onHoverEnter)
-        onHoverEnter(*activeButton_, activeWindow_);
+        onHoverEnter(frame, window);
 }
 
 void ZoomButtonMonitor::armRecheck(double after) {

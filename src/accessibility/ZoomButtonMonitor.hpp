@@ -26,6 +26,8 @@ public:
     // Least spacing between two processed pointer moves, dwell before a hover begins,
     // grace before a hover ends, and the recheck delay after a hover begins.
     static constexpr double minInterval = 1.0 / 30.0;
+    // Slack in comparing uptimes against minInterval (far below any real event spacing).
+    static constexpr double intervalTolerance = 1e-9;
     static constexpr double dwell = 0.25;
     static constexpr double exitGrace = 0.15;
     static constexpr double recheckAfterHover = 0.3;

@@ -22,6 +22,11 @@ AppCoordinator::AppCoordinator(Platform& platform)
     trueZoomEnabled_ = readBoolPreference(trueZoomKey, true);
 }
 
+AppCoordinator::~AppCoordinator() {
+    if (permissionTimer_)
+        platform_.runLoop.invalidateTimer(*permissionTimer_);
+}
+
 bool AppCoordinator::readBoolPreference(const char* key, bool fallback) {
     // Only a stored Boolean counts; a value of any other type reads as the default.
     auto value = platform_.preferences.object(key);

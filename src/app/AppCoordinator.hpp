@@ -35,6 +35,8 @@ public:
 
     // Creates the services in their fixed order; starts nothing.
     static std::shared_ptr<AppCoordinator> create(Platform& platform);
+    // Stops the permission poll; the services stop with their own destruction.
+    ~AppCoordinator();
 
     // Start-up: logs the start line on every call; the rest runs once.
     void start();
@@ -97,8 +99,7 @@ private:
 
     Platform& platform_;
 
-    // Services, in creation order. The popover and Snap Assist join here (after the
-    // zoom-button monitor) as they are built.
+    // Services, in creation order.
     std::shared_ptr<WindowAccessor> accessor_;
     std::shared_ptr<ZoomButtonMonitor> zoomMonitor_;
     std::shared_ptr<DisplayTopologyMonitor> topologyMonitor_;

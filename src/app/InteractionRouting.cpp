@@ -38,8 +38,7 @@ void AppCoordinator::snap(const AXElement& window, const SnapLayout& layout, int
                  std::back_inserter(snapCandidates_), [&](const PlacedWindow& placed) {
                      return !axEqual(placed.element, window) && placed.window.pid != ownPid;
                  });
-    // Snap Assist starts here once it exists; until then the candidates wait in
-    // snapCandidates_.
+    // The candidates are kept for Snap Assist, which offers them for the other zones.
 }
 
 void AppCoordinator::wireZoomMonitor() {
@@ -78,8 +77,8 @@ void AppCoordinator::wireZoomMonitor() {
 }
 
 bool AppCoordinator::isPointerInsidePopover() const {
-    // No layout popover exists yet, so the pointer is never inside it. The popover issue
-    // answers this from the popover.
+    // Gridmere shows no overlay of its own on a hover yet, so the pointer is never inside
+    // one.
     return false;
 }
 
@@ -87,12 +86,12 @@ void AppCoordinator::handleHover(const Rect& /*buttonFrame*/, const AXElement& /
     // The switch is read when the hover arrives, so a change applies to the next hover.
     if (!hoverPopoverEnabled_)
         return;
-    // The layout popover issue shows the popover below the button here, with a selection
-    // callback that snaps the window.
+    // TODO: show the layout popover below the button, with a selection callback that
+    // snaps the window.
 }
 
 void AppCoordinator::handleHoverExit() {
-    // The layout popover issue hides the popover here unless the pointer is inside it.
+    // TODO: hide the layout popover unless the pointer is inside it.
 }
 
 void AppCoordinator::handleClick(const AXElement& window, const AXElement& button) {

@@ -1,5 +1,7 @@
 #include "core/ScreenGeometry.hpp"
 
+#include <cmath>
+
 namespace gridmere {
 
 double ScreenGeometry::primaryHeight() const {
@@ -32,15 +34,24 @@ std::optional<Screen> ScreenGeometry::screenContainingAX(Point p) const {
 }
 
 std::optional<std::string> ScreenGeometry::displayUUID(const Screen& screen) const {
+    const auto id = screenNumber(screen);
+    if (!id)
+        return std::nullopt;
+    return displays_.uuidString(*id);
+}
+
+std::optional<DisplayID> ScreenGeometry::screenNumber(const Screen& screen) {
     auto it = screen.deviceDescription.find(screenkeys::screenNumber);
     if (it == screen.deviceDescription.end())
         return std::nullopt;
-    const auto number = it->second.asNumber();
-    if (!number)
-        return std::nullopt;
-    // The number holds a CGDirectDisplayID; read it as unsigned 32-bit.
-    const auto id = static_cast<DisplayID>(static_cast<std::int64_t>(*number));
-    return displays_.uuidString(id);
+    if (auto integer = it->second.asInteger())
+        return static_cast<DisplayID>(*integer);
+    if (auto real = it->second.asNumber()) {
+        if (!std::isfinite(*real) || std::fabs(*real) >= 9.2e18)
+            return std::nullopt;
+        return static_cast<DisplayID>(static_cast<std::int64_t>(*real));
+    }
+    return std::nullopt;
 }
 
 NormalizedRect ScreenGeometry::normalize(const Rect& r, const Rect& f) {

@@ -25,6 +25,11 @@ public:
     // The UUID text of the display behind the screen.
     std::optional<std::string> displayUUID(const Screen& screen) const;
 
+    // The display id a screen's "NSScreenNumber" entry names, read the way NSNumber's
+    // unsigned 32-bit accessor reads it: integers wrap, reals are truncated. A value that
+    // is not a number, or a real too large for any integer, names no display.
+    static std::optional<DisplayID> screenNumber(const Screen& screen);
+
     // Pure helpers; both rectangles in the same coordinate space.
     static NormalizedRect normalize(const Rect& rect, const Rect& frame);
     static Rect denormalize(const NormalizedRect& n, const Rect& frame);

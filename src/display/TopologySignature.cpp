@@ -1,5 +1,7 @@
 #include "display/TopologySignature.hpp"
 
+#include "core/ScreenGeometry.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -22,23 +24,6 @@ void arrange(std::vector<DisplayInfo>& displays) {
                              return a.position.y < b.position.y;
                          return a.uuid < b.uuid;
                      });
-}
-
-// The display id a screen's "NSScreenNumber" entry names, read the way NSNumber's
-// unsigned 32-bit accessor reads it: integers wrap, reals are truncated. A real too large
-// for any integer names no display.
-std::optional<DisplayID> screenNumber(const Screen& screen) {
-    auto it = screen.deviceDescription.find(screenkeys::screenNumber);
-    if (it == screen.deviceDescription.end())
-        return std::nullopt;
-    if (auto integer = it->second.asInteger())
-        return static_cast<DisplayID>(*integer);
-    if (auto real = it->second.asNumber()) {
-        if (!std::isfinite(*real) || std::fabs(*real) >= 9.2e18)
-            return std::nullopt;
-        return static_cast<DisplayID>(static_cast<std::int64_t>(*real));
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -106,7 +91,7 @@ TopologySignature TopologySignature::current(Displays& displays, Screens& screen
     // filter would drop everything, so it is not applied.
     std::set<DisplayID> backing;
     for (const auto& screen : screens.screens())
-        if (auto number = screenNumber(screen))
+        if (auto number = ScreenGeometry::screenNumber(screen))
             backing.insert(*number);
     if (!backing.empty())
         std::erase_if(ids, [&](DisplayID id) { return !backing.contains(id); });

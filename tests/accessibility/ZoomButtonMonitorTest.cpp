@@ -234,6 +234,20 @@ TEST_F(MonitorTest, PassingOverTheButtonFasterThanTheDwellStartsNoHover) {
     EXPECT_EQ(logged("hover enter"), 0u);
 }
 
+TEST_F(MonitorTest, AMoveExactlyOneIntervalAfterTheLastIsProcessed) {
+    startMonitor();
+    // Uptimes where t + 1/30 - t falls short of 1/30 in double arithmetic.
+    for (double offset : {0.1, 0.2, 0.25, 0.55, 0.7}) {
+        wait(offset);
+        move(contentPoint(left)); // processed: no button here
+        const auto hits = logged("hit zoom button");
+        wait(ZoomButtonMonitor::minInterval);
+        move(centre(green(left)));
+        EXPECT_EQ(logged("hit zoom button"), hits + 1) << "at uptime " << now();
+        move(contentPoint(left)); // throttled, and forgets nothing: the dwell is pending
+    }
+}
+
 TEST_F(MonitorTest, ADwellEndingAfterAnUnnoticedMoveOffTheButtonReportsNothing) {
     startMonitor();
     const Rect b = green(left);
