@@ -97,13 +97,8 @@ int main(int argc, char** argv) {
     if (!isDemo)
         return report(runner.runFile(file));
 
-    try {
-        const auto result = runner.run(gridmere::sim::parseScript(demoScenario, "demo.scenario"));
-        if (result.status == 0)
-            std::cout << "demo: shots and dump written to " << folder->string() << "\n";
-        return report(result);
-    } catch (const gridmere::sim::ScriptError& e) {
-        std::cerr << "demo.scenario:" << e.what() << "\n";
-        return 2;
-    }
+    const auto result = runner.run(gridmere::sim::parseScript(demoScenario, "demo.scenario"));
+    if (result.status == 0)
+        std::cout << "demo: shots and dump written to " << folder->string() << "\n";
+    return report(result);
 }

@@ -265,14 +265,16 @@ std::optional<std::string> ProfileStore::encode(const std::vector<DisplayProfile
 }
 
 ProfileStore::ProfileStore(Platform& platform, std::optional<std::filesystem::path> fileURL)
-    : ProfileStore(platform.fileSystem, platform.log, std::move(fileURL)) {}
+    : ProfileStore(platform.fileSystem, platform.log, std::move(fileURL),
+                   [&runLoop = platform.runLoop] { return runLoop.currentDate(); }) {}
 
 ProfileStore::ProfileStore(FileSystem& fileSystem, Log& log,
                            std::optional<std::filesystem::path> fileURL, WallClock wallClock)
     : fileSystem_(fileSystem), log_(log),
       url_(fileURL ? std::move(*fileURL)
                    : fileSystem.applicationSupportDirectory() / "Gridmere" / "profiles.json"),
-      wallClock_(wallClock ? std::move(wallClock) : WallClock(&std::chrono::system_clock::now)) {
+      wallClock_(wallClock ? std::move(wallClock)
+                           : WallClock([] { return std::chrono::system_clock::now(); })) {
     load();
 }
 

@@ -167,8 +167,12 @@ void TopologyRecallService::start() {
 }
 
 bool TopologyRecallService::autoRestore() const {
-    if (auto value = platform_.preferences.object(autoRestoreKey))
-        if (auto enabled = value->asBool())
+    return autoRestoreFrom(platform_.preferences.object(autoRestoreKey));
+}
+
+bool TopologyRecallService::autoRestoreFrom(const std::optional<PlistValue>& stored) {
+    if (stored)
+        if (auto enabled = stored->asBool())
             return *enabled;
     return true;
 }

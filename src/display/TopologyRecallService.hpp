@@ -54,6 +54,8 @@ public:
     // "gridmere.autoRestore", read on every access; anything but a stored Boolean reads
     // as true. The setter stores the Boolean.
     bool autoRestore() const;
+    // The setting a stored preference value gives: a Boolean as it is, anything else true.
+    static bool autoRestoreFrom(const std::optional<PlistValue>& stored);
     void setAutoRestore(bool enabled);
     // "gridmere.autoCaptureInterval" in seconds, read on every access; any stored number
     // counts, anything else reads as 5. Not above 0: no periodic capture. The timer takes

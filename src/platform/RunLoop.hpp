@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -18,6 +19,8 @@ public:
 
     // NSProcessInfo systemUptime: monotonic seconds.
     virtual double uptime() = 0;
+    // NSDate date: the current calendar time (for dating files, never for timing).
+    virtual std::chrono::system_clock::time_point currentDate() = 0;
     // NSThread isMainThread.
     virtual bool isMainThread() = 0;
 

@@ -37,4 +37,9 @@ void SimPreferences::remove(const std::string& key) {
     values_.erase(key);
 }
 
+std::map<std::string, PlistValue> SimPreferences::all() const {
+    std::lock_guard lock(mutex_);
+    return values_;
+}
+
 } // namespace gridmere::sim

@@ -26,6 +26,8 @@ public:
     void set(const std::string& key, PlistValue value);
     std::optional<PlistValue> get(const std::string& key) const;
     void remove(const std::string& key);
+    // Every stored value (not counted).
+    std::map<std::string, PlistValue> all() const;
 
 private:
     CallCounter& counter_;

@@ -80,6 +80,14 @@ SimRunLoop::SimRunLoop(CallCounter& counter)
 
 SimRunLoop::~SimRunLoop() = default;
 
+std::chrono::system_clock::time_point SimRunLoop::currentDate() {
+    counter_.count("RunLoop.currentDate");
+    constexpr std::chrono::seconds epoch{1767225600}; // 2026-01-01T00:00:00Z
+    const auto elapsed = std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::duration<double>(now()));
+    return std::chrono::system_clock::time_point(epoch) + elapsed;
+}
+
 double SimRunLoop::uptime() {
     counter_.count("RunLoop.uptime");
     return state_->clock;

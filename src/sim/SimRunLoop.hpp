@@ -21,6 +21,8 @@ public:
 
     // RunLoop
     double uptime() override;
+    // A fixed date (2026-01-01 00:00:00 UTC) plus virtual time, so runs are reproducible.
+    std::chrono::system_clock::time_point currentDate() override;
     bool isMainThread() override;
     TimerID scheduleTimer(double interval, bool repeats, RunLoopMode mode,
                           std::function<void()> block) override;

@@ -201,7 +201,9 @@ void addCheckCommands(Runner& runner) {
         auto file = args.optionalPositional();
         args.finish();
         return [file](Runner& r) {
-            const auto text = dumpState(r).dump(2) + "\n";
+            // Text that is not UTF-8 (a title from a Latin-1 file) is shown with U+FFFD.
+            const auto text =
+                dumpState(r).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
             if (!file) {
                 r.out() << text;
                 return;

@@ -67,7 +67,11 @@ Runner::Action displayCommand(Args& args) {
         d.mirrors = *v;
     d.hasScreenNumber = !args.flag("no-screen-number");
     args.finish();
-    return [d](Runner& r) { r.world().attachDisplay(d); };
+    return [d](Runner& r) {
+        if (d.mirrors)
+            r.display(*d.mirrors); // the display it mirrors must be attached
+        r.world().attachDisplay(d);
+    };
 }
 
 Runner::Action appCommand(Args& args) {
@@ -132,9 +136,8 @@ Runner::Action windowCommand(Args& args) {
     };
 }
 
+// TEXT as written, with its escapes \n, \" and \\ decoded (quoted or not).
 std::string fileText(const Word& word) {
-    if (!word.quoted)
-        return word.text;
     std::string text;
     for (std::size_t i = 0; i < word.raw.size(); ++i) {
         const char c = word.raw[i];
@@ -142,7 +145,9 @@ std::string fileText(const Word& word) {
             text += c;
             continue;
         }
-        const char e = word.raw[++i]; // the tokenizer guarantees a character follows
+        if (++i >= word.raw.size())
+            throw ScriptError("file: the text ends with a lone backslash");
+        const char e = word.raw[i];
         if (e == 'n')
             text += '\n';
         else if (e == '"' || e == '\\')

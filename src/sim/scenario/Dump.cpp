@@ -1,5 +1,6 @@
 #include "sim/scenario/Dump.hpp"
 
+#include "display/TopologyRecallService.hpp"
 #include "display/TopologySignature.hpp"
 #include "sim/scenario/Runner.hpp"
 
@@ -80,10 +81,42 @@ Json gridmere(Runner& runner) {
             {"clickInterceptionActive", c.clickInterceptionActive()},
             {"hoverPopoverEnabled", c.hoverPopoverEnabled()},
             {"trueZoomEnabled", c.trueZoomEnabled()},
-            {"autoRestore", c.autoRestore()}};
+            // Read as the recall service reads it, without creating the service (which
+            // would fix the display setup it starts from).
+            {"autoRestore",
+             TopologyRecallService::autoRestoreFrom(
+                 runner.desktop().preferences().get(TopologyRecallService::autoRestoreKey))}};
+}
+
+Json plist(const PlistValue& value) {
+    return std::visit(
+        [](const auto& v) -> Json {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, PlistValue::Array>) {
+                Json list = Json::array();
+                for (const auto& item : v)
+                    list.push_back(plist(item));
+                return list;
+            } else if constexpr (std::is_same_v<T, PlistValue::Dictionary>) {
+                Json object = Json::object();
+                for (const auto& [key, item] : v)
+                    object[key] = plist(item);
+                return object;
+            } else {
+                return Json(v);
+            }
+        },
+        value.storage());
 }
 
 } // namespace
+
+Json preferencesJson(const std::map<std::string, PlistValue>& values) {
+    Json object = Json::object();
+    for (const auto& [key, value] : values)
+        object[key] = plist(value);
+    return object;
+}
 
 Json dumpState(Runner& runner) {
     auto& world = runner.world();

@@ -1,6 +1,9 @@
 #include "sim/scenario/Runner.hpp"
 
+#include "sim/scenario/Dump.hpp"
+
 #include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <sstream>
 
@@ -41,53 +44,64 @@ RunResult Runner::runFile(const std::filesystem::path& file) {
         return {2, file.string() + ": cannot read the scenario file"};
     std::ostringstream text;
     text << in.rdbuf();
-    try {
-        return run(parseScript(text.str(), file.string()));
-    } catch (const ScriptError& e) {
-        // parseScript prefixes the line number.
-        return {2, file.string() + ":" + e.what()};
-    }
+    return run(parseScript(text.str(), file.string()));
 }
 
 RunResult Runner::run(const Script& script) {
     auto where = [&](int line) { return script.file + ":" + std::to_string(line) + ": "; };
-
-    // Check every line before running any.
-    std::vector<std::pair<int, Action>> actions;
+    RunResult result;
+    // Line by line: each command is read, then run; the first that fails ends the run.
     for (const auto& line : script.lines) {
-        auto [handler, consumed] = lookup(line);
-        if (!handler) {
-            std::string name = line.words[0].text;
-            const bool family =
-                std::any_of(commands_.begin(), commands_.end(),
-                            [&](const auto& entry) { return entry.first.starts_with(name + " "); });
-            if (family && line.words.size() >= 2)
-                name += " " + line.words[1].text;
-            return {2, where(line.number) + "unknown command \"" + name + "\""};
+        if (!line.error.empty()) {
+            result = {2, where(line.number) + line.error};
+            break;
         }
+        Action action;
         try {
-            Args args(line, consumed);
-            actions.emplace_back(line.number, (*handler)(args));
+            action = prepare(line);
         } catch (const ScriptError& e) {
-            return {2, where(line.number) + e.what()};
+            result = {2, where(line.number) + e.what()};
+            break;
         }
-    }
-
-    for (auto& [number, action] : actions) {
         try {
             action(*this);
             settle();
-        } catch (const ExpectationFailed& e) {
-            return {1, where(number) + e.what()};
-        } catch (const RunError& e) {
-            return {1, where(number) + e.what()};
-        } catch (const WorldError& e) {
-            return {1, where(number) + e.what()};
-        } catch (const ScriptError& e) {
-            return {1, where(number) + e.what()};
+        } catch (const std::exception& e) {
+            // Failed expectations, unknown windows or displays, features not built yet,
+            // and anything the simulated system refuses.
+            result = {1, where(line.number) + e.what()};
+            break;
         }
     }
-    return {0, {}};
+    savePreferences();
+    return result;
+}
+
+Runner::Action Runner::prepare(const ScriptLine& line) {
+    auto [handler, consumed] = lookup(line);
+    if (!handler) {
+        std::string name = line.words[0].text;
+        const bool family = std::any_of(commands_.begin(), commands_.end(), [&](const auto& entry) {
+            return entry.first.starts_with(name + " ");
+        });
+        if (family && line.words.size() >= 2)
+            name += " " + line.words[1].text;
+        throw ScriptError("unknown command \"" + name + "\"");
+    }
+    Args args(line, consumed);
+    return (*handler)(args);
+}
+
+void Runner::savePreferences() {
+    // The run's preferences live in its folder, where a person can look at them.
+    const auto folder = outDir_ / "Library" / "Preferences";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::ofstream out(folder / (std::string(World::ownBundleId) + ".json"),
+                      std::ios::binary | std::ios::trunc);
+    out << preferencesJson(desktop_->preferences().all())
+               .dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+        << "\n";
 }
 
 void Runner::settle() {
@@ -115,11 +129,11 @@ SimWindow& Runner::window(const std::string& name) {
     auto& w = world();
     if (name.size() > 1 && name[0] == '#') {
         std::uint32_t number = 0;
-        try {
-            number = static_cast<std::uint32_t>(std::stoul(name.substr(1)));
-        } catch (const std::exception&) {
+        const char* first = name.data() + 1;
+        const char* last = name.data() + name.size();
+        auto [end, ec] = std::from_chars(first, last, number);
+        if (ec != std::errc() || end != last)
             throw RunError("\"" + name + "\" is not a window number");
-        }
         if (auto* found = w.findWindow(number))
             return *found;
         throw RunError("no window number " + name.substr(1));

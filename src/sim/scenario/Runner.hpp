@@ -34,8 +34,9 @@ struct RunResult {
     std::string message; // "FILE:LINE: message" when status != 0
 };
 
-// Runs scenario scripts against a simulated desktop with Gridmere on it. Every line is
-// read and checked before anything runs, so a malformed script changes nothing.
+// Runs scenario scripts against a simulated desktop with Gridmere on it, line by line:
+// the first line that is malformed (status 2) or fails (status 1) ends the run. The run's
+// preferences are written to Library/Preferences in its folder at the end.
 class Runner {
 public:
     // A prepared command: its words are checked, this runs it.
@@ -74,6 +75,9 @@ public:
 
 private:
     std::pair<const Handler*, std::size_t> lookup(const ScriptLine& line) const;
+    // Reads a line's words into its action; throws ScriptError for a malformed line.
+    Action prepare(const ScriptLine& line);
+    void savePreferences();
 
     std::filesystem::path outDir_;
     std::ostream& out_;

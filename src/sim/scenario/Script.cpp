@@ -1,5 +1,6 @@
 #include "sim/scenario/Script.hpp"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -17,7 +18,9 @@ std::vector<Word> splitWords(std::string_view line) {
             ++i;
             continue;
         }
-        if (c == '#')
+        // A comment, unless it is a window number such as #12.
+        if (c == '#' &&
+            !(i + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1]))))
             break;
         if (c == '"') {
             Word word{{}, true, {}};
@@ -58,6 +61,7 @@ std::vector<Word> splitWords(std::string_view line) {
                 throw ScriptError("a quote inside a word; quote the whole word");
             word.text += line[i++];
         }
+        word.raw = word.text;
         words.push_back(std::move(word));
     }
     return words;
@@ -98,9 +102,9 @@ Script parseScript(std::string_view text, std::string file) {
         try {
             auto words = splitWords(line);
             if (!words.empty())
-                script.lines.push_back({number, std::move(words)});
+                script.lines.push_back({number, std::move(words), {}});
         } catch (const ScriptError& e) {
-            throw ScriptError(std::to_string(number) + ": " + e.what());
+            script.lines.push_back({number, {}, e.what()});
         }
         if (end == std::string_view::npos)
             break;

@@ -24,6 +24,7 @@ struct Word {
 struct ScriptLine {
     int number = 0;
     std::vector<Word> words;
+    std::string error; // why the line could not be split into words; empty if it could
 };
 
 struct Script {
@@ -37,8 +38,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Splits the text into command lines. Throws ScriptError ("LINE: message" is added by
-// the caller) for an unterminated quote or a bad escape.
+// Splits the text into command lines. A line that cannot be split (an unterminated quote,
+// a stray quote) keeps its error, reported when the run reaches it.
 Script parseScript(std::string_view text, std::string file);
 
 // Typed values of words. Each throws ScriptError with a readable message on bad input.
