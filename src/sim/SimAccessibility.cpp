@@ -474,25 +474,8 @@ AXError SimAccessibility::performAction(const AXElement& element, std::string_vi
     if (e->kind() != ElementKind::button || action != "AXPress")
         return AXError::actionUnsupported;
 
-    SimWindow& w = *target.window;
-    switch (e->button()) {
-    case titlebar::Button::close:
-        world_.closeWindow(w.number);
-        break;
-    case titlebar::Button::minimize:
-        world_.setMinimized(w.number, true);
-        break;
-    case titlebar::Button::zoom:
-        // A window that cannot be resized has its green button disabled: pressing it
-        // does nothing.
-        if (w.fixed)
-            break;
-        if (w.button == GreenButtonKind::zoom)
-            world_.zoomNatively(w.number);
-        else
-            world_.setFullScreen(w.number, !w.fullscreen);
-        break;
-    }
+    // The press does what a click on the button does (without Option).
+    world_.pressButton(target.window->number, e->button(), false);
     return AXError::success;
 }
 
