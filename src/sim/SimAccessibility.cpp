@@ -209,12 +209,25 @@ SimAccessibility::Target SimAccessibility::resolve(const SimElement& element) {
 
 // --- Reading --------------------------------------------------------------------------
 
+void SimAccessibility::note(AXAttributeCall::Kind kind, const SimElement& element,
+                            std::string_view attribute, const AXAttributeValue* written) {
+    if (!journalOn_)
+        return;
+    AXAttributeCall call{
+        kind,        element.kind(), element.pid(), element.window(), std::string(attribute),
+        std::nullopt};
+    if (written)
+        call.written = *written;
+    journal_.push_back(std::move(call));
+}
+
 AXCopyResult SimAccessibility::copyAttributeValue(const AXElement& element,
                                                   std::string_view attribute) {
     counter_.count("Accessibility.copyAttributeValue");
     const auto* e = describe(element);
     if (!e)
         return fail(AXError::illegalArgument);
+    note(AXAttributeCall::Kind::read, *e, attribute, nullptr);
     if (!world_.granted(Permission::accessibility))
         return fail(AXError::apiDisabled);
     const Target target = resolve(*e);
@@ -360,6 +373,7 @@ AXError SimAccessibility::setAttributeValue(const AXElement& element, std::strin
     const auto* e = describe(element);
     if (!e)
         return AXError::illegalArgument;
+    note(AXAttributeCall::Kind::write, *e, attribute, &value);
     if (!world_.granted(Permission::accessibility))
         return AXError::apiDisabled;
     const Target target = resolve(*e);

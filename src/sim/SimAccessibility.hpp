@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace gridmere::sim {
 
@@ -45,6 +47,18 @@ private:
     mutable std::optional<double> timeout_;
 };
 
+// One attribute read or write as the product made it, for tests that check what was
+// asked in which order.
+struct AXAttributeCall {
+    enum class Kind { read, write };
+    Kind kind = Kind::read;
+    ElementKind element = ElementKind::window;
+    std::int32_t pid = 0;
+    std::uint32_t window = 0; // for windows and their parts
+    std::string attribute;
+    std::optional<AXAttributeValue> written; // the value of a write
+};
+
 // The accessibility interface over the world. Every call is counted as
 // "Accessibility.<operation>". An unresponsive application makes a call wait for the
 // element's messaging timeout (else the process-wide default set on the system-wide
@@ -78,6 +92,11 @@ public:
     // The process-wide default timeout, if one was set through the system-wide element.
     std::optional<double> defaultTimeout() const { return defaultTimeout_; }
 
+    // Every attribute read and write so far, in order (kept while `journal` is on).
+    void setJournal(bool on) { journalOn_ = on; }
+    const std::vector<AXAttributeCall>& journal() const { return journal_; }
+    void clearJournal() { journal_.clear(); }
+
 private:
     struct Target {
         AXError error = AXError::success;
@@ -93,6 +112,10 @@ private:
     CallCounter& counter_;
     SimRunLoop& runLoop_;
     std::optional<double> defaultTimeout_;
+    void note(AXAttributeCall::Kind kind, const SimElement& element, std::string_view attribute,
+              const AXAttributeValue* written);
+    bool journalOn_ = false;
+    std::vector<AXAttributeCall> journal_;
 };
 
 } // namespace gridmere::sim
