@@ -1,8 +1,7 @@
 #pragma once
 
 #include "accessibility/WindowAccessor.hpp"
-#include "sim/Desktop.hpp"
-#include "support/TestFolder.hpp"
+#include "support/SimDesktop.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -55,26 +54,13 @@ inline void editRecord(PlistValue& list, std::uint32_t number,
 
 // One 1440 x 900 display (visible frame 0, 25, 1440, 875) and an accessor whose window list
 // goes through EditedWindowList.
-class DesktopTest : public ::testing::Test {
+class DesktopTest : public SimDesktopTest {
 protected:
     static constexpr Rect visibleFrame{0, 25, 1440, 875};
 
-    DesktopTest() { world.attachDisplay(World::makeDisplay("Built-in", {0, 0, 1440, 900})); }
-
-    std::int32_t launch(const std::string& name) { return world.launchApp(World::makeApp(name)); }
-
-    std::uint32_t open(std::int32_t pid, const std::string& title, Rect frame,
-                       const std::function<void(SimWindow&)>& tweak = {}) {
-        SimWindow w = World::makeWindow(pid, title, frame);
-        if (tweak)
-            tweak(w);
-        return world.openWindow(std::move(w));
+    DesktopTest() : SimDesktopTest("gridmere-accessibility-tests") {
+        world.attachDisplay(World::makeDisplay("Built-in", {0, 0, 1440, 900}));
     }
-
-    AXElement element(std::uint32_t number) {
-        return SimAccessibility::windowElement(*world.findWindow(number));
-    }
-    Rect frameOf(std::uint32_t number) { return world.findWindow(number)->frame; }
 
     // The window an element handed out by the accessor denotes.
     static std::uint32_t windowOf(const AXElement& e) {
@@ -84,10 +70,6 @@ protected:
 
     std::uint64_t calls(std::string_view operation) { return desktop.counter().get(operation); }
 
-    ::gridmere::testsupport::TestFolder folder{"gridmere-accessibility-tests"};
-
-    Desktop desktop{folder.path()};
-    World& world = desktop.world();
     EditedWindowList list{desktop.windowList()};
     Platform platform{desktop.accessibility(), list,
                       desktop.displays(),      desktop.screens(),

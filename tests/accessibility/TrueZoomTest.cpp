@@ -8,15 +8,6 @@
 namespace gridmere::sim {
 namespace {
 
-// Table rows print as their description in test names' failure reports.
-template <class Case>
-requires requires(const Case& c) {
-    c.what;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.what;
-}
-
 class TrueZoom : public DesktopTest {
 protected:
     std::int32_t app = launch("Editor");

@@ -14,15 +14,6 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
-// Table rows print as their description in test names' failure reports.
-template <class Case>
-requires requires(const Case& c) {
-    c.what;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.what;
-}
-
 // "é" precomposed and as "e" + combining acute.
 const std::string cafePrecomposed = "Caf\xC3\xA9";
 const std::string cafeCombining = "Cafe\xCC\x81";

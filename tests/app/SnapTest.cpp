@@ -1,6 +1,5 @@
 #include "app/AppCoordinator.hpp"
-#include "sim/Desktop.hpp"
-#include "support/TestFolder.hpp"
+#include "support/SimDesktop.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -15,29 +14,10 @@ namespace {
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
-// Table rows print as their description in test names' failure reports.
-template <class Case>
-requires requires(const Case& c) {
-    c.what;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.what;
-}
-
-class Snap : public ::testing::Test {
+class Snap : public SimDesktopTest {
 protected:
-    std::int32_t launch(const std::string& name) { return world.launchApp(World::makeApp(name)); }
-    std::uint32_t open(std::int32_t pid, const std::string& title, Rect frame,
-                       const std::function<void(SimWindow&)>& tweak = {}) {
-        SimWindow w = World::makeWindow(pid, title, frame);
-        if (tweak)
-            tweak(w);
-        return world.openWindow(std::move(w));
-    }
-    AXElement element(std::uint32_t number) {
-        return SimAccessibility::windowElement(*world.findWindow(number));
-    }
-    Rect frameOf(std::uint32_t number) { return world.findWindow(number)->frame; }
+    Snap() : SimDesktopTest("gridmere-app-tests") {}
+
     void snap(std::uint32_t number, const char* layout, int zone) {
         coordinator->snap(element(number), *LayoutCatalog::find(layout), zone);
     }
@@ -48,10 +28,6 @@ protected:
         return ids;
     }
 
-    ::gridmere::testsupport::TestFolder folder{"gridmere-app-tests"};
-
-    Desktop desktop{folder.path()};
-    World& world = desktop.world();
     std::shared_ptr<AppCoordinator> coordinator = AppCoordinator::create(desktop.platform());
 };
 
