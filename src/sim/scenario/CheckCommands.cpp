@@ -21,10 +21,8 @@ std::string show(const Rect& r) {
 
 Runner::Action expectWindow(Args& args) {
     const auto name = args.positional("window");
-    const auto frame = args.option("frame");
-    if (!frame)
-        throw ScriptError("expect window: frame=X,Y,W,H is required");
-    const Rect expected = parseRect(*frame, "frame");
+    const auto frame = args.requiredOption("frame", "X,Y,W,H");
+    const Rect expected = parseRect(frame, "frame");
     double within = 0;
     if (auto v = args.option("within")) {
         within = parseNumber(*v, "within");
@@ -45,15 +43,24 @@ Runner::Action expectWindow(Args& args) {
     };
 }
 
+std::size_t parseCount(const std::string& text) {
+    const double n = parseNumber(text, "count");
+    if (n < 0 || std::floor(n) != n)
+        throw ScriptError("count: expected a whole number ≥ 0");
+    return static_cast<std::size_t>(n);
+}
+
+// The optional `count=N` of a check.
+std::optional<std::size_t> countOption(Args& args) {
+    auto v = args.option("count");
+    if (!v)
+        return std::nullopt;
+    return parseCount(*v);
+}
+
 Runner::Action expectLog(Args& args) {
     const auto text = args.positional("log text");
-    std::optional<std::size_t> count;
-    if (auto v = args.option("count")) {
-        const double n = parseNumber(*v, "count");
-        if (n < 0 || std::floor(n) != n)
-            throw ScriptError("count: expected a whole number ≥ 0");
-        count = static_cast<std::size_t>(n);
-    }
+    const auto count = countOption(args);
     args.finish();
     return [text, count](Runner& r) {
         const auto found = r.desktop().log().count(text);
@@ -94,14 +101,8 @@ Runner::Action expectGridmere(Args& args) {
 Runner::Action expectPrompt(Args& args) {
     const auto name = args.positional("permission");
     const auto permission = parsePermission(name);
-    const auto countText = args.option("count");
-    if (!countText)
-        throw ScriptError("expect prompt: count=N is required");
-    const double n = parseNumber(*countText, "count");
-    if (n < 0 || std::floor(n) != n)
-        throw ScriptError("count: expected a whole number ≥ 0");
+    const auto count = parseCount(args.requiredOption("count", "N"));
     args.finish();
-    const auto count = static_cast<std::uint64_t>(n);
     return [=](Runner& r) {
         const auto prompts = r.world().prompts(permission);
         if (prompts != count)
@@ -119,16 +120,6 @@ std::string checkedFileName(const std::string& name, const char* command) {
         name.find_first_of("/\\") != std::string::npos)
         throw ScriptError(std::string(command) + ": \"" + name + "\" must be a plain file name");
     return name;
-}
-
-std::optional<std::size_t> countOption(Args& args) {
-    auto v = args.option("count");
-    if (!v)
-        return std::nullopt;
-    const double n = parseNumber(*v, "count");
-    if (n < 0 || std::floor(n) != n)
-        throw ScriptError("count: expected a whole number ≥ 0");
-    return static_cast<std::size_t>(n);
 }
 
 // `expect file NAME TEXT [count=N]`: Gridmere's file NAME contains TEXT (N times).
@@ -160,15 +151,13 @@ Runner::Action expectFile(Args& args) {
 // `expect writes NAME count=N`: how often Gridmere wrote its file NAME.
 Runner::Action expectWrites(Args& args) {
     const auto name = checkedFileName(args.positional("file name"), "expect writes");
-    const auto count = countOption(args);
-    if (!count)
-        throw ScriptError("expect writes: count=N is required");
+    const auto count = parseCount(args.requiredOption("count", "N"));
     args.finish();
     return [=](Runner& r) {
         const auto writes = r.desktop().fileSystem().writeCount(gridmereFile(r, name));
-        if (writes != *count)
+        if (writes != count)
             throw ExpectationFailed("Gridmere wrote " + name + " " + std::to_string(writes) +
-                                    " times, expected " + std::to_string(*count));
+                                    " times, expected " + std::to_string(count));
     };
 }
 

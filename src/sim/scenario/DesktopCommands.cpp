@@ -25,12 +25,8 @@ std::int32_t parseInt32(const std::string& text, std::string_view what) {
 
 Runner::Action displayCommand(Args& args) {
     const auto name = args.positional("display name");
-    const auto at = args.option("at");
-    const auto size = args.option("size");
-    if (!at || !size)
-        throw ScriptError("display: at=X,Y and size=W,H are required");
-    const Point origin = parsePoint(*at, "at");
-    const Size extent = parseSize(*size, "size");
+    const Point origin = parsePoint(args.requiredOption("at", "X,Y"), "at");
+    const Size extent = parseSize(args.requiredOption("size", "W,H"), "size");
     SimDisplay d = World::makeDisplay(name, Rect{origin, extent});
     if (auto uuid = args.option("uuid"))
         d.uuid = *uuid;
@@ -94,10 +90,8 @@ Runner::Action appCommand(Args& args) {
 Runner::Action windowCommand(Args& args) {
     const auto appName = args.positional("application name");
     const auto title = args.positional("window title");
-    const auto frame = args.option("frame");
-    if (!frame)
-        throw ScriptError("window: frame=X,Y,W,H is required");
-    SimWindow w = World::makeWindow(0, title, parseRect(*frame, "frame"));
+    const auto frame = args.requiredOption("frame", "X,Y,W,H");
+    SimWindow w = World::makeWindow(0, title, parseRect(frame, "frame"));
     if (auto v = args.option("number"))
         w.number = parseUInt32(*v, "number");
     if (auto v = args.option("button")) {
@@ -173,10 +167,8 @@ void addDesktopCommands(Runner& runner) {
     });
     runner.addCommand("arrange", [](Args& args) -> Runner::Action {
         auto name = args.positional("display name");
-        auto at = args.option("at");
-        if (!at)
-            throw ScriptError("arrange: at=X,Y is required");
-        const Point origin = parsePoint(*at, "at");
+        auto at = args.requiredOption("at", "X,Y");
+        const Point origin = parsePoint(at, "at");
         args.finish();
         return [name, origin](Runner& r) {
             r.display(name);
@@ -192,10 +184,8 @@ void addDesktopCommands(Runner& runner) {
     });
     runner.addCommand("move", [](Args& args) -> Runner::Action {
         auto name = args.positional("window");
-        auto frame = args.option("frame");
-        if (!frame)
-            throw ScriptError("move: frame=X,Y,W,H is required");
-        const Rect target = parseRect(*frame, "frame");
+        auto frame = args.requiredOption("frame", "X,Y,W,H");
+        const Rect target = parseRect(frame, "frame");
         args.finish();
         return [name, target](Runner& r) { r.world().moveWindow(r.window(name).number, target); };
     });

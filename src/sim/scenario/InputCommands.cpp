@@ -17,10 +17,8 @@ Runner::Action pointerCommand(Args& args) {
 
 Runner::Action glideCommand(Args& args) {
     const Point to = parsePoint(args.positional("point"), "glide");
-    const auto over = args.option("over");
-    if (!over)
-        throw ScriptError("glide: over=SECONDS is required");
-    const double seconds = parseNumber(*over, "over");
+    const auto over = args.requiredOption("over", "SECONDS");
+    const double seconds = parseNumber(over, "over");
     if (seconds < 0)
         throw ScriptError("over: time cannot go backwards");
     int steps = 10;

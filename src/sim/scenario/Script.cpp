@@ -204,6 +204,14 @@ std::optional<std::string> Args::optionalOption() {
     return std::nullopt;
 }
 
+std::string Args::requiredOption(std::string_view key, std::string_view shape) {
+    auto value = option(key);
+    if (!value)
+        throw ScriptError(command_ + ": " + std::string(key) + "=" + std::string(shape) +
+                          " is required");
+    return *value;
+}
+
 bool Args::flag(std::string_view name) {
     bool found = false;
     for (auto& item : items_) {

@@ -62,6 +62,9 @@ public:
     Word rawPositional(std::string_view what);
     // An option's value, once. Unknown options are reported by finish().
     std::optional<std::string> option(std::string_view key);
+    // An option the command cannot do without; `shape` shows its form in the error
+    // ("frame" and "X,Y,W,H": "move: frame=X,Y,W,H is required").
+    std::string requiredOption(std::string_view key, std::string_view shape);
     bool flag(std::string_view name);
     // The next option not taken yet, whatever its key ("key=value"), or none.
     std::optional<std::string> optionalOption();
