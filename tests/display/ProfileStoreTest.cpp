@@ -2,8 +2,8 @@
 
 #include "sim/SimFileSystem.hpp"
 #include "sim/SimLog.hpp"
+#include "support/TestFolder.hpp"
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -14,7 +14,6 @@
 #include <limits>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace gridmere {
@@ -37,23 +36,16 @@ const char* keptName = "profiles.unreadable-20240315T142501Z.json";
 
 class ProfileStoreTest : public ::testing::Test {
 protected:
+    // Declared first: removed after everything that writes into it.
+    ::gridmere::testsupport::TestFolder tempFolder{"gridmere-display"};
+    const fs::path root = tempFolder.path();
+
     ProfileStoreTest() {
-        static std::atomic<int> serial{0};
-        root = fs::temp_directory_path() /
-               ("gridmere-display-" + std::to_string(::getpid()) + "-" +
-                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
-                std::to_string(serial++));
-        fs::create_directories(root);
         files = std::make_unique<sim::SimFileSystem>(counter, root);
         log = std::make_unique<sim::SimLog>(counter, [] { return 0.0; });
         folder = files->applicationSupportDirectory() / "Gridmere";
         file = folder / "profiles.json";
     }
-    ~ProfileStoreTest() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-
     std::unique_ptr<ProfileStore> makeStore() {
         return std::make_unique<ProfileStore>(*files, *log, std::nullopt, fixedNow);
     }
@@ -75,7 +67,7 @@ protected:
     }
 
     sim::CallCounter counter;
-    fs::path root, folder, file;
+    fs::path folder, file;
     std::unique_ptr<sim::SimFileSystem> files;
     std::unique_ptr<sim::SimLog> log;
 };

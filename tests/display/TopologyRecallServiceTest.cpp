@@ -2,10 +2,9 @@
 
 #include "accessibility/WindowAccessor.hpp"
 #include "sim/Desktop.hpp"
+#include "support/TestFolder.hpp"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
@@ -15,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace gridmere {
@@ -73,13 +71,11 @@ struct Handled {
 
 class RecallTest : public ::testing::Test {
 protected:
+    // Declared first: removed after everything that writes into it.
+    ::gridmere::testsupport::TestFolder tempFolder{"gridmere-recall"};
+    const fs::path root = tempFolder.path();
+
     RecallTest() {
-        static std::atomic<int> serial{0};
-        root = fs::temp_directory_path() /
-               ("gridmere-recall-" + std::to_string(::getpid()) + "-" +
-                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
-                std::to_string(serial++));
-        fs::create_directories(root);
         desk = std::make_unique<sim::Desktop>(root);
         auto panel = sim::World::makeDisplay("Panel", panelBounds);
         panel.builtin = true;
@@ -90,8 +86,6 @@ protected:
         monitor.reset();
         store.reset();
         desk.reset();
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 
     sim::World& world() { return desk->world(); }
@@ -156,7 +150,6 @@ protected:
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
-    fs::path root;
     std::unique_ptr<sim::Desktop> desk;
     std::shared_ptr<ProfileStore> store;
     std::shared_ptr<DisplayTopologyMonitor> monitor;

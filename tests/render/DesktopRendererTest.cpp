@@ -1,10 +1,11 @@
 #include "render/DesktopRenderer.hpp"
 
+#include "support/TestFolder.hpp"
+
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
-#include <unistd.h>
 
 namespace gridmere::render {
 namespace {
@@ -123,10 +124,9 @@ protected:
     World world;
     std::int32_t notes = 0;
     std::int32_t mail = 0;
-    fs::path dir = fs::temp_directory_path() / ("gridmere-render-" + std::to_string(getpid()));
+    ::gridmere::testsupport::TestFolder folder{"gridmere-render"};
+    fs::path dir = folder.path();
     const Point desktopOrigin{-480, 0};
-
-    void SetUp() override { fs::create_directories(dir); }
 };
 
 TEST_F(RendererTest, WholeDesktopShowsEachWindowWhereItIs) {

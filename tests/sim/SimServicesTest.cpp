@@ -1,10 +1,9 @@
 #include "sim/SimFileSystem.hpp"
 #include "sim/SimLog.hpp"
 #include "sim/SimPreferences.hpp"
+#include "support/TestFolder.hpp"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
@@ -13,7 +12,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace gridmere::sim {
@@ -64,22 +62,15 @@ TEST(SimPreferencesTest, StoresValuesWithTheirOwnTypes) {
 
 class SimFileSystemTest : public ::testing::Test {
 protected:
+    // Declared first: removed after everything that writes into it.
+    ::gridmere::testsupport::TestFolder tempFolder{"gridmere-sim-fs"};
+    const fs::path root = tempFolder.path();
+
     SimFileSystemTest() {
-        static std::atomic<int> serial{0};
-        root = fs::temp_directory_path() /
-               ("gridmere-sim-fs-" + std::to_string(::getpid()) + "-" +
-                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
-                std::to_string(serial++));
-        fs::create_directories(root);
         files.emplace(counter, root);
         folder = files->applicationSupportDirectory() / "Gridmere";
         file = folder / "profiles.json";
     }
-    ~SimFileSystemTest() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-
     static std::string slurp(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -93,7 +84,6 @@ protected:
     }
 
     CallCounter counter;
-    fs::path root;
     std::optional<SimFileSystem> files;
     fs::path folder;
     fs::path file;
