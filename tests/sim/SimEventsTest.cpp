@@ -1,4 +1,5 @@
 #include "sim/Desktop.hpp"
+#include "support/SimDesktop.hpp"
 #include "support/TestFolder.hpp"
 
 #include <filesystem>

@@ -175,7 +175,7 @@ void addCheckCommands(Runner& runner) {
         const auto display = args.option("display");
         args.finish();
         return [file, display](Runner& r) {
-            render::ShotOptions options;
+            render::ShotOptions options = r.pictureOptions();
             options.path = r.outputPath(file);
             options.display = display;
             std::error_code ec;

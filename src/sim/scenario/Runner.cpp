@@ -104,6 +104,10 @@ void Runner::savePreferences() {
         << "\n";
 }
 
+render::ShotOptions Runner::pictureOptions() {
+    return {};
+}
+
 void Runner::settle() {
     desktop_->runLoop().runUntilIdle();
 }
