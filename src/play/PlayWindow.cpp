@@ -140,6 +140,8 @@ bool Host::fitWindow() {
                          {static_cast<double>(std::max(usable.w - screenMarginX, 200)),
                           static_cast<double>(std::max(usable.h - screenMarginY, 200))});
     }
+    if (!std::isfinite(scale) || scale <= 0)
+        scale = 1;
     if (picture_ && area == area_ && scale == scale_)
         return false;
     area_ = area;
@@ -280,6 +282,14 @@ int Host::run() {
     struct SdlQuit {
         ~SdlQuit() { SDL_Quit(); }
     } sdlQuit;
+    // Without a display server SDL falls back to drawing nowhere; a window nobody can see
+    // is not what was asked for, unless that driver was chosen on purpose.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+        std::cerr << "gridmere play: no display server to open a window on (is DISPLAY or "
+                     "WAYLAND_DISPLAY set?)\n";
+        return 3;
+    }
     fitWindow();
     if (!window_) {
         std::cerr << "gridmere play: cannot open a window: " << SDL_GetError() << "\n";
