@@ -1,7 +1,9 @@
 #include "sim/SimEvents.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
+#include <string>
 
 namespace gridmere::sim {
 
@@ -271,8 +273,11 @@ void SimEvents::movePointer(Point p) {
 }
 
 void SimEvents::glide(Point to, double seconds, int steps) {
-    if (steps < 1)
-        throw std::invalid_argument("a glide needs at least one step");
+    if (steps < 1 || steps > maxGlideSteps)
+        throw std::invalid_argument("a glide takes 1 to " + std::to_string(maxGlideSteps) +
+                                    " steps");
+    if (!std::isfinite(seconds) || seconds < 0)
+        throw std::invalid_argument("a glide takes a finite time that is not negative");
     const Point from = world_.pointer();
     const double start = runLoop_.now();
     for (int k = 1; k <= steps; ++k) {

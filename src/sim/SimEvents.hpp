@@ -80,7 +80,9 @@ public:
     // Moves the pointer to p (accessibility coordinates): one mouse-moved event.
     void movePointer(Point p);
     // Moves the pointer to `to` in `steps` equal steps, step k at k * seconds / steps
-    // from now, running the loop in between; ends `seconds` later at `to`.
+    // from now, running the loop in between; ends `seconds` later at `to`. Steps run from
+    // 1 to maxGlideSteps; seconds must be finite and not negative.
+    static constexpr int maxGlideSteps = 100000;
     void glide(Point to, double seconds, int steps = 10);
     // Presses and releases a mouse button at the pointer, after moving it to `at`.
     void click(bool option = false, bool right = false, std::optional<Point> at = std::nullopt);
