@@ -1,7 +1,9 @@
 #include "sim/SimEvents.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
+#include <string>
 
 namespace gridmere::sim {
 
@@ -33,8 +35,8 @@ const SimEvent* simEvent(EventRef event) {
 
 } // namespace
 
-SimEvents::SimEvents(World& world, CallCounter& counter, SimRunLoop& runLoop)
-    : world_(world), counter_(counter), runLoop_(runLoop) {}
+SimEvents::SimEvents(World& world, CallCounter& counter, SimRunLoop& runLoop, SimPanels& panels)
+    : world_(world), counter_(counter), runLoop_(runLoop), panels_(panels) {}
 
 // --- Port -----------------------------------------------------------------------------
 
@@ -209,10 +211,14 @@ void SimEvents::deliver(const SimEvent& event) {
         if ((event.type == EventType::leftMouseUp || event.type == EventType::leftMouseDragged) &&
             press_)
             d.window = press_->window;
+    } else if (const auto key = panels_.keyPanel()) {
+        // Gridmere's panel is the key window only when its class let it become one.
+        d.window = *key;
     } else {
-        // Keys go to the frontmost window on screen.
+        // Keys go to the frontmost window on screen of the active application; Gridmere's
+        // panels, which float in front, are passed over unless one is key.
         for (const auto& w : world_.windows())
-            if (world_.isOnScreen(w)) {
+            if (world_.isOnScreen(w) && w.pid != world_.ownPid()) {
                 d.window = w.number;
                 break;
             }
@@ -250,6 +256,15 @@ void SimEvents::deliver(const SimEvent& event) {
         if (press && press->hit.part == WindowPart::button && hit && *hit == press->hit)
             world_.pressButton(press->window, press->hit.button, press->option);
     }
+
+    // Gridmere's views hear of the pointer wherever it goes (to see it leave them) and of
+    // what is bound for their panels.
+    if (event.type == EventType::mouseMoved)
+        panels_.pointerMoved(event.locationAX, d.own ? d.window : 0);
+    else if (event.type == EventType::leftMouseDown && d.own)
+        panels_.mouseDown(event.locationAX, d.window);
+    else if (event.type == EventType::keyDown && d.own)
+        (void)panels_.keyDown({event.key, event.flags, runLoop_.now()});
 
     if (d.own)
         return;
@@ -309,8 +324,11 @@ void SimEvents::movePointer(Point p) {
 }
 
 void SimEvents::glide(Point to, double seconds, int steps) {
-    if (steps < 1)
-        throw std::invalid_argument("a glide needs at least one step");
+    if (steps < 1 || steps > maxGlideSteps)
+        throw std::invalid_argument("a glide takes 1 to " + std::to_string(maxGlideSteps) +
+                                    " steps");
+    if (!std::isfinite(seconds) || seconds < 0)
+        throw std::invalid_argument("a glide takes a finite time that is not negative");
     const Point from = world_.pointer();
     const double start = runLoop_.now();
     for (int k = 1; k <= steps; ++k) {

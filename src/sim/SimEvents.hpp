@@ -2,6 +2,7 @@
 
 #include "platform/Events.hpp"
 #include "sim/CallCounter.hpp"
+#include "sim/SimPanels.hpp"
 #include "sim/SimRunLoop.hpp"
 #include "sim/World.hpp"
 
@@ -42,6 +43,10 @@ struct Delivery {
 // The input system of the simulated Mac: the pointer, global monitors and event taps over
 // the world, counted as "Events.<operation>".
 //
+// Gridmere's own panels are windows like any other here: events over them are bound for
+// Gridmere and go to the panel's views (SimPanels), keys go to Gridmere only while one of
+// its panels is the key window, and the global monitors never see any of them.
+//
 // An event goes through the event taps first (newest head-inserted tap first), each of
 // which may drop it; a tap needs the Input Monitoring permission to be created, an enabled
 // state and its run-loop source on the run loop to see anything. What no tap drops reaches
@@ -57,7 +62,7 @@ class SimEvents final : public Events {
 public:
     enum class TapDisabledReason { timeout, userInput };
 
-    SimEvents(World& world, CallCounter& counter, SimRunLoop& runLoop);
+    SimEvents(World& world, CallCounter& counter, SimRunLoop& runLoop, SimPanels& panels);
 
     // Events
     Point mouseLocation() override;
@@ -79,7 +84,9 @@ public:
     // Moves the pointer to p (accessibility coordinates): one mouse-moved event.
     void movePointer(Point p);
     // Moves the pointer to `to` in `steps` equal steps, step k at k * seconds / steps
-    // from now, running the loop in between; ends `seconds` later at `to`.
+    // from now, running the loop in between; ends `seconds` later at `to`. Steps run from
+    // 1 to maxGlideSteps; seconds must be finite and not negative.
+    static constexpr int maxGlideSteps = 100000;
     void glide(Point to, double seconds, int steps = 10);
     // Presses and releases a mouse button at the pointer, after moving it to `at`.
     void click(bool option = false, bool right = false, std::optional<Point> at = std::nullopt);
@@ -160,6 +167,7 @@ private:
     World& world_;
     CallCounter& counter_;
     SimRunLoop& runLoop_;
+    SimPanels& panels_;
     std::vector<Tap> taps_; // in the order they see events
     std::map<EventMonitorToken, Monitor> monitors_;
     std::uint64_t nextRef_ = 1;

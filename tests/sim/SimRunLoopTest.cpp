@@ -140,6 +140,28 @@ TEST_F(SimRunLoopTest, RepeatingTimerWhoseBlockTakesLongerThanItsIntervalSkipsFi
     EXPECT_EQ(loop.now(), 5);
 }
 
+TEST_F(SimRunLoopTest, RepeatingTimerFarAlongTheClockFindsItsNextDateInOneStep) {
+    // Where doubles are coarser than the interval (1.5 s next to 1e30 s), adding intervals
+    // one at a time never passes the clock; the loop must still end, with the timer fired
+    // once for the missed dates and its next date after the clock.
+    loop.blockFor(1e30);
+    int fires = 0;
+    const TimerID id = loop.scheduleTimer(1.5, true, RunLoopMode::defaultMode, [&] { ++fires; });
+    loop.runFor(1e6);
+    EXPECT_EQ(fires, 1);
+    EXPECT_TRUE(loop.isTimerValid(id));
+    EXPECT_EQ(loop.now(), 1e30 + 1e6);
+}
+
+TEST_F(SimRunLoopTest, RepeatingTimerStaysOnItsGridAfterALongBlock) {
+    // Ten billion missed dates are skipped in one step; the fires after them are on the grid.
+    loop.scheduleTimer(0.5, true, RunLoopMode::defaultMode, record("tick"));
+    loop.blockFor(5e9 + 0.25);
+    loop.runFor(1);
+    EXPECT_THAT(events, ElementsAre(Event{"tick", 5e9 + 0.25}, Event{"tick", 5e9 + 0.5},
+                                    Event{"tick", 5e9 + 1}));
+}
+
 TEST_F(SimRunLoopTest, NonPositiveIntervalIsRaisedInsteadOfSpinning) {
     int fires = 0;
     loop.scheduleTimer(0, true, RunLoopMode::defaultMode, [&] { ++fires; });
