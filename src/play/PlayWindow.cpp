@@ -25,6 +25,8 @@ constexpr int screenMarginY = 64;
 constexpr double pointsPerNotch = 16;
 // How long a note about a control stays on screen.
 constexpr double noteSeconds = 2.5;
+// Frames while Gridmere's panels may be animating: the rate of a common screen.
+constexpr double frameSeconds = 1.0 / 60;
 
 struct SdlDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
@@ -109,8 +111,9 @@ private:
     void redraw();
     void present();
     void note(std::string text);
-    // Milliseconds to wait for input: until the run loop's next deadline or the note's
-    // end, whichever comes first; -1: nothing to wait for but input.
+    // Milliseconds to wait for input: until the run loop's next deadline, the next frame
+    // of an animation or the note's end, whichever comes first; -1: nothing to wait for
+    // but input.
     int waitMillis();
 
     PlaySession& session_;
@@ -262,6 +265,8 @@ void Host::present() {
 
 int Host::waitMillis() {
     std::optional<double> seconds = session_.untilNextDeadline();
+    if (session_.settling())
+        seconds = std::min(seconds.value_or(frameSeconds), frameSeconds);
     if (noteUntil_) {
         const double left = std::chrono::duration<double>(*noteUntil_ - Clock::now()).count();
         seconds = std::min(seconds.value_or(left), left);
