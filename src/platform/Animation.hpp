@@ -19,6 +19,8 @@ enum class TimingFunctionName {
 // duration. Values outside [0, 1] are taken as the nearest end.
 inline double timingProgress(TimingFunctionName name, double fraction) {
     const double t = std::clamp(std::isnan(fraction) ? 1.0 : fraction, 0.0, 1.0);
+    if (t == 0 || t == 1)
+        return t; // the ends exactly, whatever the curve
     double x1 = 0, y1 = 0, x2 = 1, y2 = 1;
     switch (name) {
     case TimingFunctionName::linear:

@@ -82,6 +82,7 @@ struct SimRunLoop::State {
     // The only state touched from other threads.
     mutable std::mutex postedMutex;
     std::deque<std::function<void()>> posted;
+    std::function<void()> postHandler;
 
     Slot makeSlot(double deadline) { return {deadline, nextSequence++}; }
 
@@ -153,8 +154,19 @@ void SimRunLoop::invalidateTimer(TimerID timer) {
 
 void SimRunLoop::post(std::function<void()> work) {
     counter_.count("RunLoop.post");
+    std::function<void()> wake;
+    {
+        std::lock_guard lock(state_->postedMutex);
+        state_->posted.push_back(std::move(work));
+        wake = state_->postHandler;
+    }
+    if (wake)
+        wake();
+}
+
+void SimRunLoop::setPostHandler(std::function<void()> handler) {
     std::lock_guard lock(state_->postedMutex);
-    state_->posted.push_back(std::move(work));
+    state_->postHandler = std::move(handler);
 }
 
 WorkItemID SimRunLoop::postAfter(double delay, std::function<void()> work) {
@@ -197,6 +209,21 @@ void SimRunLoop::setTrackingMode(bool tracking) {
 
 double SimRunLoop::now() const {
     return state_->clock;
+}
+
+std::optional<double> SimRunLoop::nextDeadline() const {
+    {
+        std::lock_guard lock(state_->postedMutex);
+        if (!state_->posted.empty())
+            return state_->clock;
+    }
+    auto& s = *state_;
+    for (const auto& [slot, entry] : s.queue) {
+        if (entry.isTimer && s.tracking && s.timers.at(entry.id).mode == RunLoopMode::defaultMode)
+            continue;
+        return std::max(slot.first, s.clock);
+    }
+    return std::nullopt;
 }
 
 bool SimRunLoop::isTimerValid(TimerID timer) const {

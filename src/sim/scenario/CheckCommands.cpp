@@ -180,10 +180,9 @@ void addCheckCommands(Runner& runner) {
         return [file, display](Runner& r) {
             if (!r.writesOutputs())
                 return;
-            render::ShotOptions options;
+            render::ShotOptions options = r.pictureOptions();
             options.path = r.outputPath(file);
             options.display = display;
-            options.panels = &r.desktop().panels();
             std::error_code ec;
             if (options.path.has_parent_path())
                 std::filesystem::create_directories(options.path.parent_path(), ec);

@@ -65,10 +65,11 @@ Runner::Action keyCommand(Args& args) {
     const auto name = args.positional("key name");
     if (!SimEvents::isKeyName(name))
         throw ScriptError("key: unknown key \"" + name +
-                          "\" (escape, return, tab, or one character)");
+                          "\" (escape, return, tab, f1 to f12, or one character)");
     const bool option = args.flag("option");
+    const bool command = args.flag("command");
     args.finish();
-    return [=](Runner& r) { r.desktop().events().key(name, option); };
+    return [=](Runner& r) { r.desktop().events().key(name, option, command); };
 }
 
 } // namespace

@@ -131,6 +131,12 @@ std::optional<std::string> writeTextFile(const std::filesystem::path& path, std:
     return std::nullopt;
 }
 
+render::ShotOptions Runner::pictureOptions() {
+    render::ShotOptions options;
+    options.panels = &desktop_->panels();
+    return options;
+}
+
 void Runner::settle() {
     desktop_->runLoop().runUntilIdle();
 }

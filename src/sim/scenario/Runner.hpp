@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/GridmereApp.hpp"
+#include "render/DesktopRenderer.hpp"
 #include "sim/Desktop.hpp"
 #include "sim/scenario/Script.hpp"
 
@@ -81,6 +82,10 @@ public:
     // The window a script names: "#N" by number, else the frontmost with that title.
     SimWindow& window(const std::string& name);
     const SimDisplay& display(const std::string& name);
+
+    // How the desktop is drawn, Gridmere's own windows and panels included: what `shot`
+    // writes and what `gridmere play` shows (without a path or a display).
+    render::ShotOptions pictureOptions();
 
     // Lets the run loop run what is posted and due now, without moving the clock.
     void settle();
