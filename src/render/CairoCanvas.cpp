@@ -306,16 +306,21 @@ bool CairoCanvas::paintBlurredBackdrop(const Rect& rect) {
     double unitX = 1, unitY = 0;
     cairo_user_to_device_distance(cr_, &unitX, &unitY);
     const double pixelsPerUnit = std::hypot(unitX, unitY);
-    const int radius =
-        std::clamp(static_cast<int>(std::lround(materialBlurPoints * pixelsPerUnit / 3)), 1, 64);
+    const int radius = static_cast<int>(
+        std::lround(std::clamp(materialBlurPoints * pixelsPerUnit / 3, 1.0, 64.0)));
     const double margin = 3.0 * radius;
     if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) ||
         !std::isfinite(maxY))
         return false;
-    const int x0 = std::clamp(static_cast<int>(std::floor(minX - margin)), 0, targetWidth);
-    const int y0 = std::clamp(static_cast<int>(std::floor(minY - margin)), 0, targetHeight);
-    const int x1 = std::clamp(static_cast<int>(std::ceil(maxX + margin)), 0, targetWidth);
-    const int y1 = std::clamp(static_cast<int>(std::ceil(maxY + margin)), 0, targetHeight);
+    // Clamped while still doubles: a panel far off the picture (a display arranged a long
+    // way from the one drawn) has device coordinates no int holds.
+    const auto pixel = [](double v, int limit) {
+        return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(limit)));
+    };
+    const int x0 = pixel(std::floor(minX - margin), targetWidth);
+    const int y0 = pixel(std::floor(minY - margin), targetHeight);
+    const int x1 = pixel(std::ceil(maxX + margin), targetWidth);
+    const int y1 = pixel(std::ceil(maxY + margin), targetHeight);
     if (x1 <= x0 || y1 <= y0)
         return false;
 

@@ -44,7 +44,8 @@ void paintShadow(cairo_t* cr, cairo_surface_t* group, const ShadowLayer& layer, 
     double unitX = 0, unitY = 1;
     cairo_user_to_device_distance(cr, &unitX, &unitY);
     const double pixelsPerPoint = std::hypot(unitX, unitY);
-    const int radius = std::max(1, static_cast<int>(std::lround(layer.blur * pixelsPerPoint / 3)));
+    const int radius =
+        static_cast<int>(std::lround(std::clamp(layer.blur * pixelsPerPoint / 3, 1.0, 512.0)));
 
     SurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS)

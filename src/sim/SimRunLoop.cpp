@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <string>
 #include <utility>
 
 namespace gridmere::sim {
@@ -249,13 +250,21 @@ void SimRunLoop::drainPosted() {
     }
 }
 
+void SimRunLoop::setRunLimit(std::optional<std::uint64_t> limit) {
+    runLimit_ = limit;
+}
+
 void SimRunLoop::runUntil(double end) {
     auto& s = *state_;
     drainPosted();
+    std::uint64_t ran = 0;
     for (;;) {
         auto it = s.nextDue(end);
         if (it == s.queue.end())
             break;
+        if (runLimit_ && ++ran > *runLimit_)
+            throw RunLoopOverrun("more than " + std::to_string(*runLimit_) +
+                                 " timers and work items fell due in one turn of the run loop");
         auto [slot, entry] = *it;
         s.queue.erase(it);
         // A late item (the clock was blocked past it, or it waited for tracking to

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 namespace gridmere::sim {
@@ -16,6 +17,12 @@ namespace gridmere::sim {
 // (runFor) or when the simulated system itself spends time (blockFor: a call that waits
 // for an unresponsive application). Due timers and delayed work run in deadline order
 // (ties in scheduling order); posted work runs in posting order before time moves on.
+// A turn of the loop ran more timers and work items than its limit allows.
+class RunLoopOverrun : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class SimRunLoop final : public RunLoop {
 public:
     explicit SimRunLoop(CallCounter& counter);
@@ -46,6 +53,12 @@ public:
     // common-mode timers fire in any mode (e.g. while a menu is tracking).
     void setTrackingMode(bool tracking);
 
+    // The most timers and work items one turn of the loop (runFor, runUntilIdle) may run;
+    // past it the turn stops with RunLoopOverrun. None by default. A script that waits a
+    // long time next to a very short repeating timer (a Mac would fire it 10,000 times a
+    // second) would otherwise keep its run busy for hours.
+    void setRunLimit(std::optional<std::uint64_t> limit);
+
     double now() const;
     // When the loop next has something to run: now while posted work waits, else the
     // deadline of the first timer or work item that may run in the current mode; none
@@ -71,6 +84,7 @@ private:
     void drainPosted();
 
     std::unique_ptr<State> state_;
+    std::optional<std::uint64_t> runLimit_;
     CallCounter& counter_;
     std::thread::id mainThread_;
 };

@@ -162,6 +162,23 @@ TEST_F(SimRunLoopTest, RepeatingTimerStaysOnItsGridAfterALongBlock) {
                                     Event{"tick", 5e9 + 1}));
 }
 
+TEST_F(SimRunLoopTest, ATurnThatRunsMoreThanItsLimitStops) {
+    int fires = 0;
+    loop.scheduleTimer(0.001, true, RunLoopMode::defaultMode, [&] { ++fires; });
+    loop.setRunLimit(100);
+
+    loop.runFor(0.1); // exactly the limit
+    EXPECT_EQ(fires, 100);
+    EXPECT_THROW(loop.runFor(1), RunLoopOverrun);
+    EXPECT_EQ(fires, 200);
+    // The stopped turn left the clock at its last fire; without a limit the loop runs
+    // whatever falls due.
+    EXPECT_DOUBLE_EQ(loop.now(), 0.2);
+    loop.setRunLimit(std::nullopt);
+    loop.runFor(1);
+    EXPECT_EQ(fires, 1200);
+}
+
 TEST_F(SimRunLoopTest, NonPositiveIntervalIsRaisedInsteadOfSpinning) {
     int fires = 0;
     loop.scheduleTimer(0, true, RunLoopMode::defaultMode, [&] { ++fires; });

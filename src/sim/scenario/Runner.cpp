@@ -14,6 +14,7 @@ namespace gridmere::sim {
 
 Runner::Runner(std::filesystem::path outDir, std::ostream& out)
     : outDir_(std::move(outDir)), out_(out), desktop_(std::make_unique<Desktop>(outDir_)) {
+    desktop_->runLoop().setRunLimit(maxFiresPerCommand);
     addDesktopCommands(*this);
     addCheckCommands(*this);
     addGridmereCommands(*this);

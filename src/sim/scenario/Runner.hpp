@@ -43,6 +43,10 @@ struct RunResult {
 // preferences are written to Library/Preferences in its folder at the end.
 class Runner {
 public:
+    // The most timers and work items one command may run (see SimRunLoop::setRunLimit):
+    // a `wait 1000000` with Gridmere's own timers runs about a fifth of it.
+    static constexpr std::uint64_t maxFiresPerCommand = 1'000'000;
+
     // A prepared command: its words are checked, this runs it.
     using Action = std::function<void(Runner&)>;
     // Reads a command's words (throwing ScriptError for bad ones) and returns its action.
