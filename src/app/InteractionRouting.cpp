@@ -1,5 +1,6 @@
 #include "app/AppCoordinator.hpp"
 #include "core/ScreenGeometry.hpp"
+#include "platform/Weakly.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -53,26 +54,19 @@ void AppCoordinator::wireZoomMonitor() {
         return self && self->isPointerInsidePopover();
     };
     monitor.onHoverEnter = [weak, runLoop](const Rect& frame, const AXElement& window) {
-        runLoop->post([weak, frame, window] {
-            if (auto self = weak.lock())
-                self->handleHover(frame, window);
-        });
+        runLoop->post(weakly(
+            weak, [frame, window](AppCoordinator& self) { self.handleHover(frame, window); }));
     };
     monitor.onHoverExit = [weak, runLoop] {
-        runLoop->post([weak] {
-            if (auto self = weak.lock())
-                self->handleHoverExit();
-        });
+        runLoop->post(weakly(weak, &AppCoordinator::handleHoverExit));
     };
     monitor.shouldIntercept = [weak] {
         auto self = weak.lock();
         return self && self->trueZoomEnabled_;
     };
     monitor.onClick = [weak, runLoop](const AXElement& window, const AXElement& button) {
-        runLoop->post([weak, window, button] {
-            if (auto self = weak.lock())
-                self->handleClick(window, button);
-        });
+        runLoop->post(weakly(
+            weak, [window, button](AppCoordinator& self) { self.handleClick(window, button); }));
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/RunLoop.hpp"
 #include "sim/CallCounter.hpp"
+#include "sim/PortLifetime.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,12 +25,12 @@ public:
     // A fixed date (2026-01-01 00:00:00 UTC) plus virtual time, so runs are reproducible.
     std::chrono::system_clock::time_point currentDate() override;
     bool isMainThread() override;
-    TimerID scheduleTimer(double interval, bool repeats, RunLoopMode mode,
-                          std::function<void()> block) override;
-    void invalidateTimer(TimerID timer) override;
+    // Dropping a timer's handle is counted as "RunLoop.invalidateTimer", a work item's as
+    // "RunLoop.cancel".
+    Registration scheduleTimer(double interval, bool repeats, RunLoopMode mode,
+                               std::function<void()> block) override;
     void post(std::function<void()> work) override;
-    WorkItemID postAfter(double delay, std::function<void()> work) override;
-    void cancel(WorkItemID item) override;
+    Registration postAfter(double delay, std::function<void()> work) override;
 
     // Driving the loop (main thread only).
     // Runs posted work, then every timer and work item due up to now + seconds, in order,
@@ -46,8 +47,10 @@ public:
     void setTrackingMode(bool tracking);
 
     double now() const;
-    // Whether the timer is scheduled and not invalidated.
-    bool isTimerValid(TimerID timer) const;
+    // Timers scheduled and not invalidated (a one-shot one counts until its block has run).
+    std::size_t timerCount() const;
+    // Work items neither run nor cancelled.
+    std::size_t workItemCount() const;
     std::size_t pendingCount() const; // timers + work items + posted work
 
     SimRunLoop(const SimRunLoop&) = delete;
@@ -57,6 +60,9 @@ public:
 private:
     // Timers, delayed work and the posted queue; defined in SimRunLoop.cpp.
     struct State;
+    using ID = std::uint64_t;
+    void invalidateTimer(ID timer);
+    void cancel(ID item);
     // Runs everything due up to `end` (see runFor); the clock never moves backwards.
     void runUntil(double end);
     void drainPosted();
@@ -64,6 +70,7 @@ private:
     std::unique_ptr<State> state_;
     CallCounter& counter_;
     std::thread::id mainThread_;
+    PortLifetime lifetime_;
 };
 
 } // namespace gridmere::sim
