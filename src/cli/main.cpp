@@ -1,6 +1,6 @@
 // The `gridmere` executable: hosts Gridmere on the simulated desktop and plays scenarios.
 
-#include "sim/scenario/Runner.hpp"
+#include "scenario/Runner.hpp"
 
 #include <CLI/CLI.hpp>
 #include <chrono>

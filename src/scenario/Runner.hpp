@@ -2,7 +2,7 @@
 
 #include "app/GridmereApp.hpp"
 #include "sim/Desktop.hpp"
-#include "sim/scenario/Script.hpp"
+#include "scenario/Script.hpp"
 
 #include <filesystem>
 #include <functional>

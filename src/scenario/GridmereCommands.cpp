@@ -2,7 +2,7 @@
 
 #include "core/Layout.hpp"
 #include "sim/SimAccessibility.hpp"
-#include "sim/scenario/Runner.hpp"
+#include "scenario/Runner.hpp"
 
 #include <cmath>
 

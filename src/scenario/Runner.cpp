@@ -1,6 +1,6 @@
-#include "sim/scenario/Runner.hpp"
+#include "scenario/Runner.hpp"
 
-#include "sim/scenario/Dump.hpp"
+#include "scenario/Dump.hpp"
 
 #include <algorithm>
 #include <charconv>
