@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/GridmereApp.hpp"
-#include "sim/Desktop.hpp"
 #include "scenario/Script.hpp"
+#include "sim/Desktop.hpp"
 
 #include <filesystem>
 #include <functional>
