@@ -17,10 +17,15 @@ set(GRIDMERE_LAYER_host platform)
 set(GRIDMERE_LAYER_sim host platform)
 # The renderer reads the simulated desktop's state to draw it.
 set(GRIDMERE_LAYER_render sim platform)
-set(GRIDMERE_LAYER_scenario app ui display accessibility core platform sim render)
-set(GRIDMERE_LAYER_cli scenario)
+# The scenario language drives Gridmere on the simulated desktop, draws shots and writes
+# the run's files through the host's atomic writes.
+set(GRIDMERE_LAYER_scenario app ui display accessibility core platform sim render host)
+# The interactive host: the scenario language's desktop in a real window.
+set(GRIDMERE_LAYER_play scenario app sim render platform)
+set(GRIDMERE_LAYER_cli scenario play)
 
-set(GRIDMERE_LAYERS platform core accessibility display ui app host sim render scenario cli)
+set(GRIDMERE_LAYERS
+  platform core accessibility display ui app host sim render scenario play cli)
 
 # gridmere_forbidden_layers(<layer> <out-var>): the layers <layer> may not include.
 function(gridmere_forbidden_layers layer out)
