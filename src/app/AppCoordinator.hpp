@@ -8,6 +8,7 @@
 #include "display/ProfileStore.hpp"
 #include "display/TopologyRecallService.hpp"
 #include "platform/Platform.hpp"
+#include "platform/Registration.hpp"
 #include "ui/LayoutPopoverController.hpp"
 
 #include <cstdint>
@@ -37,7 +38,6 @@ public:
     // Creates the services in their fixed order; starts nothing.
     static std::shared_ptr<AppCoordinator> create(Platform& platform);
     // Stops the permission poll; the services stop with their own destruction.
-    ~AppCoordinator();
 
     // Start-up: logs the start line on every call; the rest runs once.
     void start();
@@ -55,13 +55,12 @@ public:
     void setTrueZoomEnabled(bool enabled);
 
     // Observers are told after each assignment and then read the state they need.
-    ObserverID addObserver(std::function<void()> observer);
-    void removeObserver(ObserverID id);
+    Registration addObserver(std::function<void()> observer);
 
     bool started() const { return started_; }
     // Whether startServices() has run (it runs at most once).
     bool servicesStarted() const { return servicesStarted_; }
-    bool permissionPollActive() const { return permissionTimer_.has_value(); }
+    bool permissionPollActive() const { return static_cast<bool>(permissionTimer_); }
 
     // Interaction routing (InteractionRouting.cpp).
     // Moves the window into zone `zone` of `layout` on its screen; for layouts of two or
@@ -114,7 +113,7 @@ private:
     bool clickInterceptionActive_ = false;
     bool hoverPopoverEnabled_ = true;
     bool trueZoomEnabled_ = true;
-    std::optional<TimerID> permissionTimer_;
+    Registration permissionTimer_;
     bool started_ = false;
     bool servicesStarted_ = false;
 

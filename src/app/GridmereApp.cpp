@@ -1,13 +1,11 @@
 #include "app/GridmereApp.hpp"
 
+#include "platform/Weakly.hpp"
+
 namespace gridmere {
 
 GridmereApp::GridmereApp(Platform& platform) : app_(AppCoordinator::create(platform)) {
-    std::weak_ptr<AppCoordinator> weak = app_;
-    platform.runLoop.post([weak] {
-        if (auto app = weak.lock())
-            app->start();
-    });
+    platform.runLoop.post(weakly(std::weak_ptr(app_), &AppCoordinator::start));
 }
 
 } // namespace gridmere

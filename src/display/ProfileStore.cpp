@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <nlohmann/json.hpp>
@@ -265,16 +266,14 @@ std::optional<std::string> ProfileStore::encode(const std::vector<DisplayProfile
 }
 
 ProfileStore::ProfileStore(Platform& platform, std::optional<std::filesystem::path> fileURL)
-    : ProfileStore(platform.fileSystem, platform.log, std::move(fileURL),
-                   [&runLoop = platform.runLoop] { return runLoop.currentDate(); }) {}
+    : ProfileStore(platform.fileSystem, platform.log, platform.runLoop, std::move(fileURL)) {}
 
-ProfileStore::ProfileStore(FileSystem& fileSystem, Log& log,
-                           std::optional<std::filesystem::path> fileURL, WallClock wallClock)
+ProfileStore::ProfileStore(FileSystem& fileSystem, Log& log, RunLoop& runLoop,
+                           std::optional<std::filesystem::path> fileURL)
     : fileSystem_(fileSystem), log_(log),
       url_(fileURL ? std::move(*fileURL)
                    : fileSystem.applicationSupportDirectory() / "Gridmere" / "profiles.json"),
-      wallClock_(wallClock ? std::move(wallClock)
-                           : WallClock([] { return std::chrono::system_clock::now(); })) {
+      runLoop_(runLoop) {
     load();
 }
 
@@ -359,7 +358,7 @@ bool ProfileStore::keepUnreadableFile() {
     }
     // "profiles.unreadable-20240315T142501Z.json", numbered when a copy of that second
     // is already there: an earlier kept file is never replaced.
-    const auto stamp = fileTimestamp(wallClock_());
+    const auto stamp = fileTimestamp(runLoop_.currentDate());
     const auto stem = url_.stem().string() + ".unreadable-" + stamp;
     const auto extension = url_.extension().string();
     auto kept = url_.parent_path() / (stem + extension);

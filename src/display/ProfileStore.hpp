@@ -6,9 +6,7 @@
 #include "platform/Log.hpp"
 #include "platform/Platform.hpp"
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,14 +21,11 @@ namespace gridmere {
 // every change.
 class ProfileStore {
 public:
-    using WallClock = std::function<std::chrono::system_clock::time_point()>;
-
     // Without a path the file is "Gridmere/profiles.json" in the application-support folder.
     explicit ProfileStore(Platform& platform, std::optional<std::filesystem::path> fileURL = {});
-    // `wallClock` dates the name under which an unreadable file is kept (system clock when
-    // empty).
-    ProfileStore(FileSystem& fileSystem, Log& log,
-                 std::optional<std::filesystem::path> fileURL = {}, WallClock wallClock = {});
+    // The run loop's date names the copy of an unreadable file; there is no other clock.
+    ProfileStore(FileSystem& fileSystem, Log& log, RunLoop& runLoop,
+                 std::optional<std::filesystem::path> fileURL = {});
 
     ProfileStore(const ProfileStore&) = delete;
     ProfileStore& operator=(const ProfileStore&) = delete;
@@ -70,7 +65,7 @@ private:
     FileSystem& fileSystem_;
     Log& log_;
     const std::filesystem::path url_;
-    WallClock wallClock_;
+    RunLoop& runLoop_;
 
     mutable std::mutex lock_; // guards profiles_
     std::unordered_map<std::string, DisplayProfile> profiles_;

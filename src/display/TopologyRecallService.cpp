@@ -1,6 +1,7 @@
 #include "display/TopologyRecallService.hpp"
 
 #include "core/UnicodeText.hpp"
+#include "platform/Weakly.hpp"
 
 #include <bit>
 #include <cmath>
@@ -147,22 +148,21 @@ TopologyRecallService::TopologyRecallService(Platform& platform,
       monitor_(std::move(monitor)), currentSignature_(TopologySignature::current(platform)),
       captureSuspendedUntil_(-std::numeric_limits<double>::infinity()) {}
 
-TopologyRecallService::~TopologyRecallService() {
-    if (idleTimer_)
-        platform_.runLoop.invalidateTimer(*idleTimer_);
-}
-
 void TopologyRecallService::start() {
     store_->ensureProfile(currentSignature_);
-    monitor_->onTopologyWillChange = [weak = weak_from_this()] {
-        if (auto self = weak.lock())
-            self->topologyWillChange();
-    };
-    monitor_->onTopologyChanged = [weak = weak_from_this()](const TopologySignature& signature) {
-        if (auto self = weak.lock())
-            self->topologyDidChange(signature);
-    };
+    monitor_->onTopologyWillChange =
+        weakly(weak_from_this(), &TopologyRecallService::topologyWillChange);
+    monitor_->onTopologyChanged =
+        weakly(weak_from_this(), &TopologyRecallService::topologyDidChange);
     monitor_->start();
+    if (!monitoring_)
+        monitoring_ = Registration([monitor = std::weak_ptr(monitor_)] {
+            if (auto m = monitor.lock()) {
+                m->stop();
+                m->onTopologyWillChange = nullptr;
+                m->onTopologyChanged = nullptr;
+            }
+        });
     scheduleTimer();
 }
 
@@ -215,18 +215,13 @@ void TopologyRecallService::topologyDidChange(const TopologySignature& signature
 }
 
 void TopologyRecallService::scheduleTimer() {
-    if (idleTimer_) {
-        platform_.runLoop.invalidateTimer(*idleTimer_);
-        idleTimer_.reset();
-    }
+    idleTimer_.reset();
     const double interval = autoCaptureInterval();
     if (!(interval > 0))
         return;
-    idleTimer_ = platform_.runLoop.scheduleTimer(interval, true, RunLoopMode::defaultMode,
-                                                 [weak = weak_from_this()] {
-                                                     if (auto self = weak.lock())
-                                                         self->idleTick();
-                                                 });
+    idleTimer_ =
+        platform_.runLoop.scheduleTimer(interval, true, RunLoopMode::defaultMode,
+                                        weakly(weak_from_this(), &TopologyRecallService::idleTick));
 }
 
 void TopologyRecallService::idleTick() {

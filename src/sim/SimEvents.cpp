@@ -45,25 +45,23 @@ Point SimEvents::mouseLocation() {
     return world_.pointerCocoa();
 }
 
-std::optional<EventMonitorToken>
-SimEvents::addGlobalMonitor(EventMask mask, std::function<void(EventRef)> handler) {
+Registration SimEvents::addGlobalMonitor(EventMask mask, std::function<void(EventRef)> handler) {
     counter_.count("Events.addGlobalMonitor");
     if (mask == 0 || !handler)
-        return std::nullopt;
-    const EventMonitorToken token = nextRef_++;
+        return {};
+    const auto token = nextRef_++;
     monitors_.emplace(token, Monitor{mask, std::move(handler)});
-    return token;
+    return lifetime_.registration([this, token] { removeMonitor(token); });
 }
 
-void SimEvents::removeMonitor(EventMonitorToken monitor) {
+void SimEvents::removeMonitor(std::uint64_t monitor) {
     counter_.count("Events.removeMonitor");
     monitors_.erase(monitor);
 }
 
-std::optional<EventTapRef> SimEvents::tapCreate(EventTapLocation /*location*/,
-                                                EventTapPlacement placement,
-                                                EventTapOptions options, EventMask mask,
-                                                EventTapCallback callback, void* userInfo) {
+std::optional<EventTap> SimEvents::tapCreate(EventTapLocation /*location*/,
+                                             EventTapPlacement placement, EventTapOptions options,
+                                             EventMask mask, EventTapCallback callback) {
     counter_.count("Events.tapCreate");
     // The system lets only a process the user allowed to watch input see it first.
     if (!world_.granted(Permission::inputMonitoring) || !callback)
@@ -72,14 +70,16 @@ std::optional<EventTapRef> SimEvents::tapCreate(EventTapLocation /*location*/,
     tap.ref = nextRef_++;
     tap.options = options;
     tap.mask = mask;
-    tap.callback = callback;
-    tap.userInfo = userInfo;
+    tap.callback = std::move(callback);
     const auto ref = tap.ref;
     if (placement == EventTapPlacement::headInsert)
         taps_.insert(taps_.begin(), std::move(tap));
     else
         taps_.push_back(std::move(tap));
-    return ref;
+    return EventTap{ref, lifetime_.registration([this, ref] {
+                        tapEnable(ref, false);
+                        machPortInvalidate(ref);
+                    })};
 }
 
 RunLoopSourceRef SimEvents::machPortCreateRunLoopSource(EventTapRef ref) {
@@ -90,12 +90,13 @@ RunLoopSourceRef SimEvents::machPortCreateRunLoopSource(EventTapRef ref) {
     return source;
 }
 
-void SimEvents::runLoopAddSource(RunLoopSourceRef source, RunLoopMode mode) {
+Registration SimEvents::runLoopAddSource(RunLoopSourceRef source, RunLoopMode mode) {
     counter_.count("Events.runLoopAddSource");
     if (auto* tap = tapWithSource(source))
         if (std::find(tap->sourceModes.begin(), tap->sourceModes.end(), mode) ==
             tap->sourceModes.end())
             tap->sourceModes.push_back(mode);
+    return lifetime_.registration([this, source, mode] { runLoopRemoveSource(source, mode); });
 }
 
 void SimEvents::runLoopRemoveSource(RunLoopSourceRef source, RunLoopMode mode) {
@@ -180,7 +181,9 @@ void SimEvents::dispatch(SimEvent event) {
             notice.type = *tap->pendingNotice;
             notice.locationAX = event.locationAX;
             tap->pendingNotice.reset();
-            tap->callback(nullptr, notice.type, &notice, tap->userInfo);
+            // A copy: the callback may take its own tap down while it runs.
+            auto callback = tap->callback;
+            callback(notice.type, &notice);
             tap = findTap(ref);
             if (!tap)
                 continue;
@@ -188,7 +191,8 @@ void SimEvents::dispatch(SimEvent event) {
         if (!tap->enabled)
             continue;
         const bool listenOnly = tap->options == EventTapOptions::listenOnly;
-        EventRef result = tap->callback(nullptr, event.type, &event, tap->userInfo);
+        auto callback = tap->callback;
+        EventRef result = callback(event.type, &event);
         if (listenOnly)
             continue;
         if (!result)
@@ -268,7 +272,7 @@ void SimEvents::deliver(const SimEvent& event) {
 
     if (d.own)
         return;
-    std::vector<EventMonitorToken> tokens;
+    std::vector<std::uint64_t> tokens;
     for (const auto& [token, monitor] : monitors_)
         if (inMask(monitor.mask, event.type))
             tokens.push_back(token);

@@ -195,8 +195,9 @@ public:
         fade_ = Fade{from, now, std::max(group.duration, 0.0), group.timing};
         // The completion waits for the group's time to pass and then for a turn of the run
         // loop of its own, even for a group without duration.
+        // Nothing cancels a completion: the handle is let go.
         if (completion)
-            (void)state->runLoop.postAfter(fade_->duration, std::move(completion));
+            state->runLoop.postAfter(fade_->duration, std::move(completion)).release();
     }
 
     void makeKeyWindow() override {

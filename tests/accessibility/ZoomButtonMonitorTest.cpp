@@ -414,9 +414,11 @@ TEST_F(MonitorTest, StopForgetsAHoverSilently) {
 TEST_F(MonitorTest, AMonitorThatIsGoneLeavesNothingBehind) {
     startMonitor();
     move(centre(green(left))); // a dwell timer is running
+    ASSERT_EQ(desktop.runLoop().timerCount(), 1u);
     monitor.reset();
     EXPECT_EQ(desktop.events().monitorCount(), 0u);
     EXPECT_EQ(desktop.events().tapCount(), 0u);
+    EXPECT_EQ(desktop.runLoop().timerCount(), 0u);
     wait(1);
     desktop.events().click(false, false, centre(green(left)));
     EXPECT_THAT(enters, IsEmpty());

@@ -2,6 +2,7 @@
 
 #include "sim/SimFileSystem.hpp"
 #include "sim/SimLog.hpp"
+#include "sim/SimRunLoop.hpp"
 #include "support/TestFolder.hpp"
 
 #include <chrono>
@@ -27,12 +28,10 @@ using ::testing::StartsWith;
 const std::string panelUUID = "37D8832A-2D66-02CA-B9F7-8F30A301B230";
 const std::string externalUUID = "9F2C4E61-7A0B-4C3D-8E5F-1A2B3C4D5E6F";
 
-// 2024-03-15 14:25:01 UTC, the wall clock of every store made here.
-std::chrono::system_clock::time_point fixedNow() {
-    using namespace std::chrono;
-    return sys_days{year{2024} / March / 15} + hours{14} + minutes{25} + seconds{1};
-}
-const char* keptName = "profiles.unreadable-20240315T142501Z.json";
+// The run loop's date when a store made here keeps a file: the simulated clock starts at
+// 2026-01-01 00:00:00 UTC and the fixture moves it on to 14:25:01.
+constexpr double runLoopTime = 14 * 3600 + 25 * 60 + 1;
+const char* keptName = "profiles.unreadable-20260101T142501Z.json";
 
 class ProfileStoreTest : public ::testing::Test {
 protected:
@@ -45,9 +44,10 @@ protected:
         log = std::make_unique<sim::SimLog>(counter, [] { return 0.0; });
         folder = files->applicationSupportDirectory() / "Gridmere";
         file = folder / "profiles.json";
+        runLoop.blockFor(runLoopTime);
     }
     std::unique_ptr<ProfileStore> makeStore() {
-        return std::make_unique<ProfileStore>(*files, *log, std::nullopt, fixedNow);
+        return std::make_unique<ProfileStore>(*files, *log, runLoop, std::nullopt);
     }
 
     static std::string read(const fs::path& path) {
@@ -67,6 +67,7 @@ protected:
     }
 
     sim::CallCounter counter;
+    sim::SimRunLoop runLoop{counter};
     fs::path folder, file;
     std::unique_ptr<sim::SimFileSystem> files;
     std::unique_ptr<sim::SimLog> log;
@@ -339,7 +340,7 @@ TEST_F(ProfileStoreTest, AnEarlierKeptCopyIsNeverReplaced) {
     auto store = makeStore();
     store->ensureProfile(builtInOnly());
 
-    const auto second = "profiles.unreadable-20240315T142501Z-2.json";
+    const auto second = "profiles.unreadable-20260101T142501Z-2.json";
     EXPECT_THAT(folderEntries(), ElementsAre("profiles.json", second, keptName));
     EXPECT_EQ(read(folder / keptName), "kept last time");
     EXPECT_EQ(read(folder / second), "garbage");

@@ -345,14 +345,19 @@ TEST_F(RecallTest, StartingTwiceKeepsOneTimer) {
     EXPECT_EQ(desk->displays().registrationCount(), 1u);
 }
 
-TEST_F(RecallTest, ADroppedServiceIgnoresItsTimerAndTheMonitor) {
+TEST_F(RecallTest, ADroppedServiceStopsItsTimerAndTheMonitor) {
     const auto editor = launch("Editor");
     open(editor, "A", {100, 100, 600, 400});
     makeService();
     service->start();
+    ASSERT_EQ(loop().timerCount(), 1u);
     std::weak_ptr<TopologyRecallService> weak = service;
     service.reset();
     EXPECT_TRUE(weak.expired());
+    // What it started went with it: the timer and the monitor it started.
+    EXPECT_EQ(loop().timerCount(), 0u);
+    EXPECT_FALSE(monitor->isStarted());
+    EXPECT_EQ(desk->displays().registrationCount(), 0u);
     attachStudio();
     loop().runFor(30);
     EXPECT_EQ(writes(), 1u);

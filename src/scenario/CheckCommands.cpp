@@ -1,8 +1,8 @@
 // The commands that check what happened and record it: expect, dump, shot.
 
 #include "render/DesktopRenderer.hpp"
-#include "sim/scenario/Dump.hpp"
-#include "sim/scenario/Runner.hpp"
+#include "scenario/Dump.hpp"
+#include "scenario/Runner.hpp"
 
 #include <cmath>
 #include <fstream>

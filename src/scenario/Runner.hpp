@@ -2,8 +2,8 @@
 
 #include "app/GridmereApp.hpp"
 #include "render/DesktopRenderer.hpp"
+#include "scenario/Script.hpp"
 #include "sim/Desktop.hpp"
-#include "sim/scenario/Script.hpp"
 
 #include <atomic>
 #include <cstdint>

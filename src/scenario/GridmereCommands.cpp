@@ -1,8 +1,8 @@
 // What a person does through Gridmere's own interface, for a script.
 
 #include "core/Layout.hpp"
+#include "scenario/Runner.hpp"
 #include "sim/SimAccessibility.hpp"
-#include "sim/scenario/Runner.hpp"
 #include "ui/LayoutPopoverController.hpp"
 
 #include <cmath>

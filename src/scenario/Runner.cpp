@@ -1,7 +1,7 @@
-#include "sim/scenario/Runner.hpp"
+#include "scenario/Runner.hpp"
 
 #include "host/DiskFiles.hpp"
-#include "sim/scenario/Dump.hpp"
+#include "scenario/Dump.hpp"
 
 #include <algorithm>
 #include <cerrno>

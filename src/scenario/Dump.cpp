@@ -1,8 +1,8 @@
-#include "sim/scenario/Dump.hpp"
+#include "scenario/Dump.hpp"
 
 #include "display/TopologyRecallService.hpp"
 #include "display/TopologySignature.hpp"
-#include "sim/scenario/Runner.hpp"
+#include "scenario/Runner.hpp"
 #include "ui/LayoutPopoverController.hpp"
 
 namespace gridmere::sim {
