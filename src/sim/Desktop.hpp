@@ -8,6 +8,7 @@
 #include "sim/SimEvents.hpp"
 #include "sim/SimFileSystem.hpp"
 #include "sim/SimLog.hpp"
+#include "sim/SimPanels.hpp"
 #include "sim/SimPreferences.hpp"
 #include "sim/SimRunLoop.hpp"
 #include "sim/SimWindowList.hpp"
@@ -42,6 +43,7 @@ public:
     SimPermissions& permissions() { return permissions_; }
     SimEvents& events() { return events_; }
     SimApplication& application() { return application_; }
+    SimPanels& panels() { return panels_; }
 
 private:
     // Declaration order is construction order: the counter and the world first, the
@@ -58,6 +60,7 @@ private:
     SimLog log_;
     SimWorkspace workspace_;
     SimPermissions permissions_;
+    SimPanels panels_;
     SimEvents events_;
     SimApplication application_;
     Platform platform_;
