@@ -264,6 +264,12 @@ void ZoomButtonMonitor::scheduleExit() {
             if (self.isPointerInsideOverlay && self.isPointerInsideOverlay())
                 return;
             self.resetHover(true);
+            // No hit test runs during a hover, so a pointer that went from this button to
+            // another one within the grace (or followed its button to where True Zoom moved
+            // it) would get no hover until it moved again: look once at where it is now,
+            // unless the report stopped the monitor.
+            if (self.moveMonitor_)
+                self.handleMove(true);
         }));
 }
 

@@ -35,7 +35,9 @@ public:
     // at once. A stored profile keeps its name even when the default would now differ.
     DisplayProfile ensureProfile(const TopologySignature& signature);
     // Replaces any profile with the same id and rewrites the file. A failed write is
-    // logged; the change stays in memory either way.
+    // logged (a profile that cannot be encoded once, until a write succeeds again); the
+    // change stays in memory either way. Safe from any thread: the file always ends with
+    // the state of the last save.
     void save(const DisplayProfile& profile);
 
     static std::string defaultName(const TopologySignature& signature);
@@ -56,6 +58,7 @@ public:
 
 private:
     void load();
+    // Called with writeLock_ held.
     void write(std::unordered_map<std::string, DisplayProfile> snapshot);
     // Moves a file that was there at start-up but could not be read out of the way of the
     // first write, so that a damaged file is never silently replaced. False when it had
@@ -70,8 +73,11 @@ private:
     mutable std::mutex lock_; // guards profiles_
     std::unordered_map<std::string, DisplayProfile> profiles_;
 
-    std::mutex writeLock_; // orders writes and guards unreadableAtLoad_
-    bool unreadableAtLoad_ = false;
+    // Taken for a whole save, before lock_: orders the writes and guards the two below.
+    std::mutex writeLock_;
+    // Why the file found at start-up could not be read; none when it was read or absent.
+    std::optional<std::string> unreadableAtLoad_;
+    bool encodeFailureLogged_ = false;
 };
 
 } // namespace gridmere

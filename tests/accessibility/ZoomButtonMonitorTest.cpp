@@ -303,6 +303,23 @@ TEST_F(MonitorTest, LeavingTheButtonEndsTheHoverAfterTheGraceFromTheFirstMoveOut
     EXPECT_EQ(exits, 1);
 }
 
+TEST_F(MonitorTest, APointerThatReachedAnotherButtonWithinTheGraceGetsItsOwnHover) {
+    startMonitor();
+    hover(left);
+    wait(0.5);
+    // One move, straight onto the other window's green button, and then stillness: the
+    // hover of the first button ends, and the pointer is looked at once more.
+    move(centre(green(right)));
+    EXPECT_EQ(logged("hit zoom button"), 1u) << "no hit test during a hover";
+    wait(ZoomButtonMonitor::exitGrace + 0.001);
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(logged("hit zoom button"), 2u);
+    wait(ZoomButtonMonitor::dwell);
+    ASSERT_EQ(enters.size(), 2u);
+    EXPECT_EQ(enters[1].window, right);
+    EXPECT_EQ(enters[1].frame, green(right));
+}
+
 TEST_F(MonitorTest, ComingBackWithinTheGraceKeepsTheHover) {
     startMonitor();
     hover(left);
