@@ -99,11 +99,6 @@ double fontSize(TextStyleName style) {
     return 13;
 }
 
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
-
 // One pass of a box blur along rows (step 1) or columns (step = stride in pixels).
 void boxPass(std::uint32_t* line, int count, int step, int radius,
              std::vector<std::uint32_t>& tmp) {
@@ -250,17 +245,9 @@ void CairoCanvas::drawImage(const Image& image, const Rect& box) {
             static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) ||
         !(box.absWidth() > 0) || !(box.absHeight() > 0))
         return;
-    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height));
+    const auto surface = copyToSurface(image.pixels.data(), image.width, image.height);
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return;
-    cairo_surface_flush(surface.get());
-    auto* data = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    for (int y = 0; y < image.height; ++y)
-        std::copy_n(
-            image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width, image.width,
-            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride));
-    cairo_surface_mark_dirty(surface.get());
 
     const double k = std::min(box.absWidth() / image.width, box.absHeight() / image.height);
     const double w = image.width * k;

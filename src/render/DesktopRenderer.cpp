@@ -34,13 +34,6 @@ constexpr double clockSlot = 86;
 constexpr double controlCenterSlot = 32;
 constexpr double statusItemWidth = 32;
 
-struct CairoDeleter {
-    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, CairoDeleter>;
-using ContextPtr = std::unique_ptr<cairo_t, CairoDeleter>;
-
 struct Wallpaper {
     std::uint32_t from; // top-left
     std::uint32_t to;   // bottom-right
@@ -715,19 +708,10 @@ std::string writePng(const Bitmap& bitmap, const std::filesystem::path& path) {
         bitmap.pixels.size() !=
             static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height))
         return "the bitmap is empty or damaged";
-    SurfacePtr surface(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height));
+    const auto surface = copyToSurface(bitmap.pixels.data(), bitmap.width, bitmap.height);
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return std::string("cannot make the image: ") +
                cairo_status_to_string(cairo_surface_status(surface.get()));
-    cairo_surface_flush(surface.get());
-    unsigned char* data = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    for (int y = 0; y < bitmap.height; ++y)
-        std::copy_n(
-            bitmap.pixels.begin() + static_cast<std::ptrdiff_t>(y) * bitmap.width, bitmap.width,
-            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride));
-    cairo_surface_mark_dirty(surface.get());
     const cairo_status_t written = cairo_surface_write_to_png(surface.get(), path.c_str());
     if (written != CAIRO_STATUS_SUCCESS)
         return "cannot write " + path.string() + ": " + cairo_status_to_string(written);

@@ -142,6 +142,21 @@ void drawSoftShadow(cairo_t* cr, const Rect& shape, double blur, Point offset, d
     cairo_surface_destroy(mask);
 }
 
+SurfacePtr copyToSurface(const std::uint32_t* pixels, int width, int height) {
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return surface;
+    cairo_surface_flush(surface.get());
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    for (int y = 0; y < height; ++y)
+        std::copy_n(
+            pixels + static_cast<std::ptrdiff_t>(y) * width, width,
+            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride));
+    cairo_surface_mark_dirty(surface.get());
+    return surface;
+}
+
 namespace {
 
 struct GObjectDeleter {
