@@ -39,6 +39,7 @@ inline constexpr EventMask mouseMoved = eventMaskBit(EventType::mouseMoved);
 // CGEventFlags bits used here.
 namespace eventflags {
 inline constexpr std::uint64_t maskAlternate = 0x80000; // kCGEventFlagMaskAlternate: Option
+inline constexpr std::uint64_t maskCommand = 0x100000;  // kCGEventFlagMaskCommand
 } // namespace eventflags
 
 // CGEventTapLocation, CGEventTapPlacement, CGEventTapOptions.

@@ -9,6 +9,7 @@
 #include "platform/Permissions.hpp"
 #include "platform/Preferences.hpp"
 #include "platform/RunLoop.hpp"
+#include "platform/StatusBar.hpp"
 #include "platform/WindowList.hpp"
 #include "platform/Workspace.hpp"
 
@@ -28,6 +29,7 @@ struct Platform {
     Permissions& permissions;
     Events& events;
     Application& application;
+    StatusBar& statusBar;
 };
 
 } // namespace gridmere

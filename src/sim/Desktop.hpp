@@ -10,6 +10,7 @@
 #include "sim/SimLog.hpp"
 #include "sim/SimPreferences.hpp"
 #include "sim/SimRunLoop.hpp"
+#include "sim/SimStatusBar.hpp"
 #include "sim/SimWindowList.hpp"
 #include "sim/SimWorkspace.hpp"
 #include "sim/World.hpp"
@@ -42,6 +43,7 @@ public:
     SimPermissions& permissions() { return permissions_; }
     SimEvents& events() { return events_; }
     SimApplication& application() { return application_; }
+    SimStatusBar& statusBar() { return statusBar_; }
 
 private:
     // Declaration order is construction order: the counter and the world first, the
@@ -60,6 +62,7 @@ private:
     SimPermissions permissions_;
     SimEvents events_;
     SimApplication application_;
+    SimStatusBar statusBar_;
     Platform platform_;
 };
 

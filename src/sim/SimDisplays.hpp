@@ -73,6 +73,8 @@ public:
     // The screen of one display, as screens() lists it.
     Screen screenOf(const SimDisplay& display) const;
 
+    std::size_t observerCount() const { return observers_->size(); }
+
 private:
     using Observers = std::map<ObserverToken, std::function<void()>>;
     void notify();

@@ -197,6 +197,19 @@ void SimEvents::dispatch(SimEvent event) {
 
 void SimEvents::deliver(const SimEvent& event) {
     Delivery d{event.type, event.flags, event.locationAX, event.key, 0, false};
+    if (statusBar_) {
+        const bool taken = isMouse(event.type)
+                               ? statusBar_->handleMouse(event.type, event.locationAX)
+                               : statusBar_->handleKey(event.type, event.key, event.flags);
+        if (taken) {
+            // Bound for Gridmere's menu: no window and no other application's monitor.
+            d.own = true;
+            deliveries_.push_back(d);
+            if (event.type == EventType::leftMouseDown || event.type == EventType::leftMouseUp)
+                press_.reset();
+            return;
+        }
+    }
     std::optional<HitResult> hit;
     if (isMouse(event.type)) {
         hit = world_.hitTest(event.locationAX);
@@ -300,13 +313,14 @@ bool SimEvents::isKeyName(const std::string& name) {
     return name == "escape" || name == "return" || name == "tab" || name.size() == 1;
 }
 
-void SimEvents::key(const std::string& name, bool option) {
+void SimEvents::key(const std::string& name, bool option, bool command) {
     if (!isKeyName(name))
         throw std::invalid_argument("unknown key: " + name);
     for (auto type : {EventType::keyDown, EventType::keyUp}) {
         SimEvent e;
         e.type = type;
-        e.flags = option ? eventflags::maskAlternate : 0;
+        e.flags =
+            (option ? eventflags::maskAlternate : 0) | (command ? eventflags::maskCommand : 0);
         e.locationAX = world_.pointer();
         e.key = name;
         dispatch(e);

@@ -3,6 +3,7 @@
 #include "platform/Events.hpp"
 #include "sim/CallCounter.hpp"
 #include "sim/SimRunLoop.hpp"
+#include "sim/SimStatusBar.hpp"
 #include "sim/World.hpp"
 
 #include <cstdint>
@@ -83,8 +84,12 @@ public:
     void mouseDown(bool option = false, bool right = false);
     void mouseUp(bool option = false, bool right = false);
     // Presses and releases a key: "escape", "return", "tab" or one character.
-    void key(const std::string& name, bool option = false);
+    void key(const std::string& name, bool option = false, bool command = false);
     static bool isKeyName(const std::string& name);
+
+    // The menu bar sees events after the taps and before any window: a click on a status
+    // item, and everything while a menu is open, goes to it (as an event for Gridmere).
+    void setStatusBar(SimStatusBar* statusBar) { statusBar_ = statusBar; }
 
     // --- Faults -----------------------------------------------------------------------
     // The system disables every enabled tap; each hears of it, through the disabled
@@ -141,6 +146,7 @@ private:
     std::uint64_t nextRef_ = 1;
     std::optional<Press> press_;
     std::vector<Delivery> deliveries_;
+    SimStatusBar* statusBar_ = nullptr;
 };
 
 } // namespace gridmere::sim

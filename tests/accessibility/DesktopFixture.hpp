@@ -76,7 +76,8 @@ protected:
                       desktop.runLoop(),       desktop.preferences(),
                       desktop.fileSystem(),    desktop.log(),
                       desktop.workspace(),     desktop.permissions(),
-                      desktop.events(),        desktop.application()};
+                      desktop.events(),        desktop.application(),
+                      desktop.statusBar()};
     WindowAccessor accessor{platform};
 };
 

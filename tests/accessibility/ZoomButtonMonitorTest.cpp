@@ -147,7 +147,8 @@ protected:
     Platform platform{accessibility,         desktop.windowList(), desktop.displays(),
                       desktop.screens(),     desktop.runLoop(),    desktop.preferences(),
                       desktop.fileSystem(),  desktop.log(),        desktop.workspace(),
-                      desktop.permissions(), desktop.events(),     desktop.application()};
+                      desktop.permissions(), desktop.events(),     desktop.application(),
+                      desktop.statusBar()};
     std::int32_t pid = 0;
     std::uint32_t left = 0;
     std::uint32_t right = 0;

@@ -48,8 +48,9 @@ Runner::Action keyCommand(Args& args) {
         throw ScriptError("key: unknown key \"" + name +
                           "\" (escape, return, tab, or one character)");
     const bool option = args.flag("option");
+    const bool command = args.flag("command");
     args.finish();
-    return [=](Runner& r) { r.desktop().events().key(name, option); };
+    return [=](Runner& r) { r.desktop().events().key(name, option, command); };
 }
 
 } // namespace
