@@ -8,6 +8,7 @@
 #include "display/ProfileStore.hpp"
 #include "display/TopologyRecallService.hpp"
 #include "platform/Platform.hpp"
+#include "ui/LayoutPopoverController.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -71,6 +72,7 @@ public:
 
     WindowAccessor& accessor() { return *accessor_; }
     ZoomButtonMonitor& zoomMonitor() { return *zoomMonitor_; }
+    LayoutPopoverController& popover() { return *popover_; }
     DisplayTopologyMonitor& topologyMonitor() { return *topologyMonitor_; }
     ProfileStore& store() { return *store_; }
     // Layout recall, created on first use from the accessor, the store and the monitor.
@@ -102,6 +104,7 @@ private:
     // Services, in creation order.
     std::shared_ptr<WindowAccessor> accessor_;
     std::shared_ptr<ZoomButtonMonitor> zoomMonitor_;
+    std::shared_ptr<LayoutPopoverController> popover_;
     std::shared_ptr<DisplayTopologyMonitor> topologyMonitor_;
     std::shared_ptr<ProfileStore> store_;
     std::shared_ptr<TopologyRecallService> recall_;

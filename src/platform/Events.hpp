@@ -18,8 +18,10 @@ enum class EventType : std::uint32_t {
     rightMouseDown = 3,
     rightMouseUp = 4,
     mouseMoved = 5,
+    leftMouseDragged = 6,
     keyDown = 10,
     keyUp = 11,
+    scrollWheel = 22,
     tapDisabledByTimeout = 0xFFFFFFFE,
     tapDisabledByUserInput = 0xFFFFFFFF,
 };

@@ -6,6 +6,7 @@
 #include "platform/Events.hpp"
 #include "platform/FileSystem.hpp"
 #include "platform/Log.hpp"
+#include "platform/Panels.hpp"
 #include "platform/Permissions.hpp"
 #include "platform/Preferences.hpp"
 #include "platform/RunLoop.hpp"
@@ -29,6 +30,7 @@ struct Platform {
     Permissions& permissions;
     Events& events;
     Application& application;
+    Panels& panels;
     StatusBar& statusBar;
 };
 

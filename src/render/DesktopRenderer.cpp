@@ -2,6 +2,7 @@
 
 #include "render/MenuPainter.hpp"
 #include "render/Paint.hpp"
+#include "render/PanelRenderer.hpp"
 
 #include <algorithm>
 #include <array>
@@ -484,26 +485,39 @@ void drawDisplayContent(cairo_t* cr, const Scene& scene, const SimDisplay& sourc
 
     const DrawContext context{cr, world, source, mapping};
     const auto& windows = world.windows();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        const SimWindow& w = *it;
-        if (!world.isOnScreen(w) || world.displayForFrame(w.frame) != &source)
-            continue;
-        // Here Gridmere's own windows take their panel look (the layout popover, the
-        // Snap Assist panels) once a painter for them is given.
-        if (w.pid == world.ownPid() && scene.options && scene.options->ownWindowPainter) {
-            cairo_save(cr);
-            scene.options->ownWindowPainter(context, w);
-            cairo_restore(cr);
-            continue;
+    // Windows below the menu bar's level first, then the Dock and the menu bar, then the
+    // windows above them (Gridmere's popover sits at the pop-up menu level).
+    auto drawWindows = [&](bool aboveMenuBar) {
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+            const SimWindow& w = *it;
+            if ((w.layer >= windowlevel::mainMenu) != aboveMenuBar)
+                continue;
+            if (!world.isOnScreen(w) || world.displayForFrame(w.frame) != &source)
+                continue;
+            if (w.pid == world.ownPid() && scene.options) {
+                if (scene.options->panels)
+                    if (const auto look = scene.options->panels->look(w.number)) {
+                        drawPanel(cr, *look);
+                        continue;
+                    }
+                if (scene.options->ownWindowPainter) {
+                    cairo_save(cr);
+                    scene.options->ownWindowPainter(context, w);
+                    cairo_restore(cr);
+                    continue;
+                }
+            }
+            const bool key = &w == scene.front;
+            drawShadow(cr, w.frame, key);
+            drawWindowBody(cr, world, w, key);
         }
-        const bool key = &w == scene.front;
-        drawShadow(cr, w.frame, key);
-        drawWindowBody(cr, world, w, key);
-    }
+    };
+    drawWindows(false);
 
     // The Dock and the menu bar float above ordinary windows.
     drawDock(cr, scene, source);
     drawMenuBar(cr, scene, source);
+    drawWindows(true);
 
     if (scene.options)
         for (const auto& overlay : scene.options->overlays) {
@@ -517,9 +531,11 @@ void drawDisplayContent(cairo_t* cr, const Scene& scene, const SimDisplay& sourc
         drawOpenMenu(cr, *menu);
 }
 
-// Draws one display into the shot whose top-left corner is `shotOrigin` (points). A
+// Draws one display into the picture whose top-left corner is `shotOrigin` (points), at
+// `scale` pixels per point. A
 // mirroring display shows its target's picture, scaled to fit and letterboxed.
-void drawDisplay(cairo_t* cr, const Scene& scene, const SimDisplay& display, Point shotOrigin) {
+void drawDisplay(cairo_t* cr, const Scene& scene, const SimDisplay& display, Point shotOrigin,
+                 double scale) {
     const SimDisplay* target = scene.world.mirrorTarget(display);
     const SimDisplay& source = target ? *target : display;
     const Rect dest = display.bounds;
@@ -527,7 +543,7 @@ void drawDisplay(cairo_t* cr, const Scene& scene, const SimDisplay& display, Poi
 
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_scale(cr, pixelsPerPoint, pixelsPerPoint);
+    cairo_scale(cr, scale, scale);
     cairo_translate(cr, -shotOrigin.x, -shotOrigin.y);
     cairo_rectangle(cr, dest.minX(), dest.minY(), dest.absWidth(), dest.absHeight());
     cairo_clip(cr);
@@ -545,7 +561,7 @@ void drawDisplay(cairo_t* cr, const Scene& scene, const SimDisplay& display, Poi
 
     const PixelMapping mapping{
         {src.minX() - (offset.x - shotOrigin.x) / k, src.minY() - (offset.y - shotOrigin.y) / k},
-        pixelsPerPoint * k};
+        scale * k};
     drawDisplayContent(cr, scene, source, mapping);
     cairo_restore(cr);
 }
@@ -559,10 +575,15 @@ int pixelsFor(double points) {
     return static_cast<int>(pixels);
 }
 
+std::string drawingError(cairo_t* cr) {
+    if (cairo_status(cr) == CAIRO_STATUS_SUCCESS)
+        return {};
+    return std::string("drawing failed: ") + cairo_status_to_string(cairo_status(cr));
+}
+
 ShotResult renderDesktopUnguarded(const World& world, const ShotOptions& options) {
     ShotResult result;
     Rect area;
-    std::vector<const SimDisplay*> shown;
     if (options.display) {
         const SimDisplay* d = world.displayNamed(*options.display);
         if (!d) {
@@ -570,29 +591,14 @@ ShotResult renderDesktopUnguarded(const World& world, const ShotOptions& options
             return result;
         }
         area = d->bounds;
-        shown.push_back(d);
     } else {
-        if (world.displays().empty()) {
+        const auto whole = desktopArea(world);
+        if (!whole) {
             result.error = "no display to draw";
             return result;
         }
-        double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
-        for (const auto& d : world.displays()) {
-            minX = std::min(minX, d.bounds.minX());
-            minY = std::min(minY, d.bounds.minY());
-            maxX = std::max(maxX, d.bounds.maxX());
-            maxY = std::max(maxY, d.bounds.maxY());
-        }
-        area = {minX, minY, maxX - minX, maxY - minY};
-        // Mirroring displays first: one that shares its target's place is then covered
-        // by the target, which shows the same picture.
-        for (const auto& d : world.displays())
-            if (world.mirrorTarget(d))
-                shown.push_back(&d);
-        for (const auto* d : world.screenDisplays())
-            shown.push_back(d);
+        area = *whole;
     }
-
     const int width = pixelsFor(area.absWidth());
     const int height = pixelsFor(area.absHeight());
     if (width == 0 || height == 0) {
@@ -609,17 +615,15 @@ ShotResult renderDesktopUnguarded(const World& world, const ShotOptions& options
         return result;
     }
     ContextPtr cr(cairo_create(surface.get()));
-    setSource(cr.get(), colors::noDisplay);
-    cairo_paint(cr.get());
-
-    const Scene scene = makeScene(world, &options);
-    for (const auto* d : shown)
-        drawDisplay(cr.get(), scene, *d, area.origin());
-    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
-        result.error =
-            std::string("drawing failed: ") + cairo_status_to_string(cairo_status(cr.get()));
-        return result;
+    if (options.display) {
+        drawDisplay(cr.get(), makeScene(world, &options), *world.displayNamed(*options.display),
+                    area.origin(), pixelsPerPoint);
+        result.error = drawingError(cr.get());
+    } else {
+        result.error = drawDesktop(cr.get(), world, options, area.origin(), pixelsPerPoint);
     }
+    if (!result.error.empty())
+        return result;
     cr.reset();
 
     const cairo_status_t written = cairo_surface_write_to_png(surface.get(), options.path.c_str());
@@ -637,6 +641,43 @@ ShotResult renderDesktopUnguarded(const World& world, const ShotOptions& options
 
 Rect statusItemFrame(const SimDisplay& display, std::size_t index) {
     return sim::menubar::statusItemFrame(display.bounds, display.menuBarHeight, index);
+}
+
+std::optional<Rect> desktopArea(const World& world) {
+    if (world.displays().empty())
+        return std::nullopt;
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (const auto& d : world.displays()) {
+        minX = std::min(minX, d.bounds.minX());
+        minY = std::min(minY, d.bounds.minY());
+        maxX = std::max(maxX, d.bounds.maxX());
+        maxY = std::max(maxY, d.bounds.maxY());
+    }
+    return Rect{minX, minY, maxX - minX, maxY - minY};
+}
+
+std::string drawDesktop(cairo_t* cr, const World& world, const ShotOptions& options, Point origin,
+                        double scale) {
+    if (!std::isfinite(scale) || scale <= 0)
+        return "cannot draw at a scale of " + std::to_string(scale) + " pixels per point";
+    try {
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        setSource(cr, colors::noDisplay);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        const Scene scene = makeScene(world, &options);
+        // Mirroring displays first: one that shares its target's place is then covered by
+        // the target, which shows the same picture.
+        for (const auto& d : world.displays())
+            if (world.mirrorTarget(d))
+                drawDisplay(cr, scene, d, origin, scale);
+        for (const auto* d : world.screenDisplays())
+            drawDisplay(cr, scene, *d, origin, scale);
+        return drawingError(cr);
+    } catch (const std::exception& e) {
+        return std::string("cannot draw the desktop: ") + e.what();
+    }
 }
 
 ShotResult renderDesktop(const World& world, const ShotOptions& options) {

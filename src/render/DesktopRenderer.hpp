@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Geometry.hpp"
+#include "sim/SimPanels.hpp"
 #include "sim/World.hpp"
 
 #include <cairo.h>
@@ -52,6 +53,9 @@ struct ShotOptions {
     // Gridmere's own windows (pid == World::ownPid) are drawn by this when it is set, as
     // its panels are not ordinary titled windows; else they look like any other window.
     WindowPainter ownWindowPainter;
+    // Gridmere's panels: a window that is one of them is drawn as the panel looks now
+    // (content, alpha, scale, material and shadow), in place of the painter above.
+    const sim::SimPanels* panels = nullptr;
     std::vector<Overlay> overlays;
 };
 
@@ -66,6 +70,17 @@ struct ShotResult {
 // or the named display, and writes it as a PNG. Failures (no such display, no display at
 // all, a file that cannot be written) come back in the result.
 ShotResult renderDesktop(const sim::World& world, const ShotOptions& options);
+
+// The bounding box of every display in the arrangement, in points; none without a display.
+std::optional<Rect> desktopArea(const sim::World& world);
+
+// Draws the whole desktop (every display in its arrangement, dark where no display is)
+// into `cr` at `scale` pixels per point, with the point `origin` at the surface's top-left
+// corner; `options.path` and `options.display` are not used. Shots and the interactive
+// window both draw through here, so what a shot shows is what a person sees. The error,
+// or empty when drawn.
+std::string drawDesktop(cairo_t* cr, const sim::World& world, const ShotOptions& options,
+                        Point origin, double scale);
 
 // An image in memory: premultiplied ARGB, one 0xAARRGGBB value per pixel, row by row.
 struct Bitmap {

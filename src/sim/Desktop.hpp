@@ -8,6 +8,7 @@
 #include "sim/SimEvents.hpp"
 #include "sim/SimFileSystem.hpp"
 #include "sim/SimLog.hpp"
+#include "sim/SimPanels.hpp"
 #include "sim/SimPreferences.hpp"
 #include "sim/SimRunLoop.hpp"
 #include "sim/SimStatusBar.hpp"
@@ -43,6 +44,7 @@ public:
     SimPermissions& permissions() { return permissions_; }
     SimEvents& events() { return events_; }
     SimApplication& application() { return application_; }
+    SimPanels& panels() { return panels_; }
     SimStatusBar& statusBar() { return statusBar_; }
 
 private:
@@ -60,6 +62,7 @@ private:
     SimLog log_;
     SimWorkspace workspace_;
     SimPermissions permissions_;
+    SimPanels panels_;
     SimEvents events_;
     SimApplication application_;
     SimStatusBar statusBar_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <openssl/evp.h>
 
@@ -101,7 +102,9 @@ SimDisplay World::makeDisplay(std::string name, Rect bounds) {
     d.uuid = uuidForName(name);
     d.name = std::move(name);
     d.bounds = bounds;
-    d.pixels = {bounds.absWidth() * 2, bounds.absHeight() * 2};
+    // Pixel counts are whole, also for a display of a fractional size in points.
+    d.pixels = {std::max(1.0, std::round(bounds.absWidth() * 2)),
+                std::max(1.0, std::round(bounds.absHeight() * 2))};
     return d;
 }
 
@@ -232,6 +235,16 @@ DisplayID World::attachDisplay(SimDisplay display) {
         throw WorldError("display " + display.name + " is already attached");
     if (!(display.bounds.absWidth() > 0 && display.bounds.absHeight() > 0))
         throw WorldError("display " + display.name + " needs a positive size");
+    if (!(display.bounds.absWidth() <= SimDisplay::maxPoints &&
+          display.bounds.absHeight() <= SimDisplay::maxPoints) ||
+        !std::isfinite(display.bounds.x) || !std::isfinite(display.bounds.y))
+        throw WorldError("display " + display.name + " is larger than any display");
+    const auto wholePixels = [](double n) {
+        return n >= 1 && n <= SimDisplay::maxPixels && std::floor(n) == n;
+    };
+    if (!wholePixels(display.pixels.width) || !wholePixels(display.pixels.height))
+        throw WorldError("display " + display.name + " needs a whole number of pixels from 1 to " +
+                         std::to_string(static_cast<int>(SimDisplay::maxPixels)) + " per side");
     display.id = nextDisplayId_++;
     const DisplayID id = display.id;
     reconfigure({id}, [&] {
@@ -429,7 +442,8 @@ std::uint32_t World::openWindow(SimWindow window) {
             window.frame = home->bounds;
     }
     const auto number = window.number;
-    windows_.insert(windows_.begin(), std::move(window));
+    const int layer = window.layer;
+    windows_.insert(frontOfLevel(layer), std::move(window));
     return number;
 }
 
@@ -442,6 +456,11 @@ SimWindow* World::findWindow(std::uint32_t number) {
 
 const SimWindow* World::findWindow(std::uint32_t number) const {
     return const_cast<World*>(this)->findWindow(number);
+}
+
+std::vector<SimWindow>::iterator World::frontOfLevel(int layer) {
+    return std::find_if(windows_.begin(), windows_.end(),
+                        [&](const SimWindow& w) { return w.layer <= layer; });
 }
 
 SimWindow& World::windowRef(std::uint32_t number) {
@@ -484,7 +503,10 @@ void World::raiseWindow(std::uint32_t number) {
                            [&](const SimWindow& w) { return w.number == number; });
     if (it == windows_.end())
         throw WorldError("no window #" + std::to_string(number));
-    std::rotate(windows_.begin(), it, it + 1);
+    SimWindow window = std::move(*it);
+    windows_.erase(it);
+    const int layer = window.layer;
+    windows_.insert(frontOfLevel(layer), std::move(window));
 }
 
 void World::setMinimized(std::uint32_t number, bool minimized) {
@@ -546,6 +568,8 @@ std::optional<HitResult> World::hitTest(Point p) const {
     for (const auto& w : windows_) {
         if (!isOnScreen(w) || !w.frame.contains(p))
             continue;
+        if (!w.titled)
+            return HitResult{w.number, WindowPart::window, titlebar::Button::close};
         using titlebar::Button;
         for (auto b : {Button::close, Button::minimize, Button::zoom}) {
             if (b == Button::zoom && w.button == GreenButtonKind::none)

@@ -4,6 +4,7 @@
 #include "display/TopologyRecallService.hpp"
 #include "display/TopologySignature.hpp"
 #include "sim/scenario/Runner.hpp"
+#include "ui/LayoutPopoverController.hpp"
 
 namespace gridmere::sim {
 
@@ -115,6 +116,32 @@ Json menu(Runner& runner, bool autoRestore) {
     return rows;
 }
 
+// The popover Gridmere holds on screen: where it is, how far it has faded in, and the
+// layout and zone under the pointer; null when there is none.
+Json popover(Runner& runner, AppCoordinator& coordinator) {
+    const auto* passive = coordinator.popover().panel();
+    if (!passive || !passive->panel().isVisible())
+        return nullptr;
+    const Panel& panel = passive->panel();
+    const Rect frame = panel.frame();
+    const double flip = runner.world().primaryHeight();
+    Json hoveredLayout = nullptr;
+    Json hoveredZone = nullptr;
+    if (auto* host = dynamic_cast<FirstMouseHostingView*>(panel.contentView()))
+        if (auto* grid = dynamic_cast<LayoutGridView*>(&host->root()))
+            for (const auto& mini : grid->miniatures())
+                if (const auto zone = mini->hovered()) {
+                    hoveredLayout = mini->layout().id;
+                    hoveredZone = *zone;
+                }
+    return {
+        {"frameCocoa", rect(frame)},
+        {"frameAX", rect({frame.minX(), flip - frame.maxY(), frame.absWidth(), frame.absHeight()})},
+        {"alpha", panel.alphaValue()},
+        {"hoveredLayout", hoveredLayout},
+        {"hoveredZone", hoveredZone}};
+}
+
 Json gridmere(Runner& runner) {
     auto* app = runner.gridmere();
     if (!app)
@@ -133,6 +160,7 @@ Json gridmere(Runner& runner) {
             {"hoverPopoverEnabled", c.hoverPopoverEnabled()},
             {"trueZoomEnabled", c.trueZoomEnabled()},
             {"autoRestore", autoRestore},
+            {"popover", popover(runner, c)},
             {"menuOpen", runner.world().openMenu().has_value()},
             {"menu", menu(runner, autoRestore)}};
 }

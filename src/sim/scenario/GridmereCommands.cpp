@@ -3,9 +3,11 @@
 #include "core/Layout.hpp"
 #include "sim/SimAccessibility.hpp"
 #include "sim/scenario/Runner.hpp"
+#include "ui/LayoutPopoverController.hpp"
 
 #include <cmath>
 #include <sstream>
+#include <functional>
 
 namespace gridmere::sim {
 
@@ -109,6 +111,58 @@ Runner::Action menuChooseCommand(Args& args) {
     };
 }
 
+// Whether the layout popover is up: shown while Gridmere holds a popover on screen; hidden
+// once none is held and no popover (a fading one included) is left on screen.
+Runner::Action expectPopover(Args& args) {
+    const auto state = args.positional("shown or hidden");
+    if (state != "shown" && state != "hidden")
+        throw ScriptError("expect popover: expected shown or hidden, not \"" + state + "\"");
+    args.finish();
+    return [state](Runner& r) {
+        auto& popover = r.coordinator("expect popover").popover();
+        const bool held = popover.panel() && popover.panel()->panel().isVisible();
+        bool onScreen = false;
+        for (const auto& look : r.desktop().panels().visiblePanels())
+            onScreen = onScreen || look.level == LayoutPopoverController::level;
+        if (state == "shown" && !held)
+            throw ExpectationFailed("the popover is hidden, expected shown");
+        if (state == "hidden" && (held || onScreen))
+            throw ExpectationFailed(std::string("the popover is ") +
+                                    (held ? "shown" : "still fading out") + ", expected hidden");
+    };
+}
+
+// Performs the named action of the first of Gridmere's own accessibility elements, front
+// to back and depth first, that carries the label.
+Runner::Action accessibilityAction(Args& args) {
+    const auto label = args.positional("label");
+    const auto action = args.positional("action");
+    args.finish();
+    return [label, action](Runner& r) {
+        // Held while the action runs: it may close the panel that shows the element.
+        const auto roots = r.desktop().panels().visibleContent();
+        std::function<View*(View&)> find = [&](View& view) -> View* {
+            const auto d = view.accessibility();
+            if (!d.hidden && d.label == label)
+                return &view;
+            for (auto* child : d.children)
+                if (child)
+                    if (auto* found = find(*child))
+                        return found;
+            return nullptr;
+        };
+        for (const auto& root : roots)
+            if (auto* element = find(*root)) {
+                if (!element->performAccessibilityAction(action))
+                    throw RunError("accessibility-action: \"" + label + "\" has no action \"" +
+                                   action + "\"");
+                return;
+            }
+        throw RunError("accessibility-action: no element of Gridmere is labelled \"" + label +
+                       "\"");
+    };
+}
+
 } // namespace
 
 void addGridmereCommands(Runner& runner) {
@@ -128,7 +182,8 @@ void addGridmereCommands(Runner& runner) {
     runner.addCommand("menu open", menuOpenCommand);
     runner.addCommand("menu choose", menuChooseCommand);
     runner.addCommand("pick", notBuilt("pick", "Snap Assist"));
-    runner.addCommand("expect popover", notBuilt("expect popover", "the layout popover"));
+    runner.addCommand("expect popover", expectPopover);
+    runner.addCommand("accessibility-action", accessibilityAction);
     runner.addCommand("expect assist", notBuilt("expect assist", "Snap Assist"));
 }
 
