@@ -10,6 +10,7 @@
 #include "platform/Permissions.hpp"
 #include "platform/Preferences.hpp"
 #include "platform/RunLoop.hpp"
+#include "platform/StatusBar.hpp"
 #include "platform/WindowList.hpp"
 #include "platform/Workspace.hpp"
 
@@ -30,6 +31,7 @@ struct Platform {
     Events& events;
     Application& application;
     Panels& panels;
+    StatusBar& statusBar;
 };
 
 } // namespace gridmere

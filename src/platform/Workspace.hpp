@@ -25,6 +25,9 @@ public:
     virtual std::int32_t ownProcessId() = 0;
     // NSBundle mainBundle bundleIdentifier: this application's reverse-DNS identifier.
     virtual std::string ownBundleIdentifier() = 0;
+    // NSWorkspace openURL:: hands the URL to the application that opens it (for example
+    // a system-settings deep link). False when nothing could open it.
+    virtual bool openURL(const std::string& url) = 0;
 };
 
 } // namespace gridmere

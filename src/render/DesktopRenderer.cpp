@@ -1,5 +1,6 @@
 #include "render/DesktopRenderer.hpp"
 
+#include "render/MenuPainter.hpp"
 #include "render/Paint.hpp"
 #include "render/PanelRenderer.hpp"
 
@@ -26,13 +27,10 @@ constexpr int maxImageSide = 32767;
 constexpr double windowCornerRadius = 10;
 constexpr std::uint32_t menuTextColor = 0x1d1d1f;
 
-// Menu-bar status area, from the right edge: margin, clock, Control Center, then
-// Gridmere's item. Fixed widths keep the status item where a click on it is expected,
-// whatever text the clock shows.
-constexpr double statusRightMargin = 8;
-constexpr double clockSlot = 86;
-constexpr double controlCenterSlot = 32;
-constexpr double statusItemWidth = 32;
+// The menu bar's status area (the simulated desktop decides where its items are).
+using sim::menubar::clockSlot;
+using sim::menubar::controlCenterSlot;
+using sim::menubar::rightMargin;
 
 struct Wallpaper {
     std::uint32_t from; // top-left
@@ -429,10 +427,11 @@ void drawMenuBar(cairo_t* cr, const Scene& scene, const SimDisplay& display) {
     cairo_rectangle(cr, bar.minX(), bar.maxY() - 0.5, bar.absWidth(), 0.5);
     cairo_fill(cr);
 
-    const Rect item = statusItemFrame(display);
+    // The status area begins left of the items (the slot after the last one ends there).
+    const double statusLeft = statusItemFrame(display, scene.world.statusItems().size()).maxX();
     const double textSize = std::min(13.0, h * 0.56);
     double x = bar.minX() + 16;
-    const double limit = item.minX() - 8;
+    const double limit = statusLeft - 8;
     const TextStyle bold{textSize, true, menuTextColor, textAlpha, Align::left};
     const TextStyle plain{textSize, false, menuTextColor, textAlpha, Align::left};
     auto title = [&](std::string_view text, const TextStyle& style) {
@@ -448,12 +447,24 @@ void drawMenuBar(cairo_t* cr, const Scene& scene, const SimDisplay& display) {
             if (!title(menu, plain))
                 break;
 
-    if (item.minX() < bar.minX())
+    if (statusLeft < bar.minX())
         return; // too narrow for the status area
-    drawStatusGlyph(cr, item, textAlpha);
-    drawControlCenterGlyph(cr, {item.maxX(), bar.minY(), controlCenterSlot, h}, textAlpha);
+    const auto& items = scene.world.statusItems();
+    const auto& menu = scene.world.openMenu();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Rect frame = statusItemFrame(display, items.size() - 1 - i);
+        // The item whose menu is open shows pressed, on the display the menu hangs from.
+        if (menu && menu->item == items[i].id && menu->display == display.name) {
+            roundedRect(cr, frame.insetBy(2, 2.5), 5);
+            setSource(cr, 0x000000, 0.1);
+            cairo_fill(cr);
+        }
+        drawStatusGlyph(cr, frame, textAlpha);
+    }
+    const double statusRight = bar.maxX() - rightMargin - clockSlot - controlCenterSlot;
+    drawControlCenterGlyph(cr, {statusRight, bar.minY(), controlCenterSlot, h}, textAlpha);
     const std::string& clock = scene.options ? scene.options->clock : std::string();
-    drawText(cr, clock, {item.maxX() + controlCenterSlot, bar.minY(), clockSlot, h},
+    drawText(cr, clock, {statusRight + controlCenterSlot, bar.minY(), clockSlot, h},
              {textSize, false, menuTextColor, textAlpha, Align::right});
 }
 
@@ -507,6 +518,10 @@ void drawDisplayContent(cairo_t* cr, const Scene& scene, const SimDisplay& sourc
             overlay(context);
             cairo_restore(cr);
         }
+
+    // An open menu is above everything, Gridmere's panels included.
+    if (const auto& menu = world.openMenu(); menu && menu->display == source.name)
+        drawOpenMenu(cr, *menu);
 }
 
 // Draws one display into the picture whose top-left corner is `shotOrigin` (points), at
@@ -617,10 +632,8 @@ ShotResult renderDesktopUnguarded(const World& world, const ShotOptions& options
 
 } // namespace
 
-Rect statusItemFrame(const SimDisplay& display) {
-    const Rect b = display.bounds;
-    return {b.maxX() - statusRightMargin - clockSlot - controlCenterSlot - statusItemWidth,
-            b.minY(), statusItemWidth, std::min(display.menuBarHeight, b.absHeight())};
+Rect statusItemFrame(const SimDisplay& display, std::size_t index) {
+    return sim::menubar::statusItemFrame(display.bounds, display.menuBarHeight, index);
 }
 
 std::optional<Rect> desktopArea(const World& world) {

@@ -101,9 +101,9 @@ std::optional<Bitmap> renderWindow(const sim::World& world, std::uint32_t number
 // Writes the bitmap as a PNG; the error, or empty when written.
 std::string writePng(const Bitmap& bitmap, const std::filesystem::path& path);
 
-// Where Gridmere's status item sits in the display's menu bar (an open menu hangs from
-// its bottom-left corner).
-Rect statusItemFrame(const sim::SimDisplay& display);
+// Where the status item at `index` (0: nearest Control Center) sits in the display's menu
+// bar; the world's status items are drawn there, and an open menu hangs below.
+Rect statusItemFrame(const sim::SimDisplay& display, std::size_t index = 0);
 
 // The colours a person reads the title-bar buttons by.
 namespace colors {

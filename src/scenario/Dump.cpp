@@ -1,5 +1,6 @@
 #include "scenario/Dump.hpp"
 
+#include "app/MenuContent.hpp"
 #include "display/TopologyRecallService.hpp"
 #include "display/TopologySignature.hpp"
 #include "scenario/Runner.hpp"
@@ -69,6 +70,52 @@ Json signature(Runner& runner) {
     return {{"id", sig.id}, {"displays", uuids}};
 }
 
+const char* kindName(MenuItemKind kind) {
+    switch (kind) {
+    case MenuItemKind::text:
+        return "text";
+    case MenuItemKind::command:
+        return "command";
+    case MenuItemKind::checkmark:
+        return "checkmark";
+    case MenuItemKind::separator:
+        return "separator";
+    }
+    return "unknown";
+}
+
+Json menuRow(MenuItemKind kind, const std::string& text, bool checked, const std::string& key) {
+    Json row = {{"kind", kindName(kind)}};
+    if (kind == MenuItemKind::separator)
+        return row;
+    row["text"] = text;
+    if (kind == MenuItemKind::checkmark)
+        row["checked"] = checked;
+    if (!key.empty())
+        row["key"] = key;
+    return row;
+}
+
+// The rows of the open menu; while it is closed, the rows it would show for Gridmere's
+// state as it is (without the refresh that opening it runs).
+Json menu(Runner& runner, bool autoRestore) {
+    Json rows = Json::array();
+    if (const auto& open = runner.world().openMenu()) {
+        for (const auto& row : open->rows)
+            rows.push_back(menuRow(row.kind, row.title, row.checked, row.keyEquivalentLabel()));
+        return rows;
+    }
+    auto& c = runner.gridmere()->app();
+    MenuState state{c.accessibilityGranted(), c.clickInterceptionActive(), c.screenCaptureGranted(),
+                    c.hoverPopoverEnabled(),  c.trueZoomEnabled(),         autoRestore};
+    for (const auto& item : MenuContent::rows(state, {})) {
+        SimMenuRow row{item.kind,          item.title,        item.checked,
+                       item.keyEquivalent, item.keyModifiers, {}};
+        rows.push_back(menuRow(row.kind, row.title, row.checked, row.keyEquivalentLabel()));
+    }
+    return rows;
+}
+
 // The popover Gridmere holds on screen: where it is, how far it has faded in, and the
 // layout and zone under the pointer; null when there is none.
 Json popover(Runner& runner, AppCoordinator& coordinator) {
@@ -100,6 +147,10 @@ Json gridmere(Runner& runner) {
     if (!app)
         return {{"running", false}};
     auto& c = app->app();
+    // Read as the recall service reads it, without creating the service (which would fix
+    // the display setup it starts from).
+    const bool autoRestore = TopologyRecallService::autoRestoreFrom(
+        runner.desktop().preferences().get(TopologyRecallService::autoRestoreKey));
     return {{"running", true},
             {"servicesStarted", c.servicesStarted()},
             {"permissionPoll", c.permissionPollActive()},
@@ -108,12 +159,10 @@ Json gridmere(Runner& runner) {
             {"clickInterceptionActive", c.clickInterceptionActive()},
             {"hoverPopoverEnabled", c.hoverPopoverEnabled()},
             {"trueZoomEnabled", c.trueZoomEnabled()},
-            // Read as the recall service reads it, without creating the service (which
-            // would fix the display setup it starts from).
-            {"autoRestore",
-             TopologyRecallService::autoRestoreFrom(
-                 runner.desktop().preferences().get(TopologyRecallService::autoRestoreKey))},
-            {"popover", popover(runner, c)}};
+            {"autoRestore", autoRestore},
+            {"popover", popover(runner, c)},
+            {"menuOpen", runner.world().openMenu().has_value()},
+            {"menu", menu(runner, autoRestore)}};
 }
 
 Json plist(const PlistValue& value) {
@@ -156,6 +205,7 @@ Json dumpState(Runner& runner) {
                   {"windows", windows(world)},
                   {"signature", signature(runner)},
                   {"gridmere", gridmere(runner)},
+                  {"openedURLs", world.openedURLs()},
                   {"log", log}};
     if (auto* app = runner.gridmere()) {
         const auto& path = app->app().store().url();

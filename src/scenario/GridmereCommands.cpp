@@ -6,6 +6,7 @@
 #include "ui/LayoutPopoverController.hpp"
 
 #include <cmath>
+#include <sstream>
 #include <functional>
 
 namespace gridmere::sim {
@@ -42,6 +43,71 @@ Runner::Action snapCommand(Args& args) {
         // The element the popover's owner holds: the window that owns the hovered button.
         const auto element = SimAccessibility::windowElement(r.window(name));
         coordinator.snap(element, *layout, static_cast<int>(zone));
+    };
+}
+
+// Where a person clicks to open the menu: Gridmere's item in the menu bar of the main
+// display (the first screen, as Gridmere has no key window of its own).
+Point statusItemPoint(Runner& r, const char* command) {
+    auto* app = r.gridmere();
+    if (!app)
+        throw RunError(std::string(command) + ": Gridmere is not running (use `start` first)");
+    const auto item = app->statusItem();
+    const auto screens = r.world().screenDisplays();
+    if (!item || screens.empty())
+        throw RunError(std::string(command) + ": Gridmere has no item in the menu bar");
+    const auto frame = r.desktop().statusBar().itemFrame(*item, *screens.front());
+    if (!frame)
+        throw RunError(std::string(command) + ": the menu bar of " + screens.front()->name +
+                       " has no room for Gridmere's item");
+    return frame->center();
+}
+
+void openMenu(Runner& r, const char* command) {
+    const Point item = statusItemPoint(r, command);
+    r.desktop().events().click(false, false, item);
+    if (!r.world().openMenu())
+        throw RunError(std::string(command) + ": a click on Gridmere's item opened no menu");
+}
+
+std::string rowList(const SimOpenMenu& menu) {
+    std::ostringstream s;
+    for (const auto& row : menu.rows)
+        if (row.kind != MenuItemKind::separator)
+            s << "\n  \"" << row.title << "\"";
+    return s.str();
+}
+
+Runner::Action menuOpenCommand(Args& args) {
+    args.finish();
+    return [](Runner& r) {
+        if (r.world().openMenu())
+            throw RunError("menu open: the menu is already open");
+        openMenu(r, "menu open");
+    };
+}
+
+// Through the clicks a person makes: the item (unless the menu is open already), then the
+// row.
+Runner::Action menuChooseCommand(Args& args) {
+    const auto text = args.positional("row text");
+    args.finish();
+    return [text](Runner& r) {
+        if (!r.world().openMenu())
+            openMenu(r, "menu choose");
+        const auto& menu = *r.world().openMenu();
+        const SimMenuRow* row = nullptr;
+        for (const auto& candidate : menu.rows)
+            if (candidate.kind != MenuItemKind::separator && candidate.title == text)
+                row = &candidate;
+        if (!row)
+            throw RunError("menu choose: the menu has no row \"" + text +
+                           "\"; its rows:" + rowList(menu));
+        if (!row->enabled())
+            throw RunError("menu choose: \"" + text + "\" is a line of text, not a command");
+        const Point at = row->frame.center();
+        r.desktop().events().movePointer(at);
+        r.desktop().events().click();
     };
 }
 
@@ -113,8 +179,8 @@ void addGridmereCommands(Runner& runner) {
         args.finish();
         return [](Runner& r) { r.coordinator("restore-layout").restoreNow(); };
     });
-    runner.addCommand("menu open", notBuilt("menu open", "the menu-bar menu"));
-    runner.addCommand("menu choose", notBuilt("menu choose", "the menu-bar menu"));
+    runner.addCommand("menu open", menuOpenCommand);
+    runner.addCommand("menu choose", menuChooseCommand);
     runner.addCommand("pick", notBuilt("pick", "Snap Assist"));
     runner.addCommand("expect popover", expectPopover);
     runner.addCommand("accessibility-action", accessibilityAction);

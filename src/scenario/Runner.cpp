@@ -1,6 +1,7 @@
 #include "scenario/Runner.hpp"
 
 #include "host/DiskFiles.hpp"
+#include "render/MenuPainter.hpp"
 #include "scenario/Dump.hpp"
 
 #include <algorithm>
@@ -15,6 +16,12 @@ namespace gridmere::sim {
 Runner::Runner(std::filesystem::path outDir, std::ostream& out)
     : outDir_(std::move(outDir)), out_(out), desktop_(std::make_unique<Desktop>(outDir_)) {
     desktop_->runLoop().setRunLimit(maxFiresPerCommand);
+    // Menus are laid out with the widths of the font their shots are drawn in.
+    desktop_->statusBar().setTextMeasure(render::menuTextWidth);
+    // Quitting ends Gridmere once the event that asked for it has been handled; the
+    // desktop runs on without it.
+    desktop_->application().setTerminationHandler(
+        [this] { desktop_->runLoop().post([this] { app_.reset(); }); });
     addDesktopCommands(*this);
     addCheckCommands(*this);
     addGridmereCommands(*this);

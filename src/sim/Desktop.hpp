@@ -11,6 +11,7 @@
 #include "sim/SimPanels.hpp"
 #include "sim/SimPreferences.hpp"
 #include "sim/SimRunLoop.hpp"
+#include "sim/SimStatusBar.hpp"
 #include "sim/SimWindowList.hpp"
 #include "sim/SimWorkspace.hpp"
 #include "sim/World.hpp"
@@ -44,6 +45,7 @@ public:
     SimEvents& events() { return events_; }
     SimApplication& application() { return application_; }
     SimPanels& panels() { return panels_; }
+    SimStatusBar& statusBar() { return statusBar_; }
 
 private:
     // Declaration order is construction order: the counter and the world first, the
@@ -63,6 +65,7 @@ private:
     SimPanels panels_;
     SimEvents events_;
     SimApplication application_;
+    SimStatusBar statusBar_;
     Platform platform_;
 };
 

@@ -205,6 +205,19 @@ void SimEvents::dispatch(SimEvent event) {
 
 void SimEvents::deliver(const SimEvent& event) {
     Delivery d{event.type, event.flags, event.locationAX, event.key, 0, false, event.scroll};
+    if (statusBar_) {
+        const bool taken = isMouse(event.type)
+                               ? statusBar_->handleMouse(event.type, event.locationAX)
+                               : statusBar_->handleKey(event.type, event.key, event.flags);
+        if (taken) {
+            // Bound for Gridmere's menu: no window and no other application's monitor.
+            d.own = true;
+            deliveries_.push_back(d);
+            if (event.type == EventType::leftMouseDown || event.type == EventType::leftMouseUp)
+                press_.reset();
+            return;
+        }
+    }
     std::optional<HitResult> hit;
     if (isMouse(event.type)) {
         hit = world_.hitTest(event.locationAX);

@@ -5,6 +5,7 @@
 #include "sim/PortLifetime.hpp"
 #include "sim/SimPanels.hpp"
 #include "sim/SimRunLoop.hpp"
+#include "sim/SimStatusBar.hpp"
 #include "sim/World.hpp"
 
 #include <cstdint>
@@ -110,6 +111,10 @@ public:
     // How far into a window's bottom-right corner a drag resizes it.
     static constexpr double resizeCorner = 14;
 
+    // The menu bar sees events after the taps and before any window: a click on a status
+    // item, and everything while a menu is open, goes to it (as an event for Gridmere).
+    void setStatusBar(SimStatusBar* statusBar) { statusBar_ = statusBar; }
+
     // --- Faults -----------------------------------------------------------------------
     // The system disables every enabled tap; each hears of it, through the disabled
     // notice sent to its callback, with the next event it would have seen.
@@ -177,6 +182,7 @@ private:
     bool leftDown_ = false; // the left button is held (whatever it went down on)
     std::vector<Delivery> deliveries_;
     PortLifetime lifetime_;
+    SimStatusBar* statusBar_ = nullptr;
 };
 
 } // namespace gridmere::sim

@@ -20,6 +20,14 @@ std::string SimWorkspace::ownBundleIdentifier() {
     return world_.ownApp().bundleId.value_or("");
 }
 
+bool SimWorkspace::openURL(const std::string& url) {
+    counter_.count("Workspace.openURL");
+    if (url.empty())
+        return false;
+    world_.openedURLs().push_back(url);
+    return true;
+}
+
 bool SimPermissions::preflightListenEventAccess() {
     counter_.count("Permissions.preflightListenEventAccess");
     return world_.granted(Permission::inputMonitoring);

@@ -15,6 +15,8 @@ public:
     std::optional<RunningApplication> runningApplication(std::int32_t pid) override;
     std::int32_t ownProcessId() override;
     std::string ownBundleIdentifier() override;
+    // The system opens any URL it is given; the world records it.
+    bool openURL(const std::string& url) override;
 
 private:
     World& world_;

@@ -77,7 +77,7 @@ protected:
                       desktop.fileSystem(),    desktop.log(),
                       desktop.workspace(),     desktop.permissions(),
                       desktop.events(),        desktop.application(),
-                      desktop.panels()};
+                      desktop.panels(),        desktop.statusBar()};
     WindowAccessor accessor{platform};
 };
 

@@ -148,7 +148,7 @@ protected:
                       desktop.screens(),     desktop.runLoop(),    desktop.preferences(),
                       desktop.fileSystem(),  desktop.log(),        desktop.workspace(),
                       desktop.permissions(), desktop.events(),     desktop.application(),
-                      desktop.panels()};
+                      desktop.panels(), desktop.statusBar()};
     std::int32_t pid = 0;
     std::uint32_t left = 0;
     std::uint32_t right = 0;
