@@ -16,8 +16,9 @@ namespace gridmere::play {
 namespace {
 
 std::string busyDesktop() {
-    std::string text = "display Studio at=-2560,-300 size=2560,1440 dock=bottom:64\n"
-                       "display Built-in at=0,0 size=1512,982 builtin menubar=37\n";
+    // The laptop's display comes first: it has the menu bar.
+    std::string text = "display Built-in at=0,0 size=1512,982 builtin menubar=37\n"
+                       "display Studio at=-2560,-300 size=2560,1440 dock=bottom:64\n";
     for (int a = 0; a < 5; ++a)
         text += "app App" + std::to_string(a) + "\n";
     for (int w = 0; w < 20; ++w) {
@@ -60,6 +61,8 @@ void BM_FullRedraw(benchmark::State& state) {
     cairo_surface_destroy(surface);
     state.counters["pixels"] = static_cast<double>(width) * height;
     state.counters["windows"] = static_cast<double>(session.world().windows().size());
+    state.counters["panels"] =
+        static_cast<double>(session.runner().desktop().panels().visiblePanels().size());
     state.SetLabel(std::to_string(width) + "x" + std::to_string(height) + " at " +
                    std::to_string(scale).substr(0, 4) + " px/pt");
 }

@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <random>
@@ -97,7 +98,20 @@ int main(int argc, char** argv) {
     play->add_option("--scale", playScale,
                      "Window pixels per point (default: the displays' own density, or less "
                      "to fit the screen)")
-        ->check(CLI::Range(0.05, 8.0));
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                // A range check alone lets "nan" through: it compares false both ways.
+                double value = 0;
+                try {
+                    value = std::stod(text);
+                } catch (const std::exception&) {
+                    return "not a number: " + text;
+                }
+                return std::isfinite(value) && value >= 0.05 && value <= 8
+                           ? std::string()
+                           : "the scale must be from 0.05 to 8 pixels per point";
+            },
+            "0.05 to 8"));
     play->footer(gridmere::play::controlsHelp());
 
     try {

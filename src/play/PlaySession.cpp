@@ -347,6 +347,13 @@ std::size_t PlaySession::fingerprint() {
     }
     for (const auto& a : world.apps())
         hashCombine(h, static_cast<std::size_t>(a.pid) * 2 + (a.hidden ? 1 : 0));
+    // Gridmere's panels as they look now: a fade or a scale in progress is a change.
+    for (const auto& look : runner_.desktop().panels().visiblePanels()) {
+        hashCombine(h, look.window);
+        mix(h, look.frameAX);
+        mix(h, look.alpha);
+        mix(h, look.scale);
+    }
     return h;
 }
 
@@ -355,7 +362,14 @@ bool PlaySession::takeChanged() {
     const bool changed = inputSinceShown_ || now != shown_;
     shown_ = now;
     inputSinceShown_ = false;
+    if (changed)
+        lastChange_ = runner_.desktop().runLoop().now();
     return changed;
+}
+
+bool PlaySession::settling() {
+    return !runner_.desktop().panels().visiblePanels().empty() &&
+           runner_.desktop().runLoop().now() - lastChange_ < settleSeconds;
 }
 
 std::string PlaySession::draw(cairo_t* cr, double scale) {

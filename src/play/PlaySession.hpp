@@ -65,6 +65,12 @@ public:
     std::optional<Rect> area();
     // Whether anything a person can see changed since the last call.
     bool takeChanged();
+    // Whether the picture may still be moving by itself: Gridmere's panels fade, grow and
+    // ease their highlights in run-loop time, without an event to say so, for a moment
+    // after each change. The window draws frames while this holds.
+    bool settling();
+    // Longer than any of the panels' animations (the popover's fade-in takes 0.16 s).
+    static constexpr double settleSeconds = 0.35;
     // Draws the desktop into `cr` at `scale` pixels per point, the area's top-left corner at
     // the context's origin.
     std::string draw(cairo_t* cr, double scale);
@@ -90,6 +96,7 @@ private:
     int newWindows_ = 0;
     std::size_t shown_ = 0;
     bool inputSinceShown_ = true;
+    double lastChange_ = 0; // run-loop time of the last change takeChanged reported
 };
 
 } // namespace gridmere::play

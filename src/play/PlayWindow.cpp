@@ -25,6 +25,8 @@ constexpr int screenMarginY = 64;
 constexpr double pointsPerNotch = 16;
 // How long a note about a control stays on screen.
 constexpr double noteSeconds = 2.5;
+// Frames while Gridmere's panels may be animating: the rate of a common screen.
+constexpr double frameSeconds = 1.0 / 60;
 
 struct SdlDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
@@ -109,8 +111,9 @@ private:
     void redraw();
     void present();
     void note(std::string text);
-    // Milliseconds to wait for input: until the run loop's next deadline or the note's
-    // end, whichever comes first; -1: nothing to wait for but input.
+    // Milliseconds to wait for input: until the run loop's next deadline, the next frame
+    // of an animation or the note's end, whichever comes first; -1: nothing to wait for
+    // but input.
     int waitMillis();
 
     PlaySession& session_;
@@ -140,6 +143,8 @@ bool Host::fitWindow() {
                          {static_cast<double>(std::max(usable.w - screenMarginX, 200)),
                           static_cast<double>(std::max(usable.h - screenMarginY, 200))});
     }
+    if (!std::isfinite(scale) || scale <= 0)
+        scale = 1;
     if (picture_ && area == area_ && scale == scale_)
         return false;
     area_ = area;
@@ -260,6 +265,8 @@ void Host::present() {
 
 int Host::waitMillis() {
     std::optional<double> seconds = session_.untilNextDeadline();
+    if (session_.settling())
+        seconds = std::min(seconds.value_or(frameSeconds), frameSeconds);
     if (noteUntil_) {
         const double left = std::chrono::duration<double>(*noteUntil_ - Clock::now()).count();
         seconds = std::min(seconds.value_or(left), left);
@@ -280,6 +287,14 @@ int Host::run() {
     struct SdlQuit {
         ~SdlQuit() { SDL_Quit(); }
     } sdlQuit;
+    // Without a display server SDL falls back to drawing nowhere; a window nobody can see
+    // is not what was asked for, unless that driver was chosen on purpose.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+        std::cerr << "gridmere play: no display server to open a window on (is DISPLAY or "
+                     "WAYLAND_DISPLAY set?)\n";
+        return 3;
+    }
     fitWindow();
     if (!window_) {
         std::cerr << "gridmere play: cannot open a window: " << SDL_GetError() << "\n";

@@ -3,6 +3,7 @@
 #include "play/PlayWindow.hpp"
 #include "support/TestFolder.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,9 +16,9 @@ using sim::Permission;
 using sim::SimDisplay;
 
 // A laptop with an external display to its left, two windows, Gridmere not yet started.
-constexpr const char* desktop =
-    R"(display Studio at=-1920,-180 size=1920,1080 serial=7 dock=bottom:64
-display "Built-in" at=0,0 size=1440,900 builtin
+// The laptop's display comes first: it has the menu bar.
+constexpr const char* desktop = R"(display "Built-in" at=0,0 size=1440,900 builtin
+display Studio at=-1920,-180 size=1920,1080 serial=7 dock=bottom:64
 app Notes
 app Mail
 window Notes "Project Notes" frame=-1700,60,1100,760
@@ -251,6 +252,32 @@ TEST_F(PlaySessionTest, OnlyWhatAPersonCanSeeCountsAsAChange) {
     EXPECT_TRUE(session.takeChanged());
     session.keyPressed("not a key", false, false); // ignored
     EXPECT_FALSE(session.takeChanged());
+}
+
+// Gridmere's panels move by themselves (a fade, a highlight easing in run-loop time): the
+// window keeps drawing while they do and stops once they are still.
+TEST_F(PlaySessionTest, APopoverFadingInKeepsTheWindowDrawingUntilItIsStill) {
+    session.advance(0.0);
+    session.advance(1.0);
+    session.takeChanged();
+    // Inbox's green button is at 175,104.
+    session.pointerMoved({175, 104}, false);
+    std::vector<bool> changed;
+    std::vector<bool> settling;
+    for (int i = 1; i <= 60; ++i) {
+        session.advance(1.0 + i * 0.02);
+        changed.push_back(session.takeChanged());
+        settling.push_back(session.settling());
+    }
+    ASSERT_EQ(session.runner().desktop().panels().visiblePanels().size(), 1u);
+    // The dwell (0.25 s) passes unchanged, then the fade-in (0.16 s) changes frame after
+    // frame, then nothing changes.
+    const auto first = std::find(changed.begin(), changed.end(), true) - changed.begin();
+    EXPECT_GE(first, 11);
+    EXPECT_GE(std::count(changed.begin(), changed.end(), true), 5);
+    EXPECT_FALSE(changed.back());
+    EXPECT_TRUE(settling[static_cast<std::size_t>(first)]);
+    EXPECT_FALSE(settling.back());
 }
 
 TEST(FitScale, TheDisplaysDensityWhereItFitsElseTheLargestThatDoes) {
