@@ -2,13 +2,16 @@
 
 #include "platform/Accessibility.hpp"
 #include "platform/Application.hpp"
+#include "platform/BackgroundWork.hpp"
 #include "platform/Displays.hpp"
 #include "platform/Events.hpp"
 #include "platform/FileSystem.hpp"
+#include "platform/Images.hpp"
 #include "platform/Log.hpp"
 #include "platform/Permissions.hpp"
 #include "platform/Preferences.hpp"
 #include "platform/RunLoop.hpp"
+#include "platform/WindowCapture.hpp"
 #include "platform/WindowList.hpp"
 #include "platform/Workspace.hpp"
 
@@ -28,6 +31,9 @@ struct Platform {
     Permissions& permissions;
     Events& events;
     Application& application;
+    WindowCapture& windowCapture;
+    Images& images;
+    BackgroundWork& background;
 };
 
 } // namespace gridmere

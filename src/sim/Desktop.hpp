@@ -4,12 +4,15 @@
 #include "sim/CallCounter.hpp"
 #include "sim/SimAccessibility.hpp"
 #include "sim/SimApplication.hpp"
+#include "sim/SimBackgroundWork.hpp"
 #include "sim/SimDisplays.hpp"
 #include "sim/SimEvents.hpp"
 #include "sim/SimFileSystem.hpp"
+#include "sim/SimImages.hpp"
 #include "sim/SimLog.hpp"
 #include "sim/SimPreferences.hpp"
 #include "sim/SimRunLoop.hpp"
+#include "sim/SimWindowCapture.hpp"
 #include "sim/SimWindowList.hpp"
 #include "sim/SimWorkspace.hpp"
 #include "sim/World.hpp"
@@ -42,6 +45,9 @@ public:
     SimPermissions& permissions() { return permissions_; }
     SimEvents& events() { return events_; }
     SimApplication& application() { return application_; }
+    SimWindowCapture& windowCapture() { return windowCapture_; }
+    SimImages& images() { return images_; }
+    SimBackgroundWork& background() { return background_; }
 
 private:
     // Declaration order is construction order: the counter and the world first, the
@@ -60,6 +66,9 @@ private:
     SimPermissions permissions_;
     SimEvents events_;
     SimApplication application_;
+    SimWindowCapture windowCapture_;
+    SimImages images_;
+    SimBackgroundWork background_;
     Platform platform_;
 };
 

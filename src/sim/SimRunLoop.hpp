@@ -44,6 +44,10 @@ public:
     // Timers added in the default mode fire only while the loop is in its default mode;
     // common-mode timers fire in any mode (e.g. while a menu is tracking).
     void setTrackingMode(bool tracking);
+    // Runs before each piece of posted work is taken, and once more when none is left:
+    // background jobs finish there and post their results (SimBackgroundWork). Empty:
+    // nothing runs.
+    void setBeforePostedWork(std::function<void()> hook);
 
     double now() const;
     // Whether the timer is scheduled and not invalidated.
@@ -64,6 +68,7 @@ private:
     std::unique_ptr<State> state_;
     CallCounter& counter_;
     std::thread::id mainThread_;
+    std::function<void()> beforePostedWork_;
 };
 
 } // namespace gridmere::sim

@@ -76,7 +76,9 @@ protected:
                       desktop.runLoop(),       desktop.preferences(),
                       desktop.fileSystem(),    desktop.log(),
                       desktop.workspace(),     desktop.permissions(),
-                      desktop.events(),        desktop.application()};
+                      desktop.events(),        desktop.application(),
+                      desktop.windowCapture(), desktop.images(),
+                      desktop.background()};
     WindowAccessor accessor{platform};
 };
 

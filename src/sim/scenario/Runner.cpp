@@ -1,5 +1,6 @@
 #include "sim/scenario/Runner.hpp"
 
+#include "render/DesktopRenderer.hpp"
 #include "sim/scenario/Dump.hpp"
 
 #include <algorithm>
@@ -11,6 +12,8 @@ namespace gridmere::sim {
 
 Runner::Runner(std::filesystem::path outDir, std::ostream& out)
     : outDir_(std::move(outDir)), out_(out), desktop_(std::make_unique<Desktop>(outDir_)) {
+    // Window captures show what shots show.
+    desktop_->windowCapture().setPainter(render::windowBitmapPainter());
     addDesktopCommands(*this);
     addCheckCommands(*this);
     addGridmereCommands(*this);
