@@ -38,7 +38,27 @@ void AppCoordinator::snap(const AXElement& window, const SnapLayout& layout, int
                  std::back_inserter(snapCandidates_), [&](const PlacedWindow& placed) {
                      return !axEqual(placed.element, window) && placed.window.pid != ownPid;
                  });
-    // The candidates are kept for Snap Assist, which offers them for the other zones.
+    if (snapCandidates_.empty())
+        return;
+
+    std::vector<ManagedWindow> candidates;
+    candidates.reserve(snapCandidates_.size());
+    for (const auto& placed : snapCandidates_)
+        candidates.push_back(placed.window);
+    // A pick moves the window by the element found now, whatever the list says later.
+    std::weak_ptr<AppCoordinator> weak = weak_from_this();
+    assist_->begin(layout, zone, *screen, std::move(candidates),
+                   [weak, pairs = snapCandidates_](const ManagedWindow& picked, const Rect& frame) {
+                       auto self = weak.lock();
+                       if (!self)
+                           return;
+                       const auto it = std::find_if(pairs.begin(), pairs.end(),
+                                                    [&](const PlacedWindow& placed) {
+                                                        return placed.window.id == picked.id;
+                                                    });
+                       if (it != pairs.end())
+                           self->accessor_->setFrame(it->element, frame);
+                   });
 }
 
 void AppCoordinator::wireZoomMonitor() {
@@ -77,21 +97,26 @@ void AppCoordinator::wireZoomMonitor() {
 }
 
 bool AppCoordinator::isPointerInsidePopover() const {
-    // Gridmere shows no overlay of its own on a hover yet, so the pointer is never inside
-    // one.
-    return false;
+    return popover_->isPointerInside();
 }
 
-void AppCoordinator::handleHover(const Rect& /*buttonFrame*/, const AXElement& /*window*/) {
+void AppCoordinator::handleHover(const Rect& buttonFrame, const AXElement& window) {
     // The switch is read when the hover arrives, so a change applies to the next hover.
     if (!hoverPopoverEnabled_)
         return;
-    // TODO: show the layout popover below the button, with a selection callback that
-    // snaps the window.
+    // The window is held for as long as the popover may report a choice; the coordinator
+    // is not.
+    std::weak_ptr<AppCoordinator> weak = weak_from_this();
+    popover_->show(buttonFrame, [weak, window](const SnapLayout& layout, int zone) {
+        if (auto self = weak.lock())
+            self->snap(window, layout, zone);
+    });
 }
 
 void AppCoordinator::handleHoverExit() {
-    // TODO: hide the layout popover unless the pointer is inside it.
+    // A pointer that went from the button into the popover keeps it.
+    if (!popover_->isPointerInside())
+        popover_->hide();
 }
 
 void AppCoordinator::handleClick(const AXElement& window, const AXElement& button) {

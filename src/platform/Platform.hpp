@@ -8,6 +8,7 @@
 #include "platform/FileSystem.hpp"
 #include "platform/Images.hpp"
 #include "platform/Log.hpp"
+#include "platform/Panels.hpp"
 #include "platform/Permissions.hpp"
 #include "platform/Preferences.hpp"
 #include "platform/RunLoop.hpp"
@@ -31,6 +32,7 @@ struct Platform {
     Permissions& permissions;
     Events& events;
     Application& application;
+    Panels& panels;
     WindowCapture& windowCapture;
     Images& images;
     BackgroundWork& background;

@@ -2,6 +2,7 @@
 
 #include "render/ImageDrawing.hpp"
 #include "render/Paint.hpp"
+#include "render/PanelRenderer.hpp"
 #include "sim/SimImages.hpp"
 
 #include <algorithm>
@@ -465,26 +466,39 @@ void drawDisplayContent(cairo_t* cr, const Scene& scene, const SimDisplay& sourc
 
     const DrawContext context{cr, world, source, mapping};
     const auto& windows = world.windows();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        const SimWindow& w = *it;
-        if (!world.isOnScreen(w) || world.displayForFrame(w.frame) != &source)
-            continue;
-        // Here Gridmere's own windows take their panel look (the layout popover, the
-        // Snap Assist panels) once a painter for them is given.
-        if (w.pid == world.ownPid() && scene.options && scene.options->ownWindowPainter) {
-            cairo_save(cr);
-            scene.options->ownWindowPainter(context, w);
-            cairo_restore(cr);
-            continue;
+    // Windows below the menu bar's level first, then the Dock and the menu bar, then the
+    // windows above them (Gridmere's popover sits at the pop-up menu level).
+    auto drawWindows = [&](bool aboveMenuBar) {
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+            const SimWindow& w = *it;
+            if ((w.layer >= windowlevel::mainMenu) != aboveMenuBar)
+                continue;
+            if (!world.isOnScreen(w) || world.displayForFrame(w.frame) != &source)
+                continue;
+            if (w.pid == world.ownPid() && scene.options) {
+                if (scene.options->panels)
+                    if (const auto look = scene.options->panels->look(w.number)) {
+                        drawPanel(cr, *look);
+                        continue;
+                    }
+                if (scene.options->ownWindowPainter) {
+                    cairo_save(cr);
+                    scene.options->ownWindowPainter(context, w);
+                    cairo_restore(cr);
+                    continue;
+                }
+            }
+            const bool key = &w == scene.front;
+            drawShadow(cr, w.frame, key);
+            drawWindowBody(cr, world, w, key);
         }
-        const bool key = &w == scene.front;
-        drawShadow(cr, w.frame, key);
-        drawWindowBody(cr, world, w, key);
-    }
+    };
+    drawWindows(false);
 
     // The Dock and the menu bar float above ordinary windows.
     drawDock(cr, scene, source);
     drawMenuBar(cr, scene, source);
+    drawWindows(true);
 
     if (scene.options)
         for (const auto& overlay : scene.options->overlays) {

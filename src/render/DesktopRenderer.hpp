@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Geometry.hpp"
+#include "sim/SimPanels.hpp"
 #include "sim/SimWindowCapture.hpp"
 #include "sim/World.hpp"
 
@@ -53,6 +54,9 @@ struct ShotOptions {
     // Gridmere's own windows (pid == World::ownPid) are drawn by this when it is set, as
     // its panels are not ordinary titled windows; else they look like any other window.
     WindowPainter ownWindowPainter;
+    // Gridmere's panels: a window that is one of them is drawn as the panel looks now
+    // (content, alpha, scale, material and shadow), in place of the painter above.
+    const sim::SimPanels* panels = nullptr;
     std::vector<Overlay> overlays;
 };
 

@@ -7,12 +7,13 @@ Desktop::Desktop(std::filesystem::path root)
       displays_(world_, counter_), screens_(world_, counter_, runLoop_), preferences_(counter_),
       fileSystem_(counter_, std::move(root)), log_(counter_, [this] { return runLoop_.now(); }),
       workspace_(world_, counter_), permissions_(world_, counter_),
-      events_(world_, counter_, runLoop_), application_(world_, counter_),
-      windowCapture_(world_, counter_), images_(counter_),
-      background_(counter_, runLoop_), platform_{accessibility_, windowList_, displays_,
-                                                 screens_,       runLoop_,    preferences_,
-                                                 fileSystem_,    log_,        workspace_,
-                                                 permissions_,   events_,     application_,
-                                                 windowCapture_, images_,     background_} {}
+      panels_(world_, counter_, runLoop_), events_(world_, counter_, runLoop_, panels_),
+      application_(world_, counter_), windowCapture_(world_, counter_), images_(counter_),
+      background_(counter_, runLoop_), platform_{accessibility_, windowList_,    displays_,
+                                                 screens_,       runLoop_,       preferences_,
+                                                 fileSystem_,    log_,           workspace_,
+                                                 permissions_,   events_,        application_,
+                                                 panels_,        windowCapture_, images_,
+                                                 background_} {}
 
 } // namespace gridmere::sim

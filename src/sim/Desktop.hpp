@@ -10,6 +10,7 @@
 #include "sim/SimFileSystem.hpp"
 #include "sim/SimImages.hpp"
 #include "sim/SimLog.hpp"
+#include "sim/SimPanels.hpp"
 #include "sim/SimPreferences.hpp"
 #include "sim/SimRunLoop.hpp"
 #include "sim/SimWindowCapture.hpp"
@@ -45,6 +46,7 @@ public:
     SimPermissions& permissions() { return permissions_; }
     SimEvents& events() { return events_; }
     SimApplication& application() { return application_; }
+    SimPanels& panels() { return panels_; }
     SimWindowCapture& windowCapture() { return windowCapture_; }
     SimImages& images() { return images_; }
     SimBackgroundWork& background() { return background_; }
@@ -64,6 +66,7 @@ private:
     SimLog log_;
     SimWorkspace workspace_;
     SimPermissions permissions_;
+    SimPanels panels_;
     SimEvents events_;
     SimApplication application_;
     SimWindowCapture windowCapture_;

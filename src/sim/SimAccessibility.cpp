@@ -292,7 +292,7 @@ AXCopyResult SimAccessibility::read(const SimElement& e, const Target& target,
         if (attribute == kRole)
             return ok(std::string("AXWindow"));
         if (attribute == kSubrole)
-            return ok(std::string("AXStandardWindow"));
+            return ok(std::string(w.titled ? "AXStandardWindow" : "AXSystemFloatingWindow"));
         if (attribute == kTitle)
             return ok(w.title);
         if (attribute == kPosition)
@@ -305,6 +305,9 @@ AXCopyResult SimAccessibility::read(const SimElement& e, const Target& target,
             return ok(AXBoolean{w.fullscreen});
         if (attribute == kParent)
             return ok(appElement());
+        // A borderless panel has no title-bar buttons.
+        if (!w.titled && (attribute == kCloseButton || attribute == kMinimizeButton))
+            return fail(AXError::noValue);
         if (attribute == kCloseButton)
             return ok(partElement(w, ElementKind::button, Button::close));
         if (attribute == kMinimizeButton)

@@ -1,7 +1,9 @@
 #include "sim/SimEvents.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <stdexcept>
+#include <string_view>
 
 namespace gridmere::sim {
 
@@ -31,8 +33,8 @@ const SimEvent* simEvent(EventRef event) {
 
 } // namespace
 
-SimEvents::SimEvents(World& world, CallCounter& counter, SimRunLoop& runLoop)
-    : world_(world), counter_(counter), runLoop_(runLoop) {}
+SimEvents::SimEvents(World& world, CallCounter& counter, SimRunLoop& runLoop, SimPanels& panels)
+    : world_(world), counter_(counter), runLoop_(runLoop), panels_(panels) {}
 
 // --- Port -----------------------------------------------------------------------------
 
@@ -115,6 +117,34 @@ std::uint64_t SimEvents::eventGetFlags(EventRef event) {
     counter_.count("Events.eventGetFlags");
     const auto* e = simEvent(event);
     return e ? e->flags : 0;
+}
+
+std::uint16_t SimEvents::eventGetKeyCode(EventRef event) {
+    counter_.count("Events.eventGetKeyCode");
+    const auto* e = dynamic_cast<const SimEvent*>(event);
+    return e ? keyCodeFor(e->key) : 0;
+}
+
+std::uint16_t SimEvents::keyCodeFor(const std::string& name) {
+    if (name == "escape")
+        return keycode::escape;
+    if (name == "return")
+        return 36;
+    if (name == "tab")
+        return 48;
+    if (name == " ")
+        return 49;
+    // The ANSI layout's codes, in code order from 0: the characters whose key has that code.
+    // "\001" stands for codes with no character here (the ISO key, Return).
+    static constexpr std::string_view byCode =
+        "asdfhgzxcv\001bqweryt123465=97-80]ou[ip\001lj'k;\\,/nm.";
+    if (name.size() == 1) {
+        const auto at =
+            byCode.find(static_cast<char>(std::tolower(static_cast<unsigned char>(name[0]))));
+        if (at != std::string_view::npos)
+            return static_cast<std::uint16_t>(at);
+    }
+    return 0xFFFF; // no key of the layout
 }
 
 Point SimEvents::eventGetLocation(EventRef event) {
@@ -205,10 +235,14 @@ void SimEvents::deliver(const SimEvent& event) {
         // A mouse-up goes to the window that had the mouse-down, wherever the pointer is.
         if (event.type == EventType::leftMouseUp && press_)
             d.window = press_->window;
+    } else if (const auto key = panels_.keyPanel()) {
+        // Gridmere's panel is the key window only when its class let it become one.
+        d.window = *key;
     } else {
-        // Keys go to the frontmost window on screen.
+        // Keys go to the frontmost window on screen of the active application; Gridmere's
+        // panels, which float in front, are passed over unless one is key.
         for (const auto& w : world_.windows())
-            if (world_.isOnScreen(w)) {
+            if (world_.isOnScreen(w) && w.pid != world_.ownPid()) {
                 d.window = w.number;
                 break;
             }
@@ -229,6 +263,15 @@ void SimEvents::deliver(const SimEvent& event) {
         if (press && press->hit.part == WindowPart::button && hit && *hit == press->hit)
             world_.pressButton(press->window, press->hit.button, press->option);
     }
+
+    // Gridmere's views hear of the pointer wherever it goes (to see it leave them) and of
+    // what is bound for their panels.
+    if (event.type == EventType::mouseMoved)
+        panels_.pointerMoved(event.locationAX, d.own ? d.window : 0);
+    else if (event.type == EventType::leftMouseDown && d.own)
+        panels_.mouseDown(event.locationAX, d.window);
+    else if (event.type == EventType::keyDown && d.own)
+        (void)panels_.keyDown({event.key, keyCodeFor(event.key), event.flags, runLoop_.now()});
 
     if (d.own)
         return;

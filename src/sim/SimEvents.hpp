@@ -2,6 +2,7 @@
 
 #include "platform/Events.hpp"
 #include "sim/CallCounter.hpp"
+#include "sim/SimPanels.hpp"
 #include "sim/SimRunLoop.hpp"
 #include "sim/World.hpp"
 
@@ -38,6 +39,10 @@ struct Delivery {
 // The input system of the simulated Mac: the pointer, global monitors and event taps over
 // the world, counted as "Events.<operation>".
 //
+// Gridmere's own panels are windows like any other here: events over them are bound for
+// Gridmere and go to the panel's views (SimPanels), keys go to Gridmere only while one of
+// its panels is the key window, and the global monitors never see any of them.
+//
 // An event goes through the event taps first (newest head-inserted tap first), each of
 // which may drop it; a tap needs the Input Monitoring permission to be created, an enabled
 // state and its run-loop source on the run loop to see anything. What no tap drops reaches
@@ -53,7 +58,7 @@ class SimEvents final : public Events {
 public:
     enum class TapDisabledReason { timeout, userInput };
 
-    SimEvents(World& world, CallCounter& counter, SimRunLoop& runLoop);
+    SimEvents(World& world, CallCounter& counter, SimRunLoop& runLoop, SimPanels& panels);
 
     // Events
     Point mouseLocation() override;
@@ -70,6 +75,9 @@ public:
     void machPortInvalidate(EventTapRef tap) override;
     std::uint64_t eventGetFlags(EventRef event) override;
     Point eventGetLocation(EventRef event) override;
+    std::uint16_t eventGetKeyCode(EventRef event) override;
+    // The virtual key code of a key name ("escape" is 53), as an ANSI keyboard has it.
+    static std::uint16_t keyCodeFor(const std::string& name);
 
     // --- What a user does -------------------------------------------------------------
     // Moves the pointer to p (accessibility coordinates): one mouse-moved event.
@@ -136,6 +144,7 @@ private:
     World& world_;
     CallCounter& counter_;
     SimRunLoop& runLoop_;
+    SimPanels& panels_;
     std::vector<Tap> taps_; // in the order they see events
     std::map<EventMonitorToken, Monitor> monitors_;
     std::uint64_t nextRef_ = 1;

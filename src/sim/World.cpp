@@ -429,7 +429,8 @@ std::uint32_t World::openWindow(SimWindow window) {
             window.frame = home->bounds;
     }
     const auto number = window.number;
-    windows_.insert(windows_.begin(), std::move(window));
+    const int layer = window.layer;
+    windows_.insert(frontOfLevel(layer), std::move(window));
     return number;
 }
 
@@ -442,6 +443,11 @@ SimWindow* World::findWindow(std::uint32_t number) {
 
 const SimWindow* World::findWindow(std::uint32_t number) const {
     return const_cast<World*>(this)->findWindow(number);
+}
+
+std::vector<SimWindow>::iterator World::frontOfLevel(int layer) {
+    return std::find_if(windows_.begin(), windows_.end(),
+                        [&](const SimWindow& w) { return w.layer <= layer; });
 }
 
 SimWindow& World::windowRef(std::uint32_t number) {
@@ -484,7 +490,10 @@ void World::raiseWindow(std::uint32_t number) {
                            [&](const SimWindow& w) { return w.number == number; });
     if (it == windows_.end())
         throw WorldError("no window #" + std::to_string(number));
-    std::rotate(windows_.begin(), it, it + 1);
+    SimWindow window = std::move(*it);
+    windows_.erase(it);
+    const int layer = window.layer;
+    windows_.insert(frontOfLevel(layer), std::move(window));
 }
 
 void World::setMinimized(std::uint32_t number, bool minimized) {
@@ -546,6 +555,8 @@ std::optional<HitResult> World::hitTest(Point p) const {
     for (const auto& w : windows_) {
         if (!isOnScreen(w) || !w.frame.contains(p))
             continue;
+        if (!w.titled)
+            return HitResult{w.number, WindowPart::window, titlebar::Button::close};
         using titlebar::Button;
         for (auto b : {Button::close, Button::minimize, Button::zoom}) {
             if (b == Button::zoom && w.button == GreenButtonKind::none)

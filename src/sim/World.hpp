@@ -82,6 +82,9 @@ struct SimWindow {
     // Extra element levels between the title bar and its buttons, as some toolkits nest
     // them, so that the parent walk from a button to its window is that much longer.
     int buttonNesting = 0;
+    // false: a borderless window (one of Gridmere's panels) with no title bar or buttons;
+    // all of it is content.
+    bool titled = true;
 };
 
 struct SimApp {
@@ -226,13 +229,15 @@ public:
     // --- Windows ----------------------------------------------------------------------
     // A window with defaults: list name = title, full-screen green button, layer 0.
     static SimWindow makeWindow(std::int32_t pid, std::string title, Rect frame);
-    // Opens the window in front of the others and returns its number (number 0 means
-    // the next unused one). A window opened full screen keeps `frame` to come back to.
+    // Opens the window in front of the others of its level (`layer`; windows of a higher
+    // level stay in front of it) and returns its number (number 0 means the next unused
+    // one). A window opened full screen keeps `frame` to come back to.
     std::uint32_t openWindow(SimWindow window);
     void closeWindow(std::uint32_t number);
     // A user's move: the frame is taken as given.
     void moveWindow(std::uint32_t number, const Rect& frame);
     void renameWindow(std::uint32_t number, std::string title);
+    // Brings the window to the front of its level.
     void raiseWindow(std::uint32_t number);
     void setMinimized(std::uint32_t number, bool minimized);
     // Full screen: the window covers its display and leaves the current Space; leaving it
@@ -276,6 +281,17 @@ public:
     void notePrompt(Permission permission);
     std::uint64_t prompts(Permission permission) const;
 
+    // --- Activation -------------------------------------------------------------------
+    // An application was made the active one (what a click on an activating window of an
+    // application that is not active does). Kept in order, so a test can prove that
+    // something activated nobody.
+    void activate(std::int32_t pid) { activations_.push_back(pid); }
+    const std::vector<std::int32_t>& activations() const { return activations_; }
+    // Whether the application is the active one (the last one activated).
+    bool isActive(std::int32_t pid) const {
+        return !activations_.empty() && activations_.back() == pid;
+    }
+
     SystemFaults& faults() { return faults_; }
     const SystemFaults& faults() const { return faults_; }
 
@@ -287,6 +303,9 @@ private:
                      const std::function<std::vector<ReconfigurationCall>()>& change);
     void emit(const std::vector<ReconfigurationCall>& calls);
     SimWindow& windowRef(std::uint32_t number);
+    // Where a window of this level enters the front-to-back list: before the first window
+    // of the same or a lower level.
+    std::vector<SimWindow>::iterator frontOfLevel(int layer);
     // Moves a window (and the frames it remembers) by an offset.
     static void shiftWindow(SimWindow& window, Point delta);
 
@@ -304,6 +323,7 @@ private:
     std::map<Permission, PermissionState> permissions_;
     SystemFaults faults_;
     Point pointer_;
+    std::vector<std::int32_t> activations_;
     ReconfigurationHandler reconfigurationHandler_;
     std::function<void()> screenParametersHandler_;
 };

@@ -77,8 +77,8 @@ protected:
                       desktop.fileSystem(),    desktop.log(),
                       desktop.workspace(),     desktop.permissions(),
                       desktop.events(),        desktop.application(),
-                      desktop.windowCapture(), desktop.images(),
-                      desktop.background()};
+                      desktop.panels(),        desktop.windowCapture(),
+                      desktop.images(),        desktop.background()};
     WindowAccessor accessor{platform};
 };
 

@@ -73,7 +73,9 @@ Runner::Action expectLog(Args& args) {
     };
 }
 
-// `expect gridmere MEMBER=VALUE ...`: members of the dump's "gridmere" object.
+// `expect gridmere MEMBER=VALUE ...`: members of the dump's "gridmere" object, as JSON
+// text (a string also without its quotes); a member inside another is named by its path
+// (`popover.frameCocoa`).
 Runner::Action expectGridmere(Args& args) {
     std::vector<std::pair<std::string, std::string>> wanted;
     while (auto word = args.optionalOption()) {
@@ -86,11 +88,22 @@ Runner::Action expectGridmere(Args& args) {
     return [wanted](Runner& r) {
         const auto state = dumpState(r)["gridmere"];
         for (const auto& [member, value] : wanted) {
-            if (!state.contains(member))
-                throw RunError("expect gridmere: no member \"" + member + "\" (Gridmere " +
-                               (r.gridmere() ? "has no such state" : "is not running") + ")");
-            const auto actual = state[member].dump();
-            if (actual != value)
+            const nlohmann::ordered_json* at = &state;
+            std::size_t from = 0;
+            for (;;) {
+                const auto dot = member.find('.', from);
+                const auto key = member.substr(from, dot - from);
+                if (!at->is_object() || !at->contains(key))
+                    throw RunError("expect gridmere: no member \"" + member + "\" (Gridmere " +
+                                   (r.gridmere() ? "has no such state" : "is not running") + ")");
+                at = &(*at)[key];
+                if (dot == std::string::npos)
+                    break;
+                from = dot + 1;
+            }
+            // A string may be given bare, as option words cannot hold quotes.
+            const auto actual = at->dump();
+            if (actual != value && !(at->is_string() && at->get<std::string>() == value))
                 throw ExpectationFailed("gridmere " + member + " is " + actual + ", expected " +
                                         value);
         }
@@ -178,6 +191,7 @@ void addCheckCommands(Runner& runner) {
             render::ShotOptions options;
             options.path = r.outputPath(file);
             options.display = display;
+            options.panels = &r.desktop().panels();
             std::error_code ec;
             if (options.path.has_parent_path())
                 std::filesystem::create_directories(options.path.parent_path(), ec);

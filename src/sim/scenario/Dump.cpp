@@ -3,6 +3,8 @@
 #include "display/TopologyRecallService.hpp"
 #include "display/TopologySignature.hpp"
 #include "sim/scenario/Runner.hpp"
+#include "ui/LayoutPopoverController.hpp"
+#include "ui/SnapAssistController.hpp"
 
 namespace gridmere::sim {
 
@@ -68,6 +70,57 @@ Json signature(Runner& runner) {
     return {{"id", sig.id}, {"displays", uuids}};
 }
 
+// The popover Gridmere holds on screen: where it is, how far it has faded in, and the
+// layout and zone under the pointer; null when there is none.
+Json popover(Runner& runner, AppCoordinator& coordinator) {
+    const auto* passive = coordinator.popover().panel();
+    if (!passive || !passive->panel().isVisible())
+        return nullptr;
+    const Panel& panel = passive->panel();
+    const Rect frame = panel.frame();
+    const double flip = runner.world().primaryHeight();
+    Json hoveredLayout = nullptr;
+    Json hoveredZone = nullptr;
+    if (auto* host = dynamic_cast<FirstMouseHostingView*>(panel.contentView()))
+        if (auto* grid = dynamic_cast<LayoutGridView*>(&host->root()))
+            for (const auto& mini : grid->miniatures())
+                if (const auto zone = mini->hovered()) {
+                    hoveredLayout = mini->layout().id;
+                    hoveredZone = *zone;
+                }
+    return {
+        {"frameCocoa", rect(frame)},
+        {"frameAX", rect({frame.minX(), flip - frame.maxY(), frame.absWidth(), frame.absHeight()})},
+        {"alpha", panel.alphaValue()},
+        {"hoveredLayout", hoveredLayout},
+        {"hoveredZone", hoveredZone}};
+}
+
+// Snap Assist's open zones: each zone's frame and candidates, whether its panel is the key
+// window and which tiles show a thumbnail; null when Snap Assist is off.
+Json assist(AppCoordinator& coordinator) {
+    auto& controller = coordinator.assist();
+    if (!controller.isActive())
+        return nullptr;
+    Json zones = Json::array();
+    for (const auto& z : controller.zones()) {
+        Json candidates = Json::array();
+        for (const auto& w : z.candidates)
+            candidates.push_back(w.id);
+        Json thumbnails = Json::array();
+        for (const auto& tile : z.view->tiles())
+            if (tile->image())
+                thumbnails.push_back(tile->window().id);
+        zones.push_back({{"zone", z.zoneIndex},
+                         {"frameAX", rect(z.frameAX)},
+                         {"candidates", candidates},
+                         {"key", z.panel->panel().isKeyWindow()},
+                         {"alpha", z.panel->panel().alphaValue()},
+                         {"thumbnails", thumbnails}});
+    }
+    return {{"zones", zones}};
+}
+
 Json gridmere(Runner& runner) {
     auto* app = runner.gridmere();
     if (!app)
@@ -85,7 +138,9 @@ Json gridmere(Runner& runner) {
             // would fix the display setup it starts from).
             {"autoRestore",
              TopologyRecallService::autoRestoreFrom(
-                 runner.desktop().preferences().get(TopologyRecallService::autoRestoreKey))}};
+                 runner.desktop().preferences().get(TopologyRecallService::autoRestoreKey))},
+            {"popover", popover(runner, c)},
+            {"assist", assist(c)}};
 }
 
 Json plist(const PlistValue& value) {

@@ -3,8 +3,11 @@
 #include "core/Layout.hpp"
 #include "sim/SimAccessibility.hpp"
 #include "sim/scenario/Runner.hpp"
+#include "ui/LayoutPopoverController.hpp"
+#include "ui/SnapAssistController.hpp"
 
 #include <cmath>
+#include <functional>
 
 namespace gridmere::sim {
 
@@ -43,6 +46,128 @@ Runner::Action snapCommand(Args& args) {
     };
 }
 
+// Whether the layout popover is up: shown while Gridmere holds a popover on screen; hidden
+// once none is held and no popover (a fading one included) is left on screen.
+Runner::Action expectPopover(Args& args) {
+    const auto state = args.positional("shown or hidden");
+    if (state != "shown" && state != "hidden")
+        throw ScriptError("expect popover: expected shown or hidden, not \"" + state + "\"");
+    args.finish();
+    return [state](Runner& r) {
+        auto& popover = r.coordinator("expect popover").popover();
+        const bool held = popover.panel() && popover.panel()->panel().isVisible();
+        bool onScreen = false;
+        for (const auto& look : r.desktop().panels().visiblePanels())
+            onScreen = onScreen || look.level == LayoutPopoverController::level;
+        if (state == "shown" && !held)
+            throw ExpectationFailed("the popover is hidden, expected shown");
+        if (state == "hidden" && (held || onScreen))
+            throw ExpectationFailed(std::string("the popover is ") +
+                                    (held ? "shown" : "still fading out") + ", expected hidden");
+    };
+}
+
+// Picks the window's tile in the Snap Assist panel of zone K with a real click: the
+// pointer moves to the tile's centre and clicks there, through the event system.
+Runner::Action pickCommand(Args& args) {
+    const auto name = args.positional("window");
+    const auto zoneText = args.option("zone");
+    if (!zoneText)
+        throw ScriptError("pick: zone=K is required");
+    const double zone = parseNumber(*zoneText, "zone");
+    if (std::floor(zone) != zone || zone < 0 || zone > 64)
+        throw ScriptError("pick: zone must be a whole number from 0 to 64");
+    args.finish();
+    return [name, zone](Runner& r) {
+        auto& assist = r.coordinator("pick").assist();
+        const std::uint32_t number = r.window(name).number;
+        for (const auto& z : assist.zones()) {
+            if (z.zoneIndex != static_cast<int>(zone))
+                continue;
+            const auto& tiles = z.view->tiles();
+            for (std::size_t i = 0; i < tiles.size(); ++i) {
+                if (tiles[i]->window().id != number)
+                    continue;
+                // A tile scrolled out of the zone is scrolled into it first, as a person
+                // would scroll to it.
+                auto* view = z.view;
+                Rect tile = view->tileFrames()[i];
+                const double height = view->frame().absHeight();
+                if (tile.minY() < 0 || tile.maxY() > height)
+                    view->scrollBy(tile.minY() - std::max(0.0, (height - tile.height) / 2));
+                tile = view->tileFrames()[i];
+                const Rect panel = z.panel->panel().frame();
+                const double top = r.world().primaryHeight() - panel.maxY();
+                r.desktop().events().click(false, false,
+                                           Point{panel.minX() + tile.midX(), top + tile.midY()});
+                return;
+            }
+            throw RunError("pick: \"" + name + "\" is not offered in zone " +
+                           std::to_string(z.zoneIndex));
+        }
+        throw RunError("pick: Snap Assist has no open zone " +
+                       std::to_string(static_cast<int>(zone)));
+    };
+}
+
+// Snap Assist's state: off, or on with exactly N open zones.
+Runner::Action expectAssist(Args& args) {
+    std::optional<std::size_t> zones;
+    if (const auto zonesText = args.option("zones")) {
+        const double n = parseNumber(*zonesText, "zones");
+        if (std::floor(n) != n || n < 0 || n > 64)
+            throw ScriptError("expect assist: zones must be a whole number from 0 to 64");
+        zones = static_cast<std::size_t>(n);
+    } else if (const auto state = args.positional("off or zones=N"); state != "off") {
+        throw ScriptError("expect assist: expected off or zones=N, not \"" + state + "\"");
+    }
+    args.finish();
+    return [zones](Runner& r) {
+        auto& assist = r.coordinator("expect assist").assist();
+        const std::size_t open = assist.zones().size();
+        if (!zones && assist.isActive())
+            throw ExpectationFailed("Snap Assist is on with " + std::to_string(open) +
+                                    " zones, expected off");
+        if (zones && (!assist.isActive() || open != *zones))
+            throw ExpectationFailed(assist.isActive()
+                                        ? "Snap Assist has " + std::to_string(open) +
+                                              " zones, expected " + std::to_string(*zones)
+                                        : "Snap Assist is off, expected " + std::to_string(*zones) +
+                                              " zones");
+    };
+}
+
+// Performs the named action of the first of Gridmere's own accessibility elements, front
+// to back and depth first, that carries the label.
+Runner::Action accessibilityAction(Args& args) {
+    const auto label = args.positional("label");
+    const auto action = args.positional("action");
+    args.finish();
+    return [label, action](Runner& r) {
+        // Held while the action runs: it may close the panel that shows the element.
+        const auto roots = r.desktop().panels().visibleContent();
+        std::function<View*(View&)> find = [&](View& view) -> View* {
+            const auto d = view.accessibility();
+            if (!d.hidden && d.label == label)
+                return &view;
+            for (auto* child : d.children)
+                if (child)
+                    if (auto* found = find(*child))
+                        return found;
+            return nullptr;
+        };
+        for (const auto& root : roots)
+            if (auto* element = find(*root)) {
+                if (!element->performAccessibilityAction(action))
+                    throw RunError("accessibility-action: \"" + label + "\" has no action \"" +
+                                   action + "\"");
+                return;
+            }
+        throw RunError("accessibility-action: no element of Gridmere is labelled \"" + label +
+                       "\"");
+    };
+}
+
 } // namespace
 
 void addGridmereCommands(Runner& runner) {
@@ -61,9 +186,10 @@ void addGridmereCommands(Runner& runner) {
     });
     runner.addCommand("menu open", notBuilt("menu open", "the menu-bar menu"));
     runner.addCommand("menu choose", notBuilt("menu choose", "the menu-bar menu"));
-    runner.addCommand("pick", notBuilt("pick", "Snap Assist"));
-    runner.addCommand("expect popover", notBuilt("expect popover", "the layout popover"));
-    runner.addCommand("expect assist", notBuilt("expect assist", "Snap Assist"));
+    runner.addCommand("pick", pickCommand);
+    runner.addCommand("expect popover", expectPopover);
+    runner.addCommand("accessibility-action", accessibilityAction);
+    runner.addCommand("expect assist", expectAssist);
 }
 
 } // namespace gridmere::sim

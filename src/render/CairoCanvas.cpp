@@ -1,0 +1,343 @@
+#include "render/CairoCanvas.hpp"
+
+#include "render/ImageDrawing.hpp"
+#include "render/Paint.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace gridmere::render {
+
+namespace {
+
+// The system's continuous corners are smoothed by this much (0: a circular arc).
+constexpr double continuousSmoothing = 0.6;
+
+// The popover material: how far behind the panel is blurred, in points, and the light
+// appearance's tint over it.
+constexpr double materialBlurPoints = 30;
+// Vibrancy: the colours behind are made a little more vivid before the tint.
+constexpr double materialSaturation = 1.5;
+constexpr double materialTint = 0.97;        // grey level of the tint
+constexpr double materialTintAlpha = 0.72;   // over a blurred backdrop
+constexpr double materialOpaqueAlpha = 0.94; // with nothing to blur
+
+double toRadians(double degrees) {
+    return degrees * std::numbers::pi / 180;
+}
+
+struct Vec {
+    double x = 0;
+    double y = 0;
+};
+Vec operator+(Vec a, Vec b) {
+    return {a.x + b.x, a.y + b.y};
+}
+Vec operator*(double k, Vec v) {
+    return {k * v.x, k * v.y};
+}
+
+// One corner, traversed clockwise (y down): `u` points along the edge arriving at the
+// corner, `v` along the edge leaving it.
+void cornerPath(cairo_t* cr, Vec corner, Vec u, Vec v, double radius, double budget,
+                double smoothing) {
+    if (radius <= 0) {
+        cairo_line_to(cr, corner.x, corner.y);
+        return;
+    }
+    // The corner takes p along each edge; what does not fit within half the shorter side
+    // is taken from the smoothing first, then from the radius, as the system does.
+    radius = std::min(radius, budget);
+    const double p = std::min((1 + smoothing) * radius, budget);
+    smoothing = std::max(0.0, p / radius - 1);
+
+    const double arcMeasure = 90 * (1 - smoothing);
+    const double arcLength = std::sin(toRadians(arcMeasure / 2)) * radius * std::numbers::sqrt2;
+    const double alpha = (90 - arcMeasure) / 2;
+    const double p3ToP4 = radius * std::tan(toRadians(alpha / 2));
+    const double beta = 45 * smoothing;
+    const double c = p3ToP4 * std::cos(toRadians(beta));
+    const double d = c * std::tan(toRadians(beta));
+    const double b = (p - arcLength - c - d) / 3;
+    const double a = 2 * b;
+
+    const Vec start = corner + (-p) * u;
+    cairo_line_to(cr, start.x, start.y);
+    const Vec c1 = start + a * u;
+    const Vec c2 = start + (a + b) * u;
+    const Vec e1 = start + (a + b + c) * u + d * v;
+    cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, e1.x, e1.y);
+    const Vec e2 = e1 + arcLength * u + arcLength * v;
+    if (arcLength > 0) {
+        const Vec centre = corner + (-radius) * u + radius * v;
+        cairo_arc(cr, centre.x, centre.y, radius, std::atan2(e1.y - centre.y, e1.x - centre.x),
+                  std::atan2(e2.y - centre.y, e2.x - centre.x));
+    }
+    const Vec d1 = e2 + d * u + c * v;
+    const Vec d2 = e2 + d * u + (b + c) * v;
+    const Vec end = corner + p * v;
+    cairo_curve_to(cr, d1.x, d1.y, d2.x, d2.y, end.x, end.y);
+}
+
+void setColor(cairo_t* cr, const Color& color) {
+    const auto c = resolve(color);
+    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+}
+
+double fontSize(TextStyleName style) {
+    switch (style) {
+    case TextStyleName::title3:
+        return 15;
+    case TextStyleName::caption:
+        return 10;
+    case TextStyleName::body:
+        break;
+    }
+    return 13;
+}
+
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+
+// One pass of a box blur along rows (step 1) or columns (step = stride in pixels).
+void boxPass(std::uint32_t* line, int count, int step, int radius,
+             std::vector<std::uint32_t>& tmp) {
+    tmp.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        tmp[static_cast<std::size_t>(i)] = line[static_cast<std::ptrdiff_t>(i) * step];
+    auto at = [&](int i) { return tmp[static_cast<std::size_t>(std::clamp(i, 0, count - 1))]; };
+    const int window = 2 * radius + 1;
+    std::array<std::uint32_t, 4> sum{};
+    for (int i = -radius; i <= radius; ++i)
+        for (int ch = 0; ch < 4; ++ch)
+            sum[static_cast<std::size_t>(ch)] += (at(i) >> (8 * ch)) & 0xff;
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t out = 0;
+        for (int ch = 0; ch < 4; ++ch) {
+            const auto value =
+                (sum[static_cast<std::size_t>(ch)] + static_cast<std::uint32_t>(window / 2)) /
+                static_cast<std::uint32_t>(window);
+            out |= std::min<std::uint32_t>(value, 255) << (8 * ch);
+        }
+        line[static_cast<std::ptrdiff_t>(i) * step] = out;
+        const std::uint32_t leaving = at(i - radius);
+        const std::uint32_t entering = at(i + radius + 1);
+        for (int ch = 0; ch < 4; ++ch) {
+            auto& s = sum[static_cast<std::size_t>(ch)];
+            s = s + ((entering >> (8 * ch)) & 0xff) - ((leaving >> (8 * ch)) & 0xff);
+        }
+    }
+}
+
+// An opaque pixel with its colour pushed away from its grey by materialSaturation.
+std::uint32_t saturate(std::uint32_t pixel) {
+    const double r = (pixel >> 16) & 0xff;
+    const double g = (pixel >> 8) & 0xff;
+    const double b = pixel & 0xff;
+    const double grey = 0.299 * r + 0.587 * g + 0.114 * b;
+    auto channel = [&](double c) {
+        return static_cast<std::uint32_t>(
+            std::clamp(std::lround(grey + (c - grey) * materialSaturation), 0L, 255L));
+    };
+    return 0xff000000u | (channel(r) << 16) | (channel(g) << 8) | channel(b);
+}
+
+} // namespace
+
+ResolvedColor resolve(const Color& color) {
+    const double opacity = std::clamp(std::isnan(color.opacity) ? 0.0 : color.opacity, 0.0, 1.0);
+    auto fromHex = [&](std::uint32_t hex, double alpha) {
+        const Rgb rgb = Rgb::fromHex(hex);
+        return ResolvedColor{rgb.r, rgb.g, rgb.b, alpha * opacity};
+    };
+    switch (color.kind) {
+    case Color::Kind::accent:
+        return fromHex(systemcolors::accent, 1);
+    case Color::Kind::primary:
+        return fromHex(systemcolors::label, systemcolors::labelAlpha);
+    case Color::Kind::secondary:
+        return fromHex(systemcolors::label, systemcolors::secondaryAlpha);
+    case Color::Kind::rgb:
+        break;
+    }
+    auto channel = [](double v) { return std::clamp(std::isnan(v) ? 0.0 : v, 0.0, 1.0); };
+    return {channel(color.red), channel(color.green), channel(color.blue), opacity};
+}
+
+void roundedRectPath(cairo_t* cr, const RoundedRect& shape) {
+    const Rect& r = shape.rect;
+    const double budget = std::min(r.absWidth(), r.absHeight()) / 2;
+    const double radius = std::isfinite(shape.radius) ? std::max(shape.radius, 0.0) : 0.0;
+    const double smoothing = shape.style == CornerStyle::continuous ? continuousSmoothing : 0;
+    cairo_new_sub_path(cr);
+    cairo_move_to(cr, r.minX() + std::min(radius, budget), r.minY());
+    cornerPath(cr, {r.maxX(), r.minY()}, {1, 0}, {0, 1}, radius, budget, smoothing);
+    cornerPath(cr, {r.maxX(), r.maxY()}, {0, 1}, {-1, 0}, radius, budget, smoothing);
+    cornerPath(cr, {r.minX(), r.maxY()}, {-1, 0}, {0, -1}, radius, budget, smoothing);
+    cornerPath(cr, {r.minX(), r.minY()}, {0, -1}, {1, 0}, radius, budget, smoothing);
+    cairo_close_path(cr);
+}
+
+void boxBlur(std::uint32_t* pixels, int width, int height, int stride, int radius) {
+    if (!pixels || width <= 0 || height <= 0 || radius <= 0)
+        return;
+    std::vector<std::uint32_t> tmp;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < height; ++y)
+            boxPass(pixels + static_cast<std::ptrdiff_t>(y) * stride, width, 1, radius, tmp);
+        for (int x = 0; x < width; ++x)
+            boxPass(pixels + x, height, stride, radius, tmp);
+    }
+}
+
+void CairoCanvas::save() {
+    cairo_save(cr_);
+}
+
+void CairoCanvas::restore() {
+    cairo_restore(cr_);
+}
+
+void CairoCanvas::translate(double dx, double dy) {
+    cairo_translate(cr_, dx, dy);
+}
+
+void CairoCanvas::clip(const RoundedRect& shape) {
+    cairo_new_path(cr_);
+    roundedRectPath(cr_, shape);
+    cairo_clip(cr_);
+}
+
+void CairoCanvas::fill(const RoundedRect& shape, const Color& color) {
+    cairo_new_path(cr_);
+    roundedRectPath(cr_, shape);
+    setColor(cr_, color);
+    cairo_fill(cr_);
+}
+
+void CairoCanvas::strokeInside(const RoundedRect& shape, double width, const Color& color) {
+    if (!(width > 0))
+        return;
+    // Inset by half the line, and the radius with it, so the line lies inside the edge.
+    RoundedRect inner = shape;
+    inner.rect = shape.rect.insetBy(width / 2, width / 2);
+    inner.radius = std::max(0.0, shape.radius - width / 2);
+    cairo_new_path(cr_);
+    roundedRectPath(cr_, inner);
+    setColor(cr_, color);
+    cairo_set_line_width(cr_, width);
+    cairo_stroke(cr_);
+}
+
+void CairoCanvas::drawText(std::string_view text, const Rect& box, TextStyleName style,
+                           const Color& color) {
+    const auto c = resolve(color);
+    const auto hex = (static_cast<std::uint32_t>(std::lround(c.red * 255)) << 16) |
+                     (static_cast<std::uint32_t>(std::lround(c.green * 255)) << 8) |
+                     static_cast<std::uint32_t>(std::lround(c.blue * 255));
+    render::drawText(cr_, text, box,
+                     {fontSize(style), style == TextStyleName::title3, hex, c.alpha, Align::left});
+}
+
+double CairoCanvas::textWidth(std::string_view text, TextStyleName style) {
+    return render::textWidth(cr_, text,
+                             {fontSize(style), style == TextStyleName::title3, 0, 1, Align::left});
+}
+
+void CairoCanvas::drawImage(const Image& image, const Rect& box) {
+    const Size size = image.size();
+    if (!(size.width > 0) || !(size.height > 0) || !(box.absWidth() > 0) || !(box.absHeight() > 0))
+        return;
+    const double k = std::min(box.absWidth() / size.width, box.absHeight() / size.height);
+    const double w = size.width * k;
+    const double h = size.height * k;
+    render::drawImage(cr_, image, {box.midX() - w / 2, box.midY() - h / 2, w, h});
+}
+
+bool CairoCanvas::paintBlurredBackdrop(const Rect& rect) {
+    cairo_surface_t* target = cairo_get_target(cr_);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+        return false;
+    const auto format = cairo_image_surface_get_format(target);
+    if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32)
+        return false;
+    cairo_surface_flush(target);
+    const int targetWidth = cairo_image_surface_get_width(target);
+    const int targetHeight = cairo_image_surface_get_height(target);
+    const int targetStride = cairo_image_surface_get_stride(target) / 4;
+    const auto* targetData =
+        reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(target));
+    if (!targetData)
+        return false;
+
+    // The rectangle's box on the target, in device pixels, with room around it so the
+    // blur near the edges takes in what lies just outside, as the system's does.
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (Point p : {Point{rect.minX(), rect.minY()}, Point{rect.maxX(), rect.minY()},
+                    Point{rect.minX(), rect.maxY()}, Point{rect.maxX(), rect.maxY()}}) {
+        cairo_user_to_device(cr_, &p.x, &p.y);
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+    }
+    double unitX = 1, unitY = 0;
+    cairo_user_to_device_distance(cr_, &unitX, &unitY);
+    const double pixelsPerUnit = std::hypot(unitX, unitY);
+    const int radius =
+        std::clamp(static_cast<int>(std::lround(materialBlurPoints * pixelsPerUnit / 3)), 1, 64);
+    const double margin = 3.0 * radius;
+    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) ||
+        !std::isfinite(maxY))
+        return false;
+    const int x0 = std::clamp(static_cast<int>(std::floor(minX - margin)), 0, targetWidth);
+    const int y0 = std::clamp(static_cast<int>(std::floor(minY - margin)), 0, targetHeight);
+    const int x1 = std::clamp(static_cast<int>(std::ceil(maxX + margin)), 0, targetWidth);
+    const int y1 = std::clamp(static_cast<int>(std::ceil(maxY + margin)), 0, targetHeight);
+    if (x1 <= x0 || y1 <= y0)
+        return false;
+
+    const int w = x1 - x0;
+    const int h = y1 - y0;
+    SurfacePtr backdrop(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+    if (cairo_surface_status(backdrop.get()) != CAIRO_STATUS_SUCCESS)
+        return false;
+    cairo_surface_flush(backdrop.get());
+    auto* out = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(backdrop.get()));
+    const int outStride = cairo_image_surface_get_stride(backdrop.get()) / 4;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            out[static_cast<std::ptrdiff_t>(y) * outStride + x] =
+                saturate(targetData[static_cast<std::ptrdiff_t>(y0 + y) * targetStride + x0 + x]);
+    boxBlur(out, w, h, outStride, radius);
+    cairo_surface_mark_dirty(backdrop.get());
+
+    cairo_save(cr_);
+    cairo_new_path(cr_);
+    cairo_rectangle(cr_, rect.minX(), rect.minY(), rect.absWidth(), rect.absHeight());
+    // The path is kept in device space; the backdrop is placed there too.
+    cairo_identity_matrix(cr_);
+    cairo_set_source_surface(cr_, backdrop.get(), x0, y0);
+    cairo_fill(cr_);
+    cairo_restore(cr_);
+    return true;
+}
+
+void CairoCanvas::drawMaterial(Material /*material*/, const Rect& rect) {
+    const bool blurred = paintBlurredBackdrop(rect);
+    cairo_save(cr_);
+    cairo_new_path(cr_);
+    cairo_rectangle(cr_, rect.minX(), rect.minY(), rect.absWidth(), rect.absHeight());
+    cairo_set_source_rgba(cr_, materialTint, materialTint, materialTint,
+                          blurred ? materialTintAlpha : materialOpaqueAlpha);
+    cairo_fill(cr_);
+    cairo_restore(cr_);
+}
+
+} // namespace gridmere::render

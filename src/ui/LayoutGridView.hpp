@@ -1,0 +1,119 @@
+#pragma once
+
+#include "core/Layout.hpp"
+#include "platform/View.hpp"
+#include "ui/ChildViews.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace gridmere {
+
+// One layout drawn small: each zone a rounded tile; the zone under the pointer lights up
+// in the accent colour and a click on it reports its index.
+class LayoutMiniatureView final : public View {
+public:
+    static constexpr double width = 92;
+    static constexpr double height = 58;
+    static constexpr double tileRadius = 4;
+    static constexpr double tileBorder = 0.5;
+    static constexpr double tileFillOpacity = 0.16;
+    static constexpr double tileBorderOpacity = 0.25;
+    static constexpr double highlightDuration = 0.1; // ease-out
+
+    LayoutMiniatureView(SnapLayout layout, std::function<void(int)> onSelect);
+
+    const SnapLayout& layout() const { return layout_; }
+    // The zone under the pointer, if any.
+    std::optional<int> hovered() const { return hovered_; }
+    // Inset of every drawn tile from its zone's rectangle.
+    double spacing() const { return spacing_; }
+
+    Size fittingSize() override { return {width, height}; }
+    void draw(Canvas& canvas) override;
+    void mouseEntered(const MouseEvent& event) override;
+    void mouseMoved(const MouseEvent& event) override;
+    void mouseExited(const MouseEvent& event) override;
+    void mouseDown(const MouseEvent& event) override;
+    AccessibilityDescription accessibility() override;
+    bool performAccessibilityAction(std::string_view name) override;
+
+private:
+    // How lit a zone's tile is (0 plain, 1 the accent), easing towards its target.
+    struct Emphasis {
+        double from = 0;
+        double to = 0;
+        double start = 0;
+        double at(double now) const;
+    };
+
+    // The zone whose full unit rectangle holds the point, gaps included: right and lower
+    // edges belong to the next zone.
+    std::optional<int> zoneIndex(Point p) const;
+    void setHovered(std::optional<int> zone, double now);
+    void select(int zone);
+
+    SnapLayout layout_;
+    std::function<void(int)> onSelect_;
+    std::optional<int> hovered_;
+    double spacing_ = 2;
+    std::vector<Emphasis> emphasis_; // one per zone
+};
+
+// The popover's material: what lies behind the window, blurred, under the popover tint.
+class VisualEffectBlur final : public View {
+public:
+    explicit VisualEffectBlur(Material material) : material_(material) {}
+    Material material() const { return material_; }
+    Size fittingSize() override { return bounds().size(); }
+    void draw(Canvas& canvas) override { canvas.drawMaterial(material_, bounds()); }
+    AccessibilityDescription accessibility() override {
+        AccessibilityDescription d;
+        d.hidden = true;
+        return d;
+    }
+
+private:
+    Material material_;
+};
+
+// The whole content of the layout popover: a grid of miniatures, three fixed columns, on
+// the blurred material, clipped to a rounded rectangle with a hairline border. It takes
+// its ideal size.
+class LayoutGridView final : public View {
+public:
+    static constexpr int columns = 3;
+    static constexpr double columnWidth = LayoutMiniatureView::width;
+    static constexpr double spacing = 12; // between columns and between rows
+    static constexpr double inset = 14;
+    static constexpr double cornerRadius = 14;
+    static constexpr double tintOpacity = 0.04; // white over the material
+    static constexpr double borderWidth = 0.5;
+    static constexpr double borderOpacity = 0.18; // white
+
+    LayoutGridView(std::vector<SnapLayout> layouts,
+                   std::function<void(const SnapLayout&, int)> onSelect);
+
+    const std::vector<std::shared_ptr<LayoutMiniatureView>>& miniatures() const {
+        return miniatures_;
+    }
+
+    Size fittingSize() override;
+    void draw(Canvas& canvas) override;
+    void mouseEntered(const MouseEvent& event) override { children_.mouseMoved(event); }
+    void mouseMoved(const MouseEvent& event) override { children_.mouseMoved(event); }
+    void mouseExited(const MouseEvent& event) override { children_.mouseExited(event); }
+    void mouseDown(const MouseEvent& event) override { (void)children_.mouseDown(event); }
+    AccessibilityDescription accessibility() override;
+
+private:
+    std::vector<SnapLayout> layouts_;
+    std::function<void(const SnapLayout&, int)> onSelect_;
+    std::shared_ptr<VisualEffectBlur> background_;
+    std::vector<std::shared_ptr<LayoutMiniatureView>> miniatures_;
+    ChildViews children_; // the miniatures
+};
+
+} // namespace gridmere

@@ -1,0 +1,194 @@
+#include "ui/LayoutPopoverController.hpp"
+
+#include "core/ScreenGeometry.hpp"
+
+#include <algorithm>
+
+namespace gridmere {
+
+namespace {
+
+// Whether two rectangles share some area (CGRectIntersectsRect).
+bool intersects(const Rect& a, const Rect& b) {
+    return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
+}
+
+} // namespace
+
+// --- PassivePanel, FirstMouseHostingView -------------------------------------------------
+
+std::shared_ptr<PassivePanel> PassivePanel::make(Panels& panels, const Rect& contentRect,
+                                                 std::uint64_t styleMask, BackingStore backing,
+                                                 bool defer) {
+    std::shared_ptr<PassivePanel> panel(new PassivePanel());
+    panel->panel_ = panels.makePanel(contentRect, styleMask, backing, defer, panel);
+    return panel;
+}
+
+FirstMouseHostingView::FirstMouseHostingView(std::shared_ptr<View> root) : root_(std::move(root)) {
+    children_.add(root_);
+}
+
+AccessibilityDescription FirstMouseHostingView::accessibility() {
+    AccessibilityDescription d;
+    d.hidden = true;
+    d.children.push_back(root_.get());
+    return d;
+}
+
+// --- LayoutPopoverController -------------------------------------------------------------
+
+std::shared_ptr<LayoutPopoverController> LayoutPopoverController::create(Platform& platform) {
+    return std::shared_ptr<LayoutPopoverController>(new LayoutPopoverController(platform));
+}
+
+LayoutPopoverController::~LayoutPopoverController() {
+    stopPolling();
+}
+
+void LayoutPopoverController::show(const Rect& near, OnSelect onSelect) {
+    hide(false);
+
+    // A selection closes the popover first, if the controller is still there, and always
+    // reaches the caller.
+    std::weak_ptr<LayoutPopoverController> weak = weak_from_this();
+    auto grid = std::make_shared<LayoutGridView>(
+        LayoutCatalog::all(), [weak, onSelect](const SnapLayout& layout, int zone) {
+            if (auto self = weak.lock())
+                self->hide();
+            if (onSelect)
+                onSelect(layout, zone);
+        });
+    auto host = std::make_shared<FirstMouseHostingView>(grid);
+    const Size size = host->fittingSize();
+    const double w = size.width;
+    const double h = size.height;
+    host->setFrame({0, 0, w, h});
+    grid->setFrame({0, 0, w, h});
+
+    auto panel = PassivePanel::make(platform_.panels, {0, 0, w, h}, styleMask,
+                                    BackingStore::buffered, false);
+    Panel& window = panel->panel();
+    window.setOpaque(false);
+    window.setBackgroundColor(Color::clear());
+    window.setHasShadow(true);
+    window.setLevel(level);
+    window.setHidesOnDeactivate(false);
+    window.setReleasedWhenClosed(false);
+    window.setBecomesKeyOnlyIfNeeded(true);
+    window.setCollectionBehavior(collectionBehavior);
+    window.setContentView(host);
+    window.setContentViewWantsLayer(true);
+
+    const ScreenGeometry geometry(platform_.screens, platform_.displays);
+    const Rect anchor = geometry.cocoaRectFromAX(near);
+    anchorCocoa_ = anchor;
+
+    // Centred under the button, its top edge 4 points above the button's bottom edge.
+    double x = anchor.midX() - w * 0.5;
+    double y = anchor.minY() - h + edgeMargin;
+    if (const auto screen = screenFor(anchor)) {
+        const Rect& v = screen->visibleFrame;
+        // The upper bound last: a popover too large for the screen keeps its right and top
+        // edges on it.
+        x = std::min(std::max(x, v.minX() + edgeMargin), v.maxX() - w - edgeMargin);
+        y = std::min(std::max(y, v.minY() + edgeMargin), v.maxY() - h - edgeMargin);
+    }
+    window.setFrameOrigin({x, y});
+    window.setAlphaValue(0);
+
+    if (Layer* layer = window.contentViewLayer()) {
+        // Grows from the middle of its top edge, towards the button. The frame is read
+        // before the anchor moves: moving the anchor moves the frame, and a position taken
+        // from the moved frame would leave the content displaced.
+        const Rect frame = layer->frame();
+        layer->setAnchorPoint({0.5, 1.0});
+        layer->setPosition({frame.midX(), frame.maxY()});
+        layer->setTransform(Transform3D::scale(initialScale, initialScale, 1));
+    }
+    window.orderFrontRegardless();
+    window.animateAlpha(1.0, {fadeInDuration, TimingFunctionName::easeOut});
+    if (Layer* layer = window.contentViewLayer()) {
+        layer->addTransformAnimation({Transform3D::scale(initialScale, initialScale, 1),
+                                      Transform3D::identity(), fadeInDuration,
+                                      TimingFunctionName::easeOut},
+                                     "scaleIn");
+        layer->setTransform(Transform3D::identity());
+    }
+
+    panel_ = std::move(panel);
+    hasEntered_ = false;
+    outsideSince_.reset();
+    startPolling();
+}
+
+std::optional<Screen> LayoutPopoverController::screenFor(const Rect& anchorCocoa) const {
+    for (const auto& screen : platform_.screens.screens())
+        if (intersects(screen.frame, anchorCocoa) || screen.frame.contains(anchorCocoa.center()))
+            return screen;
+    return platform_.screens.mainScreen();
+}
+
+void LayoutPopoverController::hide() {
+    hide(true);
+}
+
+void LayoutPopoverController::hide(bool animated) {
+    stopPolling();
+    outsideSince_.reset();
+    anchorCocoa_.reset();
+    if (!panel_)
+        return;
+    auto panel = std::move(panel_);
+    panel_.reset();
+    if (animated && panel->panel().isVisible()) {
+        // The fade acts on this panel alone: a newer popover shown meanwhile stays.
+        panel->panel().animateAlpha(0, {fadeOutDuration, TimingFunctionName::easeIn}, [panel] {
+            panel->panel().orderOut();
+            panel->panel().setContentView(nullptr);
+        });
+        return;
+    }
+    panel->panel().orderOut();
+    panel->panel().setContentView(nullptr);
+}
+
+void LayoutPopoverController::startPolling() {
+    stopPolling();
+    std::weak_ptr<LayoutPopoverController> weak = weak_from_this();
+    pollTimer_ = platform_.runLoop.scheduleTimer(pollInterval, true, RunLoopMode::common, [weak] {
+        if (auto self = weak.lock())
+            self->tick();
+    });
+}
+
+void LayoutPopoverController::stopPolling() {
+    if (pollTimer_)
+        platform_.runLoop.invalidateTimer(*pollTimer_);
+    pollTimer_.reset();
+}
+
+void LayoutPopoverController::tick() {
+    if (isPointerInside()) {
+        hasEntered_ = true;
+        outsideSince_.reset();
+        return;
+    }
+    const double now = platform_.runLoop.uptime();
+    if (!outsideSince_)
+        outsideSince_ = now;
+    const double grace = hasEntered_ ? leaveGrace : initialGrace;
+    if (now - *outsideSince_ >= grace)
+        hide(true);
+}
+
+bool LayoutPopoverController::isPointerInside() const {
+    if (!panel_ || !panel_->panel().isVisible())
+        return false;
+    const Point p = platform_.events.mouseLocation();
+    if (panel_->panel().frame().insetBy(edgeMargin, edgeMargin).contains(p))
+        return true;
+    return anchorCocoa_ && anchorCocoa_->contains(p);
+}
+
+} // namespace gridmere

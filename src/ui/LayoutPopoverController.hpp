@@ -1,0 +1,115 @@
+#pragma once
+
+#include "core/Layout.hpp"
+#include "platform/Platform.hpp"
+#include "ui/LayoutGridView.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace gridmere {
+
+// The popover's panel: an NSPanel that never becomes the key or the main window, so the
+// window whose button is hovered keeps the focus.
+class PassivePanel final : public PanelClass {
+public:
+    static std::shared_ptr<PassivePanel> make(Panels& panels, const Rect& contentRect,
+                                              std::uint64_t styleMask, BackingStore backing,
+                                              bool defer);
+
+    bool canBecomeKey() const override { return false; }
+    bool canBecomeMain() const override { return false; }
+
+    Panel& panel() { return *panel_; }
+    const Panel& panel() const { return *panel_; }
+
+private:
+    PassivePanel() = default;
+    std::unique_ptr<Panel> panel_;
+};
+
+// The panel's content view: it hosts the layout grid and takes the very first click on
+// the inactive panel, which would otherwise only bring the panel forward.
+class FirstMouseHostingView final : public View {
+public:
+    explicit FirstMouseHostingView(std::shared_ptr<View> root);
+
+    View& root() { return *root_; }
+
+    Size fittingSize() override { return root_->fittingSize(); }
+    void draw(Canvas& canvas) override { children_.draw(canvas); }
+    void mouseEntered(const MouseEvent& event) override { children_.mouseMoved(event); }
+    void mouseMoved(const MouseEvent& event) override { children_.mouseMoved(event); }
+    void mouseExited(const MouseEvent& event) override { children_.mouseExited(event); }
+    void mouseDown(const MouseEvent& event) override { (void)children_.mouseDown(event); }
+    bool acceptsFirstMouse(const MouseEvent& /*event*/) override { return true; }
+    AccessibilityDescription accessibility() override;
+
+private:
+    std::shared_ptr<View> root_;
+    ChildViews children_;
+};
+
+// Shows the layout popover just below a window's green button and takes it away again:
+// on a selection, when asked, or on its own once the pointer has stayed away from both the
+// popover and the button for a grace period. Main thread only.
+class LayoutPopoverController : public std::enable_shared_from_this<LayoutPopoverController> {
+public:
+    using OnSelect = std::function<void(const SnapLayout&, int)>;
+
+    static constexpr double leaveGrace = 0.3;   // outside, after having been inside
+    static constexpr double initialGrace = 1.0; // outside, never having been inside
+    static constexpr double pollInterval = 0.05;
+    static constexpr double edgeMargin = 4; // inside margin, button overlap, screen margin
+    static constexpr double fadeInDuration = 0.16;
+    static constexpr double fadeOutDuration = 0.12;
+    static constexpr double initialScale = 0.94;
+    // Style, level and collection behaviour of the panel.
+    static constexpr std::uint64_t styleMask = panelstyle::nonactivatingPanel;
+    static constexpr int level = windowlevel::popUpMenu;
+    static constexpr std::uint64_t collectionBehavior =
+        collectionbehavior::canJoinAllSpaces | collectionbehavior::transient |
+        collectionbehavior::ignoresCycle | collectionbehavior::fullScreenAuxiliary;
+
+    static std::shared_ptr<LayoutPopoverController> create(Platform& platform);
+    ~LayoutPopoverController();
+    LayoutPopoverController(const LayoutPopoverController&) = delete;
+    LayoutPopoverController& operator=(const LayoutPopoverController&) = delete;
+
+    // Shows the popover for the green button whose frame `near` is given in accessibility
+    // coordinates, replacing any popover shown. `onSelect` receives the chosen layout and
+    // zone index, after the popover has begun to fade out.
+    void show(const Rect& near, OnSelect onSelect);
+    // Fades the popover out.
+    void hide();
+    // Whether the pointer is over the shown popover (not within 4 points of its edge) or
+    // over the button it belongs to.
+    bool isPointerInside() const;
+
+    // The popover shown now, if any (a fading one is no longer the controller's).
+    const PassivePanel* panel() const { return panel_.get(); }
+    std::optional<Rect> anchorCocoa() const { return anchorCocoa_; }
+    bool hasEntered() const { return hasEntered_; }
+    bool polling() const { return pollTimer_.has_value(); }
+
+private:
+    explicit LayoutPopoverController(Platform& platform) : platform_(platform) {}
+
+    void hide(bool animated);
+    void startPolling();
+    void stopPolling();
+    void tick();
+    // The screen the popover belongs on: the first that meets the button or holds its
+    // centre, else the main screen.
+    std::optional<Screen> screenFor(const Rect& anchorCocoa) const;
+
+    Platform& platform_;
+    std::shared_ptr<PassivePanel> panel_;
+    std::optional<TimerID> pollTimer_;
+    std::optional<double> outsideSince_;
+    bool hasEntered_ = false;
+    std::optional<Rect> anchorCocoa_;
+};
+
+} // namespace gridmere

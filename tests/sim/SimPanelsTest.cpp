@@ -1,0 +1,225 @@
+#include "sim/SimAccessibility.hpp"
+#include "support/SimDesktop.hpp"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace gridmere::sim {
+namespace {
+
+// A view that notes what it hears, in its own coordinates.
+class ProbeView final : public View {
+public:
+    explicit ProbeView(bool firstMouse) : firstMouse_(firstMouse) { setFrame({0, 0, 200, 100}); }
+    Size fittingSize() override { return {200, 100}; }
+    void draw(Canvas&) override {}
+    void mouseEntered(const MouseEvent& e) override { heard.push_back("entered " + where(e)); }
+    void mouseMoved(const MouseEvent& e) override { heard.push_back("moved " + where(e)); }
+    void mouseExited(const MouseEvent&) override { heard.push_back("exited"); }
+    void mouseDown(const MouseEvent& e) override { heard.push_back("down " + where(e)); }
+    bool acceptsFirstMouse(const MouseEvent&) override { return firstMouse_; }
+    bool keyDown(const KeyEvent& e) override {
+        heard.push_back("key " + e.key);
+        return true;
+    }
+    std::vector<std::string> heard;
+
+private:
+    static std::string where(const MouseEvent& e) {
+        return std::to_string(static_cast<int>(e.location.x)) + "," +
+               std::to_string(static_cast<int>(e.location.y));
+    }
+    bool firstMouse_;
+};
+
+class KeyablePanel final : public PanelClass {};
+class PassiveClass final : public PanelClass {
+public:
+    bool canBecomeKey() const override { return false; }
+    bool canBecomeMain() const override { return false; }
+};
+
+class Panels : public SimDesktopTest {
+protected:
+    Panels() : SimDesktopTest("gridmere-sim-panels-tests") {
+        world.attachDisplay(World::makeDisplay("Built-in", {0, 0, 1440, 900}));
+    }
+
+    // A 200 x 100 panel whose top-left corner is at 300,200 (accessibility coordinates).
+    std::unique_ptr<Panel> panel(std::uint64_t style, std::shared_ptr<ProbeView> view,
+                                 std::weak_ptr<const PanelClass> cls = {}) {
+        auto p = desktop.panels().makePanel({300, 600, 200, 100}, style, BackingStore::buffered,
+                                            false, std::move(cls));
+        p->setLevel(windowlevel::popUpMenu);
+        p->setContentView(std::move(view));
+        p->orderFrontRegardless();
+        return p;
+    }
+    std::uint32_t number() { return world.windows().front().number; }
+    SimEvents& events() { return desktop.events(); }
+    void run(double seconds) { desktop.runLoop().runFor(seconds); }
+};
+
+TEST_F(Panels, AShownPanelIsAWindowOfGridmereAtItsLevelInFrontOfOthers) {
+    auto view = std::make_shared<ProbeView>(true);
+    auto p = panel(panelstyle::nonactivatingPanel, view);
+    // A window opened later stays behind the panel's higher level.
+    const auto mail = open(launch("Mail"), "Inbox", {250, 150, 400, 300});
+    ASSERT_EQ(world.windows().size(), 2u);
+    const SimWindow& front = world.windows().front();
+    const auto panelNumber = front.number;
+    EXPECT_EQ(front.pid, world.ownPid());
+    EXPECT_EQ(front.layer, 101);
+    EXPECT_EQ(front.frame, (Rect{300, 200, 200, 100}));
+    EXPECT_EQ(world.windows().back().number, mail);
+
+    const auto hit = world.hitTest({310, 205});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->window, panelNumber);
+    EXPECT_EQ(hit->part, WindowPart::window); // no title bar, no buttons
+    auto element = desktop.accessibility().copyElementAtPosition(
+        desktop.accessibility().createSystemWide(), 310, 205);
+    ASSERT_EQ(element.error, AXError::success);
+    EXPECT_EQ(SimAccessibility::describe(element.element)->pid(), world.ownPid());
+
+    const auto list = desktop.windowList().copyWindowInfo(windowlist::optionOnScreenOnly, 0);
+    ASSERT_TRUE(list && list->asArray());
+    const auto& record = *list->asArray()->front().asDictionary();
+    EXPECT_EQ(record.at(windowlist::keyOwnerPID).asNumber(), world.ownPid());
+    EXPECT_EQ(record.at(windowlist::keyLayer).asNumber(), 101);
+
+    p->orderOut();
+    EXPECT_FALSE(p->isVisible());
+    EXPECT_EQ(world.windows().size(), 1u);
+    p->orderFrontRegardless();
+    EXPECT_EQ(world.windows().front().number, panelNumber) << "keeps its number";
+}
+
+TEST_F(Panels, ViewsHearThePointerInTheirOwnTopLeftCoordinatesAndMonitorsDoNot) {
+    auto view = std::make_shared<ProbeView>(true);
+    auto p = panel(panelstyle::nonactivatingPanel, view);
+    int monitored = 0;
+    auto token =
+        events().addGlobalMonitor(eventmask::mouseMoved | eventMaskBit(EventType::leftMouseDown),
+                                  [&](EventRef) { ++monitored; });
+    events().movePointer({310, 220});
+    events().movePointer({320, 230});
+    events().click();
+    events().movePointer({600, 600});
+    EXPECT_EQ(view->heard, (std::vector<std::string>{"entered 10,20", "moved 10,20", "moved 20,30",
+                                                     "down 20,30", "exited"}));
+    EXPECT_EQ(monitored, 1) << "only the move bound for another application";
+    events().removeMonitor(*token);
+}
+
+struct ClickCase {
+    const char* what;
+    std::uint64_t style;
+    bool acceptsFirstMouse;
+    bool viewGetsClick;
+    bool activates;
+};
+void PrintTo(const ClickCase& c, std::ostream* os) {
+    *os << c.what;
+}
+class PanelClick : public Panels, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(PanelClick, ActivatesAndDeliversAsAMacDoes) {
+    const auto& c = GetParam();
+    auto view = std::make_shared<ProbeView>(c.acceptsFirstMouse);
+    auto p = panel(c.style, view);
+    events().click(false, false, Point{350, 250});
+    const bool got = !view->heard.empty() && view->heard.back().starts_with("down");
+    EXPECT_EQ(got, c.viewGetsClick);
+    EXPECT_EQ(world.activations().size(), c.activates ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, PanelClick,
+    ::testing::Values(ClickCase{"non-activating, first mouse accepted",
+                                panelstyle::nonactivatingPanel, true, true, false},
+                      ClickCase{"non-activating, first mouse refused",
+                                panelstyle::nonactivatingPanel, false, false, false},
+                      ClickCase{"activating, first mouse refused: the click only activates",
+                                panelstyle::titled, false, false, true},
+                      ClickCase{"activating, first mouse accepted", panelstyle::titled, true, true,
+                                true}));
+
+TEST_F(Panels, OnlyAPanelWhoseClassAllowsItBecomesKeyAndTakesKeys) {
+    const auto editor = open(launch("Editor"), "Notes", {100, 100, 400, 300});
+    auto passiveClass = std::make_shared<PassiveClass>();
+    auto passiveView = std::make_shared<ProbeView>(true);
+    auto passive = panel(panelstyle::nonactivatingPanel, passiveView, passiveClass);
+    passive->makeKeyWindow();
+    events().click(false, false, Point{350, 250});
+    events().clearDeliveries();
+    events().key("a");
+    EXPECT_FALSE(passive->isKeyWindow());
+    EXPECT_FALSE(desktop.panels().everKey());
+    EXPECT_EQ(events().deliveries().front().window, editor);
+
+    auto keyableClass = std::make_shared<KeyablePanel>();
+    auto keyView = std::make_shared<ProbeView>(true);
+    auto keyable = panel(panelstyle::nonactivatingPanel, keyView, keyableClass);
+    keyable->makeKeyWindow();
+    EXPECT_TRUE(keyable->isKeyWindow());
+    EXPECT_TRUE(keyable->isMainWindow());
+    events().key("b");
+    EXPECT_EQ(keyView->heard.back(), "key b");
+}
+
+TEST_F(Panels, AlphaFollowsItsTimingCurveAndTheCompletionComesOnALaterTurn) {
+    auto p = panel(panelstyle::nonactivatingPanel, std::make_shared<ProbeView>(true));
+    p->setAlphaValue(0);
+    int completions = 0;
+    p->animateAlpha(1, {0.2, TimingFunctionName::easeIn}, [&] { ++completions; });
+    EXPECT_EQ(completions, 0);
+    run(0.1);
+    EXPECT_LT(p->alphaValue(), 0.5); // ease-in: behind at half the time
+    EXPECT_GT(p->alphaValue(), 0);
+    EXPECT_EQ(completions, 0);
+    run(0.1);
+    EXPECT_EQ(p->alphaValue(), 1);
+    EXPECT_EQ(completions, 1);
+
+    // Even a group of no time completes later, never inside the call.
+    p->animateAlpha(0.5, {0, TimingFunctionName::linear}, [&] { ++completions; });
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(p->alphaValue(), 0.5);
+    desktop.runLoop().runUntilIdle();
+    EXPECT_EQ(completions, 2);
+}
+
+TEST_F(Panels, ALayerKeepsItsPlaceWhenAnchorAndPositionMoveTogetherAndAnimatesItsScale) {
+    auto p = panel(panelstyle::nonactivatingPanel, std::make_shared<ProbeView>(true));
+    p->setContentViewWantsLayer(true);
+    Layer* layer = p->contentViewLayer();
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->frame(), (Rect{0, 0, 200, 100}));
+    layer->setAnchorPoint({0.5, 1.0});
+    EXPECT_EQ(layer->frame(), (Rect{-100, -100, 200, 100})) << "the position stayed";
+    layer->setPosition({100, 100});
+    EXPECT_EQ(layer->frame(), (Rect{0, 0, 200, 100}));
+    layer->addTransformAnimation(
+        {Transform3D::scale(0.5, 0.5, 1), Transform3D::identity(), 0.2, TimingFunctionName::linear},
+        "grow");
+    run(0.1);
+    const auto look = desktop.panels().look(number());
+    ASSERT_TRUE(look);
+    EXPECT_NEAR(look->scale, 0.75, 1e-9);
+    EXPECT_EQ(look->anchor, (Point{100, 0})) << "the top centre, y down";
+    run(0.1);
+    EXPECT_EQ(desktop.panels().look(number())->scale, 1);
+}
+
+TEST_F(Panels, ADroppedPanelLeavesTheScreen) {
+    auto p = panel(panelstyle::nonactivatingPanel, std::make_shared<ProbeView>(true));
+    EXPECT_EQ(desktop.panels().panelCount(), 1u);
+    p.reset();
+    EXPECT_TRUE(world.windows().empty());
+    EXPECT_EQ(desktop.panels().panelCount(), 0u);
+}
+
+} // namespace
+} // namespace gridmere::sim
