@@ -6,8 +6,21 @@ if(GRIDMERE_WERROR)
   target_compile_options(gridmere_options INTERFACE -Werror)
 endif()
 if(GRIDMERE_SANITIZE)
+  # -fsanitize=undefined leaves out float-to-integer overflow (a double out of an int's
+  # range is undefined, and numbers from scenario and profiles files can be anything), so
+  # it is named on its own; gcc and clang both know it.
+  set(GRIDMERE_SANITIZERS address,undefined,float-cast-overflow)
   target_compile_options(gridmere_options INTERFACE
-    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    -fsanitize=${GRIDMERE_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(gridmere_options INTERFACE -fsanitize=${GRIDMERE_SANITIZERS})
+endif()
+if(GRIDMERE_FUZZ)
+  # A fuzzing build (clang) instruments everything it compiles for libFuzzer's coverage and
+  # checks it with the address and undefined-behaviour sanitizers; the fuzz targets add
+  # libFuzzer's own main.
+  target_compile_options(gridmere_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+    -fno-omit-frame-pointer)
   target_link_options(gridmere_options INTERFACE -fsanitize=address,undefined)
 endif()
 

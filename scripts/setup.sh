@@ -9,6 +9,7 @@ packages=(
   libcairo2-dev libpango1.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev
+  libsdl2-dev xvfb xdotool imagemagick jq
   clang libclang-rt-14-dev clang-format
 )
 

@@ -1,5 +1,8 @@
 // The `gridmere` executable: hosts Gridmere on the simulated desktop and plays scenarios.
 
+#include "play/Controls.hpp"
+#include "play/PlaySession.hpp"
+#include "play/PlayWindow.hpp"
 #include "sim/scenario/Runner.hpp"
 
 #include <CLI/CLI.hpp>
@@ -13,6 +16,7 @@
 #endif
 
 #include "DemoScenario.inc"
+#include "PlayDesktop.inc"
 
 namespace {
 
@@ -79,11 +83,42 @@ int main(int argc, char** argv) {
                      "folder)");
     demo->add_flag("--verbose", demoVerbose, "Also print log lines as they are written");
 
+    std::string playFile;
+    std::string playOut;
+    std::optional<double> playScale;
+    auto* play = cli.add_subcommand(
+        "play", "Open the simulated desktop in a window and use it with the mouse and keyboard");
+    play->add_option("FILE", playFile,
+                     "A scenario that sets up the desktop first (default: a laptop with an "
+                     "external display and a few windows)");
+    play->add_option("--out", playOut,
+                     "Folder for shots, dumps and the run's files (default: a new temporary "
+                     "folder)");
+    play->add_option("--scale", playScale,
+                     "Window pixels per point (default: the displays' own density, or less "
+                     "to fit the screen)")
+        ->check(CLI::Range(0.05, 8.0));
+    play->footer(gridmere::play::controlsHelp());
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         const int code = cli.exit(e);
         return code == 0 ? 0 : 2;
+    }
+
+    if (play->parsed()) {
+        const auto folder = prepareOutput(playOut);
+        if (!folder)
+            return 2;
+        gridmere::play::PlaySession session(*folder, std::cout);
+        const auto result =
+            playFile.empty()
+                ? session.setUp(gridmere::sim::parseScript(playDesktop, "play.scenario"))
+                : session.setUpFile(playFile);
+        if (result.status != 0)
+            return report(result);
+        return gridmere::play::runWindow(session, {playScale, "Gridmere (F1: help)"});
     }
 
     const bool isDemo = demo->parsed();

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -21,6 +22,41 @@ FileResult failure(int error, const fs::path& path) {
 // id) should not stop a write, but an endless run of taken names means something else
 // is wrong.
 constexpr int temporaryAttempts = 64;
+
+// As many links as the system itself follows before it gives up (ELOOP).
+constexpr int maxLinkHops = 40;
+
+// Flushes a folder's entries to disk, so that a rename in it survives a power loss (a
+// file's fsync covers its contents, not the name that points to it). A file system that
+// cannot sync folders (EINVAL) gives no stronger promise to be had.
+int syncFolder(const fs::path& folder) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
+// The file a write of `path` lands in: the end of its chain of symbolic links, so that
+// a profiles file linked into a synced folder is replaced there and stays a link. A link
+// is read as the system reads it: relative to the folder it is in.
+std::optional<fs::path> resolveLinks(fs::path path, int& error) {
+    for (int hop = 0; hop < maxLinkHops; ++hop) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path; // a missing file is created at this name
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec) {
+            error = ec.value();
+            return std::nullopt;
+        }
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    error = ELOOP;
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -74,12 +110,22 @@ fs::path temporaryPathFor(const fs::path& target, std::uint64_t serial) {
 
 FileResult writeFileAtomically(const fs::path& path, std::string_view contents,
                                std::atomic<std::uint64_t>& serial) {
+    int linkError = 0;
+    const auto resolved = resolveLinks(path, linkError);
+    if (!resolved)
+        return failure(linkError, path);
+    const fs::path& target = *resolved;
+    // The new file keeps the permission bits of the one it replaces: a file the user made
+    // private (0600, its window titles are theirs) stays private.
+    struct stat existing {};
+    const bool replacing = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+
     // O_EXCL fails on any name that is already there, a link included, so the write can
     // never be led onto another file through a planted temporary name.
     fs::path temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
-        temporary = temporaryPathFor(path, serial++);
+        temporary = temporaryPathFor(target, serial++);
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0 && (errno != EEXIST || attempt + 1 == temporaryAttempts))
             return failure(errno, path);
@@ -91,6 +137,8 @@ FileResult writeFileAtomically(const fs::path& path, std::string_view contents,
         ::unlink(temporary.c_str());
         return failure(error, path);
     };
+    if (replacing && ::fchmod(fd, existing.st_mode & 07777) != 0)
+        return abandon(errno, true);
     const char* data = contents.data();
     std::size_t left = contents.size();
     while (left > 0) {
@@ -108,8 +156,12 @@ FileResult writeFileAtomically(const fs::path& path, std::string_view contents,
     // put in place.
     if (::close(fd) != 0)
         return abandon(errno, false);
-    if (::rename(temporary.c_str(), path.c_str()) != 0)
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
         return abandon(errno, false);
+    // The new contents are in place; until the folder is synced, a power loss can still
+    // bring back the old name's file.
+    if (const int error = syncFolder(target.parent_path()); error != 0)
+        return failure(error, path);
     return {true, {}};
 }
 
@@ -126,6 +178,13 @@ FileResult createDirectories(const fs::path& path) {
 FileResult renameFile(const fs::path& from, const fs::path& to) {
     if (::rename(from.c_str(), to.c_str()) != 0)
         return failure(errno, from);
+    // Both names change: the new one must survive a power loss, and the old one must not
+    // come back (a file set aside would be read again as if it had never been).
+    if (const int error = syncFolder(to.parent_path()); error != 0)
+        return failure(error, to);
+    if (from.parent_path() != to.parent_path())
+        if (const int error = syncFolder(from.parent_path()); error != 0)
+            return failure(error, from);
     return {true, {}};
 }
 

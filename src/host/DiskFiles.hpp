@@ -23,7 +23,10 @@ std::string describeError(int error, const std::filesystem::path& path);
 FileReadResult readFile(const std::filesystem::path& path);
 
 // Writes to a new temporary file beside the target, flushes it to disk and renames it over
-// the target, so a reader sees the old or the new contents, never a mix. The temporary's
+// the target, so a reader sees the old or the new contents, never a mix; then flushes the
+// folder, so the new name survives a power loss. A target that is a symbolic link is
+// written through: the file at the end of the link is replaced and the link stays. The
+// new file keeps the permission bits of the file it replaces. The temporary's
 // name comes from `serial` (see temporaryPathFor); it is created exclusively and never
 // follows a name that is already there, be it a file or a link, but moves on to the next
 // serial. It is removed when any step fails.
@@ -38,7 +41,8 @@ std::filesystem::path temporaryPathFor(const std::filesystem::path& target, std:
 // With intermediate folders; a folder that is already there is success.
 FileResult createDirectories(const std::filesystem::path& path);
 
-// Replaces `to` when it is a file.
+// Replaces `to` when it is a file; the folders are flushed, so the move survives a power
+// loss.
 FileResult renameFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 bool exists(const std::filesystem::path& path);

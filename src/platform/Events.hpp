@@ -18,8 +18,10 @@ enum class EventType : std::uint32_t {
     rightMouseDown = 3,
     rightMouseUp = 4,
     mouseMoved = 5,
+    leftMouseDragged = 6,
     keyDown = 10,
     keyUp = 11,
+    scrollWheel = 22,
     tapDisabledByTimeout = 0xFFFFFFFE,
     tapDisabledByUserInput = 0xFFFFFFFF,
 };
@@ -49,6 +51,7 @@ inline constexpr std::uint16_t escape = 53;
 // CGEventFlags bits used here.
 namespace eventflags {
 inline constexpr std::uint64_t maskAlternate = 0x80000; // kCGEventFlagMaskAlternate: Option
+inline constexpr std::uint64_t maskCommand = 0x100000;  // kCGEventFlagMaskCommand
 } // namespace eventflags
 
 // CGEventTapLocation, CGEventTapPlacement, CGEventTapOptions.

@@ -100,11 +100,6 @@ double fontSize(TextStyleName style) {
     return 13;
 }
 
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
-
 // One pass of a box blur along rows (step 1) or columns (step = stride in pixels).
 void boxPass(std::uint32_t* line, int count, int step, int radius,
              std::vector<std::uint32_t>& tmp) {

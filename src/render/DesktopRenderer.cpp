@@ -36,13 +36,6 @@ constexpr double clockSlot = 86;
 constexpr double controlCenterSlot = 32;
 constexpr double statusItemWidth = 32;
 
-struct CairoDeleter {
-    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, CairoDeleter>;
-using ContextPtr = std::unique_ptr<cairo_t, CairoDeleter>;
-
 struct Wallpaper {
     std::uint32_t from; // top-left
     std::uint32_t to;   // bottom-right
@@ -508,9 +501,11 @@ void drawDisplayContent(cairo_t* cr, const Scene& scene, const SimDisplay& sourc
         }
 }
 
-// Draws one display into the shot whose top-left corner is `shotOrigin` (points). A
+// Draws one display into the picture whose top-left corner is `shotOrigin` (points), at
+// `scale` pixels per point. A
 // mirroring display shows its target's picture, scaled to fit and letterboxed.
-void drawDisplay(cairo_t* cr, const Scene& scene, const SimDisplay& display, Point shotOrigin) {
+void drawDisplay(cairo_t* cr, const Scene& scene, const SimDisplay& display, Point shotOrigin,
+                 double scale) {
     const SimDisplay* target = scene.world.mirrorTarget(display);
     const SimDisplay& source = target ? *target : display;
     const Rect dest = display.bounds;
@@ -518,7 +513,7 @@ void drawDisplay(cairo_t* cr, const Scene& scene, const SimDisplay& display, Poi
 
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_scale(cr, pixelsPerPoint, pixelsPerPoint);
+    cairo_scale(cr, scale, scale);
     cairo_translate(cr, -shotOrigin.x, -shotOrigin.y);
     cairo_rectangle(cr, dest.minX(), dest.minY(), dest.absWidth(), dest.absHeight());
     cairo_clip(cr);
@@ -536,7 +531,7 @@ void drawDisplay(cairo_t* cr, const Scene& scene, const SimDisplay& display, Poi
 
     const PixelMapping mapping{
         {src.minX() - (offset.x - shotOrigin.x) / k, src.minY() - (offset.y - shotOrigin.y) / k},
-        pixelsPerPoint * k};
+        scale * k};
     drawDisplayContent(cr, scene, source, mapping);
     cairo_restore(cr);
 }
@@ -550,10 +545,15 @@ int pixelsFor(double points, double scale = pixelsPerPoint) {
     return static_cast<int>(pixels);
 }
 
+std::string drawingError(cairo_t* cr) {
+    if (cairo_status(cr) == CAIRO_STATUS_SUCCESS)
+        return {};
+    return std::string("drawing failed: ") + cairo_status_to_string(cairo_status(cr));
+}
+
 ShotResult renderDesktopUnguarded(const World& world, const ShotOptions& options) {
     ShotResult result;
     Rect area;
-    std::vector<const SimDisplay*> shown;
     if (options.display) {
         const SimDisplay* d = world.displayNamed(*options.display);
         if (!d) {
@@ -561,29 +561,14 @@ ShotResult renderDesktopUnguarded(const World& world, const ShotOptions& options
             return result;
         }
         area = d->bounds;
-        shown.push_back(d);
     } else {
-        if (world.displays().empty()) {
+        const auto whole = desktopArea(world);
+        if (!whole) {
             result.error = "no display to draw";
             return result;
         }
-        double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
-        for (const auto& d : world.displays()) {
-            minX = std::min(minX, d.bounds.minX());
-            minY = std::min(minY, d.bounds.minY());
-            maxX = std::max(maxX, d.bounds.maxX());
-            maxY = std::max(maxY, d.bounds.maxY());
-        }
-        area = {minX, minY, maxX - minX, maxY - minY};
-        // Mirroring displays first: one that shares its target's place is then covered
-        // by the target, which shows the same picture.
-        for (const auto& d : world.displays())
-            if (world.mirrorTarget(d))
-                shown.push_back(&d);
-        for (const auto* d : world.screenDisplays())
-            shown.push_back(d);
+        area = *whole;
     }
-
     const int width = pixelsFor(area.absWidth());
     const int height = pixelsFor(area.absHeight());
     if (width == 0 || height == 0) {
@@ -600,17 +585,15 @@ ShotResult renderDesktopUnguarded(const World& world, const ShotOptions& options
         return result;
     }
     ContextPtr cr(cairo_create(surface.get()));
-    setSource(cr.get(), colors::noDisplay);
-    cairo_paint(cr.get());
-
-    const Scene scene = makeScene(world, &options);
-    for (const auto* d : shown)
-        drawDisplay(cr.get(), scene, *d, area.origin());
-    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
-        result.error =
-            std::string("drawing failed: ") + cairo_status_to_string(cairo_status(cr.get()));
-        return result;
+    if (options.display) {
+        drawDisplay(cr.get(), makeScene(world, &options), *world.displayNamed(*options.display),
+                    area.origin(), pixelsPerPoint);
+        result.error = drawingError(cr.get());
+    } else {
+        result.error = drawDesktop(cr.get(), world, options, area.origin(), pixelsPerPoint);
     }
+    if (!result.error.empty())
+        return result;
     cr.reset();
 
     const cairo_status_t written = cairo_surface_write_to_png(surface.get(), options.path.c_str());
@@ -630,6 +613,43 @@ Rect statusItemFrame(const SimDisplay& display) {
     const Rect b = display.bounds;
     return {b.maxX() - statusRightMargin - clockSlot - controlCenterSlot - statusItemWidth,
             b.minY(), statusItemWidth, std::min(display.menuBarHeight, b.absHeight())};
+}
+
+std::optional<Rect> desktopArea(const World& world) {
+    if (world.displays().empty())
+        return std::nullopt;
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (const auto& d : world.displays()) {
+        minX = std::min(minX, d.bounds.minX());
+        minY = std::min(minY, d.bounds.minY());
+        maxX = std::max(maxX, d.bounds.maxX());
+        maxY = std::max(maxY, d.bounds.maxY());
+    }
+    return Rect{minX, minY, maxX - minX, maxY - minY};
+}
+
+std::string drawDesktop(cairo_t* cr, const World& world, const ShotOptions& options, Point origin,
+                        double scale) {
+    if (!std::isfinite(scale) || scale <= 0)
+        return "cannot draw at a scale of " + std::to_string(scale) + " pixels per point";
+    try {
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        setSource(cr, colors::noDisplay);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        const Scene scene = makeScene(world, &options);
+        // Mirroring displays first: one that shares its target's place is then covered by
+        // the target, which shows the same picture.
+        for (const auto& d : world.displays())
+            if (world.mirrorTarget(d))
+                drawDisplay(cr, scene, d, origin, scale);
+        for (const auto* d : world.screenDisplays())
+            drawDisplay(cr, scene, *d, origin, scale);
+        return drawingError(cr);
+    } catch (const std::exception& e) {
+        return std::string("cannot draw the desktop: ") + e.what();
+    }
 }
 
 ShotResult renderDesktop(const World& world, const ShotOptions& options) {
@@ -690,19 +710,10 @@ std::string writePng(const Bitmap& bitmap, const std::filesystem::path& path) {
         bitmap.pixels.size() !=
             static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height))
         return "the bitmap is empty or damaged";
-    SurfacePtr surface(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height));
+    const auto surface = copyToSurface(bitmap.pixels.data(), bitmap.width, bitmap.height);
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return std::string("cannot make the image: ") +
                cairo_status_to_string(cairo_surface_status(surface.get()));
-    cairo_surface_flush(surface.get());
-    unsigned char* data = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    for (int y = 0; y < bitmap.height; ++y)
-        std::copy_n(
-            bitmap.pixels.begin() + static_cast<std::ptrdiff_t>(y) * bitmap.width, bitmap.width,
-            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride));
-    cairo_surface_mark_dirty(surface.get());
     const cairo_status_t written = cairo_surface_write_to_png(surface.get(), path.c_str());
     if (written != CAIRO_STATUS_SUCCESS)
         return "cannot write " + path.string() + ": " + cairo_status_to_string(written);

@@ -72,6 +72,17 @@ struct ShotResult {
 // all, a file that cannot be written) come back in the result.
 ShotResult renderDesktop(const sim::World& world, const ShotOptions& options);
 
+// The bounding box of every display in the arrangement, in points; none without a display.
+std::optional<Rect> desktopArea(const sim::World& world);
+
+// Draws the whole desktop (every display in its arrangement, dark where no display is)
+// into `cr` at `scale` pixels per point, with the point `origin` at the surface's top-left
+// corner; `options.path` and `options.display` are not used. Shots and the interactive
+// window both draw through here, so what a shot shows is what a person sees. The error,
+// or empty when drawn.
+std::string drawDesktop(cairo_t* cr, const sim::World& world, const ShotOptions& options,
+                        Point origin, double scale);
+
 // An image in memory: premultiplied ARGB, one 0xAARRGGBB value per pixel, row by row.
 struct Bitmap {
     int width = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <pango/pangocairo.h>
@@ -94,7 +95,7 @@ void drawSoftShadow(cairo_t* cr, const Rect& shape, double blur, Point offset, d
     const double blurPixels = blur * scale / 3;
     if (!std::isfinite(x0 + y0 + x1 + y1 + blurPixels) || scale <= 0)
         return;
-    const int half = std::clamp(static_cast<int>(std::lround(blurPixels)), 1, 512);
+    const int half = static_cast<int>(std::lround(std::clamp(blurPixels, 1.0, 512.0)));
     const int margin = 3 * half + 2;
 
     double clipX0 = 0;
@@ -141,6 +142,21 @@ void drawSoftShadow(cairo_t* cr, const Rect& shape, double blur, Point offset, d
     cairo_surface_destroy(mask);
 }
 
+SurfacePtr copyToSurface(const std::uint32_t* pixels, int width, int height) {
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return surface;
+    cairo_surface_flush(surface.get());
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    for (int y = 0; y < height; ++y)
+        std::copy_n(
+            pixels + static_cast<std::ptrdiff_t>(y) * width, width,
+            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride));
+    cairo_surface_mark_dirty(surface.get());
+    return surface;
+}
+
 namespace {
 
 struct GObjectDeleter {
@@ -171,17 +187,24 @@ LayoutPtr makeLayout(cairo_t* cr, std::string_view text, const TextStyle& style)
     pango_font_description_set_absolute_size(font.get(), style.size * PANGO_SCALE);
     pango_layout_set_font_description(layout.get(), font.get());
     pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
-    pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
+    // Pango measures text in int bytes; a longer text is cut (it is far past any box).
+    const auto length = std::min<std::size_t>(text.size(), std::numeric_limits<int>::max());
+    pango_layout_set_text(layout.get(), text.data(), static_cast<int>(length));
     return layout;
 }
 
 } // namespace
 
 void drawText(cairo_t* cr, std::string_view text, const Rect& box, const TextStyle& style) {
-    if (text.empty() || box.absWidth() <= 0)
+    if (text.empty() || !(box.absWidth() > 0))
         return;
     auto layout = makeLayout(cr, text, style);
-    pango_layout_set_width(layout.get(), static_cast<int>(box.absWidth() * PANGO_SCALE));
+    // Pango takes the width in int units of 1/1024 point, about 2 million points at most;
+    // a wider box (a window far larger than any display) is given that much, which no
+    // line of text fills.
+    const double width =
+        std::min(box.absWidth() * PANGO_SCALE, double{std::numeric_limits<int>::max()});
+    pango_layout_set_width(layout.get(), static_cast<int>(width));
     pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
     pango_layout_set_alignment(layout.get(), style.align == Align::center  ? PANGO_ALIGN_CENTER
                                              : style.align == Align::right ? PANGO_ALIGN_RIGHT

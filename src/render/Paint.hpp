@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 namespace gridmere::render {
@@ -19,6 +20,18 @@ struct Rgb {
     // t = 0 gives this colour, t = 1 the other one.
     Rgb mix(const Rgb& other, double t) const;
 };
+
+// Owners of cairo objects.
+struct CairoDeleter {
+    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, CairoDeleter>;
+using ContextPtr = std::unique_ptr<cairo_t, CairoDeleter>;
+
+// A new ARGB32 image surface holding a copy of `pixels` (premultiplied 0xAARRGGBB, row by
+// row, width × height of them). Its status says whether cairo could make it.
+SurfacePtr copyToSurface(const std::uint32_t* pixels, int width, int height);
 
 void setSource(cairo_t* cr, std::uint32_t rgb, double alpha = 1);
 void setSource(cairo_t* cr, const Rgb& color, double alpha = 1);

@@ -5,6 +5,19 @@
 
 namespace gridmere::sim {
 
+namespace {
+
+// The system reports pixel sizes as integers. The world attaches only whole counts in
+// range; anything else (a display built by hand) reads as 0, the system's "no display",
+// never as an out-of-range conversion.
+std::size_t pixelCount(double pixels) {
+    if (!(pixels >= 0 && pixels <= SimDisplay::maxPixels))
+        return 0;
+    return static_cast<std::size_t>(pixels);
+}
+
+} // namespace
+
 // --- Displays -------------------------------------------------------------------------
 
 SimDisplays::SimDisplays(World& world, CallCounter& counter) : world_(world), counter_(counter) {
@@ -68,13 +81,13 @@ Rect SimDisplays::bounds(DisplayID display) {
 std::size_t SimDisplays::pixelsWide(DisplayID display) {
     counter_.count("Displays.pixelsWide");
     const auto* d = world_.display(display);
-    return d ? static_cast<std::size_t>(d->pixels.width) : 0;
+    return d ? pixelCount(d->pixels.width) : 0;
 }
 
 std::size_t SimDisplays::pixelsHigh(DisplayID display) {
     counter_.count("Displays.pixelsHigh");
     const auto* d = world_.display(display);
-    return d ? static_cast<std::size_t>(d->pixels.height) : 0;
+    return d ? pixelCount(d->pixels.height) : 0;
 }
 
 std::uint32_t SimDisplays::vendorNumber(DisplayID display) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace gridmere::sim {
@@ -21,6 +23,8 @@ bool isMouse(EventType type) {
     case EventType::rightMouseDown:
     case EventType::rightMouseUp:
     case EventType::mouseMoved:
+    case EventType::leftMouseDragged:
+    case EventType::scrollWheel:
         return true;
     default:
         return false;
@@ -226,14 +230,16 @@ void SimEvents::dispatch(SimEvent event) {
 }
 
 void SimEvents::deliver(const SimEvent& event) {
-    Delivery d{event.type, event.flags, event.locationAX, event.key, 0, false};
+    Delivery d{event.type, event.flags, event.locationAX, event.key, 0, false, event.scroll};
     std::optional<HitResult> hit;
     if (isMouse(event.type)) {
         hit = world_.hitTest(event.locationAX);
         if (hit)
             d.window = hit->window;
-        // A mouse-up goes to the window that had the mouse-down, wherever the pointer is.
-        if (event.type == EventType::leftMouseUp && press_)
+        // A drag and the mouse-up go to the window that had the mouse-down, wherever the
+        // pointer is.
+        if ((event.type == EventType::leftMouseUp || event.type == EventType::leftMouseDragged) &&
+            press_)
             d.window = press_->window;
     } else if (const auto key = panels_.keyPanel()) {
         // Gridmere's panel is the key window only when its class let it become one.
@@ -255,8 +261,25 @@ void SimEvents::deliver(const SimEvent& event) {
     // The window's own answer to a click on a title-bar button.
     if (event.type == EventType::leftMouseDown) {
         press_.reset();
-        if (hit && !d.own)
-            press_ = Press{hit->window, *hit, (event.flags & eventflags::maskAlternate) != 0};
+        if (hit && !d.own) {
+            const auto* w = world_.findWindow(hit->window);
+            const Point p = event.locationAX;
+            Grab grab = Grab::none;
+            if (w && !w->fixed && p.x >= w->frame.maxX() - resizeCorner &&
+                p.y >= w->frame.maxY() - resizeCorner)
+                grab = Grab::resize;
+            else if (w && !w->fixed && hit->part == WindowPart::titleBar)
+                grab = Grab::move;
+            press_ = Press{hit->window, *hit, (event.flags & eventflags::maskAlternate) != 0,
+                           grab,        p,    w ? w->frame : Rect{}};
+            // A click in a window brings it to the front; its title-bar buttons work
+            // without doing so.
+            if (hit->part != WindowPart::button)
+                world_.raiseWindow(hit->window);
+        }
+    } else if (event.type == EventType::leftMouseDragged) {
+        if (press_ && press_->grab != Grab::none)
+            follow(*press_, event.locationAX);
     } else if (event.type == EventType::leftMouseUp) {
         const auto press = press_;
         press_.reset();
@@ -289,6 +312,36 @@ void SimEvents::deliver(const SimEvent& event) {
     }
 }
 
+void SimEvents::follow(const Press& press, Point p) {
+    const auto* window = world_.findWindow(press.window);
+    if (!window)
+        return; // closed while it was being dragged
+    const double dx = p.x - press.start.x;
+    const double dy = p.y - press.start.y;
+    Rect frame = press.startFrame;
+    if (press.grab == Grab::move) {
+        frame.x += dx;
+        frame.y += dy;
+        // The title bar stays reachable: never above the menu bar of the display the
+        // pointer is on.
+        for (const auto* d : world_.screenDisplays())
+            if (d->bounds.contains(p))
+                frame.y = std::max(frame.y, d->bounds.minY() + d->menuBarHeight);
+    } else {
+        // Small enough to hold the title-bar buttons, and no smaller than the application
+        // allows.
+        Size least{titlebar::closeLeft * 2 + titlebar::buttonSpacing * 2 + titlebar::buttonSize,
+                   titlebar::height};
+        if (window->minSize) {
+            least.width = std::max(least.width, window->minSize->width);
+            least.height = std::max(least.height, window->minSize->height);
+        }
+        frame.width = std::max(frame.width + dx, least.width);
+        frame.height = std::max(frame.height + dy, least.height);
+    }
+    world_.moveWindow(press.window, frame);
+}
+
 // --- Input ----------------------------------------------------------------------------
 
 void SimEvents::movePointer(Point p) {
@@ -301,8 +354,11 @@ void SimEvents::movePointer(Point p) {
 }
 
 void SimEvents::glide(Point to, double seconds, int steps) {
-    if (steps < 1)
-        throw std::invalid_argument("a glide needs at least one step");
+    if (steps < 1 || steps > maxGlideSteps)
+        throw std::invalid_argument("a glide takes 1 to " + std::to_string(maxGlideSteps) +
+                                    " steps");
+    if (!std::isfinite(seconds) || seconds < 0)
+        throw std::invalid_argument("a glide takes a finite time that is not negative");
     const Point from = world_.pointer();
     const double start = runLoop_.now();
     for (int k = 1; k <= steps; ++k) {
@@ -313,6 +369,28 @@ void SimEvents::glide(Point to, double seconds, int steps) {
             k == steps ? to : Point{from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f};
         movePointer(p);
     }
+}
+
+void SimEvents::drag(Point p) {
+    if (!leftDown_) {
+        movePointer(p);
+        return;
+    }
+    world_.setPointer(p);
+    SimEvent e;
+    e.type = EventType::leftMouseDragged;
+    e.locationAX = p;
+    dispatch(e);
+    runLoop_.runUntilIdle();
+}
+
+void SimEvents::scroll(Point delta) {
+    SimEvent e;
+    e.type = EventType::scrollWheel;
+    e.locationAX = world_.pointer();
+    e.scroll = delta;
+    dispatch(e);
+    runLoop_.runUntilIdle();
 }
 
 void SimEvents::click(bool option, bool right, std::optional<Point> at) {
@@ -331,6 +409,10 @@ void SimEvents::mouseUp(bool option, bool right) {
 }
 
 void SimEvents::button(EventType type, bool option) {
+    if (type == EventType::leftMouseDown)
+        leftDown_ = true;
+    else if (type == EventType::leftMouseUp)
+        leftDown_ = false;
     SimEvent e;
     e.type = type;
     e.flags = option ? eventflags::maskAlternate : 0;
@@ -340,16 +422,22 @@ void SimEvents::button(EventType type, bool option) {
 }
 
 bool SimEvents::isKeyName(const std::string& name) {
-    return name == "escape" || name == "return" || name == "tab" || name.size() == 1;
+    if (name == "escape" || name == "return" || name == "tab" || name.size() == 1)
+        return true;
+    for (int n = 1; n <= 12; ++n)
+        if (name == "f" + std::to_string(n))
+            return true;
+    return false;
 }
 
-void SimEvents::key(const std::string& name, bool option) {
+void SimEvents::key(const std::string& name, bool option, bool command) {
     if (!isKeyName(name))
         throw std::invalid_argument("unknown key: " + name);
     for (auto type : {EventType::keyDown, EventType::keyUp}) {
         SimEvent e;
         e.type = type;
-        e.flags = option ? eventflags::maskAlternate : 0;
+        e.flags =
+            (option ? eventflags::maskAlternate : 0) | (command ? eventflags::maskCommand : 0);
         e.locationAX = world_.pointer();
         e.key = name;
         dispatch(e);

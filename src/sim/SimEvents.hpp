@@ -15,13 +15,16 @@
 
 namespace gridmere::sim {
 
-// One simulated input event. `key` names the key of a key event ("escape", "a", ...).
+// One simulated input event. `key` names the key of a key event ("escape", "a", ...);
+// `scroll` is a scroll-wheel event's delta in points (positive y: the content moves down,
+// showing what is above).
 class SimEvent final : public Event {
 public:
     EventType type = EventType::null;
     std::uint64_t flags = 0;
     Point locationAX;
     std::string key;
+    Point scroll;
 };
 
 // Where an event that no tap dropped went: the window under the pointer (for key events,
@@ -33,6 +36,7 @@ struct Delivery {
     std::string key;
     std::uint32_t window = 0;
     bool own = false;
+    Point scroll;
     friend bool operator==(const Delivery&, const Delivery&) = default;
 };
 
@@ -83,16 +87,31 @@ public:
     // Moves the pointer to p (accessibility coordinates): one mouse-moved event.
     void movePointer(Point p);
     // Moves the pointer to `to` in `steps` equal steps, step k at k * seconds / steps
-    // from now, running the loop in between; ends `seconds` later at `to`.
+    // from now, running the loop in between; ends `seconds` later at `to`. Steps run from
+    // 1 to maxGlideSteps; seconds must be finite and not negative.
+    static constexpr int maxGlideSteps = 100000;
     void glide(Point to, double seconds, int steps = 10);
     // Presses and releases a mouse button at the pointer, after moving it to `at`.
     void click(bool option = false, bool right = false, std::optional<Point> at = std::nullopt);
     // The two halves of a click, for a test that moves the pointer or breaks in between.
     void mouseDown(bool option = false, bool right = false);
     void mouseUp(bool option = false, bool right = false);
-    // Presses and releases a key: "escape", "return", "tab" or one character.
-    void key(const std::string& name, bool option = false);
+    // Moves the pointer to p with the left button held: one left-mouse-dragged event
+    // (which mouse-moved monitors do not see). As the window server does, a drag that
+    // began on a title bar moves that window, and one that began in the bottom-right
+    // corner of a window resizes it (not below its minimum size, nor for a window that
+    // cannot be moved or resized); a window never goes under the menu bar. Without a held
+    // button it is a plain move.
+    void drag(Point p);
+    // Turns the scroll wheel (or swipes) by `delta` points over whatever is under the
+    // pointer.
+    void scroll(Point delta);
+    // Presses and releases a key: "escape", "return", "tab", "f1" to "f12" or one
+    // character, with the Option and Command modifiers.
+    void key(const std::string& name, bool option = false, bool command = false);
     static bool isKeyName(const std::string& name);
+    // How far into a window's bottom-right corner a drag resizes it.
+    static constexpr double resizeCorner = 14;
 
     // --- Faults -----------------------------------------------------------------------
     // The system disables every enabled tap; each hears of it, through the disabled
@@ -126,17 +145,24 @@ private:
         EventMask mask = 0;
         std::function<void(EventRef)> handler;
     };
+    // What a drag with the left button does to the window it began on.
+    enum class Grab { none, move, resize };
     // A left mouse-down that reached a window part, waiting for its mouse-up.
     struct Press {
         std::uint32_t window = 0;
         HitResult hit;
         bool option = false;
+        Grab grab = Grab::none;
+        Point start;     // where the button went down
+        Rect startFrame; // the window's frame then
     };
 
     // The system's dispatch of one event: taps, then the window and the monitors.
     void dispatch(SimEvent event);
     void button(EventType type, bool option);
     void deliver(const SimEvent& event);
+    // The window server's part of a drag: moves or resizes the grabbed window.
+    void follow(const Press& press, Point p);
     Tap* findTap(EventTapRef ref);
     const Tap* findTap(EventTapRef ref) const;
     Tap* tapWithSource(RunLoopSourceRef source);
@@ -149,6 +175,7 @@ private:
     std::map<EventMonitorToken, Monitor> monitors_;
     std::uint64_t nextRef_ = 1;
     std::optional<Press> press_;
+    bool leftDown_ = false; // the left button is held (whatever it went down on)
     std::vector<Delivery> deliveries_;
 };
 

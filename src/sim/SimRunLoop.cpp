@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -20,6 +21,27 @@ constexpr double minimumTimerInterval = 0.0001;
 // a 0.3-second timer expects it to have fired.
 constexpr double dueTolerance = 1e-9;
 
+// The n of a repeating timer's first fire date start + n * interval that is after `clock`
+// and after its previous one (`fired`), found in one step: a clock far along (or a timer
+// left alone for a long wait) must not cost one addition per missed interval.
+double nextFireNumber(double start, double interval, double fired, double clock) {
+    double n = fired + 1;
+    if (start + n * interval <= clock)
+        n = std::floor((clock - start) / interval) + 1;
+    // The division rounds; one more step makes up for a quotient rounded down.
+    if (start + n * interval <= clock)
+        n += 1;
+    return n;
+}
+
+// Its fire date. Where doubles are coarser than the interval (a clock near 1e12 and a
+// 0.0001-second timer) the grid date can equal the clock even for the next n; the timer
+// then fires at the next date the clock can tell apart, so time always moves on.
+double fireDate(double start, double interval, double n, double clock) {
+    const double date = start + n * interval;
+    return date > clock ? date : std::nextafter(clock, std::numeric_limits<double>::infinity());
+}
+
 // Deadline first, then the order in which things were scheduled.
 using Slot = std::pair<double, std::uint64_t>;
 
@@ -35,7 +57,9 @@ struct SimRunLoop::State {
         // Fire dates are start + n * interval, computed rather than summed, so that a
         // 0.05-second poll is still on the grid after thousands of fires.
         double start = 0;
-        std::uint64_t fires = 1; // n of the next fire date
+        // n of the next fire date: a whole number kept as a double, as it may pass any
+        // integer type after a long enough run of a short timer.
+        double fires = 1;
         Slot slot;
     };
     struct Entry {
@@ -57,6 +81,7 @@ struct SimRunLoop::State {
     // The only state touched from other threads.
     mutable std::mutex postedMutex;
     std::deque<std::function<void()>> posted;
+    std::function<void()> postHandler;
 
     Slot makeSlot(double deadline) { return {deadline, nextSequence++}; }
 
@@ -128,8 +153,19 @@ void SimRunLoop::invalidateTimer(TimerID timer) {
 
 void SimRunLoop::post(std::function<void()> work) {
     counter_.count("RunLoop.post");
+    std::function<void()> wake;
+    {
+        std::lock_guard lock(state_->postedMutex);
+        state_->posted.push_back(std::move(work));
+        wake = state_->postHandler;
+    }
+    if (wake)
+        wake();
+}
+
+void SimRunLoop::setPostHandler(std::function<void()> handler) {
     std::lock_guard lock(state_->postedMutex);
-    state_->posted.push_back(std::move(work));
+    state_->postHandler = std::move(handler);
 }
 
 WorkItemID SimRunLoop::postAfter(double delay, std::function<void()> work) {
@@ -172,6 +208,21 @@ void SimRunLoop::setTrackingMode(bool tracking) {
 
 double SimRunLoop::now() const {
     return state_->clock;
+}
+
+std::optional<double> SimRunLoop::nextDeadline() const {
+    {
+        std::lock_guard lock(state_->postedMutex);
+        if (!state_->posted.empty())
+            return state_->clock;
+    }
+    auto& s = *state_;
+    for (const auto& [slot, entry] : s.queue) {
+        if (entry.isTimer && s.tracking && s.timers.at(entry.id).mode == RunLoopMode::defaultMode)
+            continue;
+        return std::max(slot.first, s.clock);
+    }
+    return std::nullopt;
 }
 
 bool SimRunLoop::isTimerValid(TimerID timer) const {
@@ -230,14 +281,8 @@ void SimRunLoop::runUntil(double end) {
                 // The next fire date follows the previous one, not the moment the block
                 // ran; dates already passed are skipped rather than fired in a burst.
                 auto& t = timer->second;
-                ++t.fires;
-                if (t.start + static_cast<double>(t.fires) * t.interval <= s.clock)
-                    t.fires =
-                        static_cast<std::uint64_t>(std::floor((s.clock - t.start) / t.interval)) +
-                        1;
-                while (t.start + static_cast<double>(t.fires) * t.interval <= s.clock)
-                    ++t.fires;
-                double next = t.start + static_cast<double>(t.fires) * t.interval;
+                t.fires = nextFireNumber(t.start, t.interval, t.fires, s.clock);
+                const double next = fireDate(t.start, t.interval, t.fires, s.clock);
                 timer->second.slot = s.makeSlot(next);
                 s.queue.emplace(timer->second.slot, State::Entry{true, entry.id});
             }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace gridmere::sim {
@@ -50,6 +51,14 @@ public:
     void setBeforePostedWork(std::function<void()> hook);
 
     double now() const;
+    // When the loop next has something to run: now while posted work waits, else the
+    // deadline of the first timer or work item that may run in the current mode; none
+    // when nothing is scheduled. A host driving the loop from a real clock sleeps until
+    // then (or until its own input arrives).
+    std::optional<double> nextDeadline() const;
+    // Called on the posting thread after each `post`, so that a host asleep in its own
+    // event wait wakes up and turns the loop. Empty: nobody is told.
+    void setPostHandler(std::function<void()> handler);
     // Whether the timer is scheduled and not invalidated.
     bool isTimerValid(TimerID timer) const;
     std::size_t pendingCount() const; // timers + work items + posted work

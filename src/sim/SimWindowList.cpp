@@ -1,5 +1,8 @@
 #include "sim/SimWindowList.hpp"
 
+#include <cmath>
+#include <string>
+
 namespace gridmere::sim {
 
 namespace {
@@ -10,7 +13,9 @@ PlistValue mistype(const PlistValue& value) {
     if (value.isString())
         return PlistValue(std::int64_t{0});
     if (auto n = value.asNumber()) {
-        std::string text = std::to_string(static_cast<std::int64_t>(*n));
+        // Whole numbers as digits; a frame value from a script can be any finite double.
+        std::string text = std::abs(*n) < 9e18 ? std::to_string(static_cast<std::int64_t>(*n))
+                                               : std::to_string(*n);
         return PlistValue(std::move(text));
     }
     return PlistValue("mistyped");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <openssl/evp.h>
 
@@ -101,7 +102,9 @@ SimDisplay World::makeDisplay(std::string name, Rect bounds) {
     d.uuid = uuidForName(name);
     d.name = std::move(name);
     d.bounds = bounds;
-    d.pixels = {bounds.absWidth() * 2, bounds.absHeight() * 2};
+    // Pixel counts are whole, also for a display of a fractional size in points.
+    d.pixels = {std::max(1.0, std::round(bounds.absWidth() * 2)),
+                std::max(1.0, std::round(bounds.absHeight() * 2))};
     return d;
 }
 
@@ -232,6 +235,16 @@ DisplayID World::attachDisplay(SimDisplay display) {
         throw WorldError("display " + display.name + " is already attached");
     if (!(display.bounds.absWidth() > 0 && display.bounds.absHeight() > 0))
         throw WorldError("display " + display.name + " needs a positive size");
+    if (!(display.bounds.absWidth() <= SimDisplay::maxPoints &&
+          display.bounds.absHeight() <= SimDisplay::maxPoints) ||
+        !std::isfinite(display.bounds.x) || !std::isfinite(display.bounds.y))
+        throw WorldError("display " + display.name + " is larger than any display");
+    const auto wholePixels = [](double n) {
+        return n >= 1 && n <= SimDisplay::maxPixels && std::floor(n) == n;
+    };
+    if (!wholePixels(display.pixels.width) || !wholePixels(display.pixels.height))
+        throw WorldError("display " + display.name + " needs a whole number of pixels from 1 to " +
+                         std::to_string(static_cast<int>(SimDisplay::maxPixels)) + " per side");
     display.id = nextDisplayId_++;
     const DisplayID id = display.id;
     reconfigure({id}, [&] {

@@ -23,6 +23,12 @@ namespace gridmere::sim {
 enum class DockEdge { none, bottom, left, right };
 
 struct SimDisplay {
+    // The largest display the simulated system attaches, per side: far past any panel
+    // made, and small enough that every pixel count is a whole number a size_t holds
+    // exactly (the system reports pixel sizes as integers).
+    static constexpr double maxPoints = 100000;
+    static constexpr double maxPixels = 1000000;
+
     std::string name;
     DisplayID id = 0;                // run-time id: new on every attach
     std::optional<std::string> uuid; // none: the display reports no UUID
@@ -30,7 +36,7 @@ struct SimDisplay {
     std::uint32_t model = 0;
     std::uint32_t serial = 0;
     bool builtin = false;
-    Size pixels;               // pixel size (default: twice the point size)
+    Size pixels;               // whole pixels, 1 to maxPixels (default: twice the point size)
     Rect bounds;               // global display coordinates, in points
     double menuBarHeight = 25; // every display shows its own menu bar
     DockEdge dock = DockEdge::none;

@@ -156,6 +156,65 @@ TEST(HostFileSystemTest, AtomicWriteReplacesTheFileWithoutTouchingTheOldOne) {
     EXPECT_THAT(namesIn(folder.path()), ElementsAre("profiles.json", "reader")); // no leftovers
 }
 
+TEST(HostFileSystemTest, AtomicWriteKeepsThePermissionBitsOfTheFileItReplaces) {
+    TestFolder folder("gridmere-host-mode");
+    const fs::path file = folder.path() / "profiles.json";
+    HostFileSystem files(environmentOf({}));
+    put(file, "old");
+    // Window titles are the user's: a file they made private stays private.
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+
+    ASSERT_TRUE(files.writeFileAtomically(file, "new").ok);
+
+    EXPECT_EQ(slurp(file), "new");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(HostFileSystemTest, AtomicWriteThroughALinkReplacesItsTargetAndKeepsTheLink) {
+    struct Row {
+        const char* what;
+        std::string link; // what profiles.json points to
+        bool targetExists;
+    };
+    const Row rows[] = {
+        {"relative link", "synced/profiles.json", true},
+        {"link to a file not made yet", "synced/profiles.json", false},
+        {"link to a link", "second-link", true},
+    };
+    for (const auto& row : rows) {
+        TestFolder folder("gridmere-host-link");
+        const fs::path base = folder.path();
+        fs::create_directories(base / "synced");
+        if (row.targetExists)
+            put(base / "synced" / "profiles.json", "old");
+        fs::create_symlink("synced/profiles.json", base / "second-link");
+        fs::create_symlink(row.link, base / "profiles.json");
+        HostFileSystem files(environmentOf({}));
+
+        const auto written = files.writeFileAtomically(base / "profiles.json", "new");
+
+        ASSERT_TRUE(written.ok) << row.what << ": " << written.error;
+        EXPECT_TRUE(fs::is_symlink(base / "profiles.json")) << row.what;
+        EXPECT_EQ(fs::read_symlink(base / "profiles.json"), row.link) << row.what;
+        EXPECT_EQ(slurp(base / "synced" / "profiles.json"), "new") << row.what;
+        EXPECT_THAT(namesIn(base / "synced"), ElementsAre("profiles.json")) << row.what;
+    }
+}
+
+TEST(HostFileSystemTest, AtomicWriteThroughALinkLoopFails) {
+    TestFolder folder("gridmere-host-loop");
+    const fs::path file = folder.path() / "profiles.json";
+    fs::create_symlink("profiles.json", file);
+    HostFileSystem files(environmentOf({}));
+
+    const auto written = files.writeFileAtomically(file, "new");
+
+    EXPECT_FALSE(written.ok);
+    EXPECT_THAT(written.error, HasSubstr("Too many levels of symbolic links (profiles.json)"));
+    EXPECT_TRUE(fs::is_symlink(file));
+}
+
 TEST(HostFileSystemTest, AtomicWriteNeverFollowsATakenTemporaryName) {
     TestFolder folder("gridmere-host-planted");
     const fs::path file = folder.path() / "profiles.json";

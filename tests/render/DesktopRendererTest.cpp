@@ -3,6 +3,7 @@
 #include "support/TestFolder.hpp"
 
 #include <cairo.h>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -235,6 +236,51 @@ TEST_F(RendererTest, OneDisplayShotIsThatDisplayAtTwicePointSize) {
                   hex(c.color))
             << c.display;
     }
+}
+
+// The interactive window draws the same picture into its own surface at its own scale,
+// with the desktop's top-left corner at the surface's.
+TEST_F(RendererTest, DrawDesktopDrawsTheShotsPictureAtAnyScale) {
+    const Image shotImage = shot();
+    const Rect area = *desktopArea(world);
+    EXPECT_EQ(area, (Rect{-480, 0, 1120, 400}));
+
+    for (const double scale : {2.0, 0.5, 1.25}) {
+        Image drawn;
+        const int width = static_cast<int>(std::ceil(area.width * scale));
+        const int height = static_cast<int>(std::ceil(area.height * scale));
+        drawn.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+        cairo_t* cr = cairo_create(drawn.surface.get());
+        const auto error = drawDesktop(cr, world, {}, area.origin(), scale);
+        cairo_destroy(cr);
+        cairo_surface_flush(drawn.surface.get());
+        ASSERT_EQ(error, "") << scale;
+
+        const auto pixelAt = [&](Point p) {
+            return drawn.pixel(static_cast<int>((p.x - area.x) * scale),
+                               static_cast<int>((p.y - area.y) * scale));
+        };
+        for (const char* title : {"Draft", "Inbox", "Sketch"}) {
+            const Point c = tb::contentFrame(window(title).frame).center();
+            EXPECT_EQ(hex(pixelAt(c)), hex(shotImage.at(c, area.origin())))
+                << title << " at " << scale;
+        }
+        EXPECT_EQ(hex(pixelAt({-300, 20})), hex(colors::noDisplay)) << scale;
+        if (scale != pixelsPerPoint)
+            continue;
+        for (int y = 0; y < height; y += 37)
+            for (int x = 0; x < width; x += 41)
+                ASSERT_EQ(hex(drawn.pixel(x, y)), hex(shotImage.pixel(x, y)))
+                    << "pixel " << x << "," << y;
+    }
+
+    cairo_surface_t* tiny = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4, 4);
+    cairo_t* cr = cairo_create(tiny);
+    EXPECT_NE(drawDesktop(cr, world, {}, area.origin(), 0), "");
+    EXPECT_NE(drawDesktop(cr, world, {}, area.origin(), std::nan("")), "");
+    cairo_destroy(cr);
+    cairo_surface_destroy(tiny);
+    EXPECT_FALSE(desktopArea(World{}).has_value());
 }
 
 TEST_F(RendererTest, FailuresComeBackAsErrors) {

@@ -1,4 +1,5 @@
 #include "sim/Desktop.hpp"
+#include "support/SimDesktop.hpp"
 #include "support/TestFolder.hpp"
 
 #include <filesystem>
@@ -206,6 +207,115 @@ TEST_F(SimEventsTest, KeysGoToTheFrontmostWindowWithTheirFlags) {
     EXPECT_EQ(events.deliveries()[0].key, "a");
     EXPECT_EQ(events.deliveries()[0].flags, eventflags::maskAlternate);
     EXPECT_THROW(events.key("space"), std::invalid_argument);
+}
+
+TEST_F(SimEventsTest, KeysCarryCommandAndFunctionKeysAreKeys) {
+    events.key("q", false, true);
+    events.key("f5", true, true);
+    ASSERT_EQ(events.deliveries().size(), 4u);
+    EXPECT_EQ(events.deliveries()[0].flags, eventflags::maskCommand);
+    EXPECT_EQ(events.deliveries()[2].key, "f5");
+    EXPECT_EQ(events.deliveries()[2].flags, eventflags::maskCommand | eventflags::maskAlternate);
+    for (const char* name : {"f1", "f12", "escape", "x"})
+        EXPECT_TRUE(SimEvents::isKeyName(name)) << name;
+    for (const char* name : {"f0", "f13", "space", "", "F1"})
+        EXPECT_FALSE(SimEvents::isKeyName(name)) << name;
+}
+
+// Pressing at `from`, dragging to `to` and releasing leaves the Notes window (100,100
+// 600x400, minimum 300x200 unless said otherwise) at `frame`.
+struct DragCase {
+    const char* what;
+    Point from;
+    Point to;
+    Rect frame;
+    bool fixed = false;
+};
+
+class Drag : public SimEventsTest, public ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(Drag, TheWindowServerMovesAndResizesWindowsByTheirTitleBarAndCorner) {
+    const auto& c = GetParam();
+    auto* w = world.findWindow(notes);
+    w->minSize = Size{300, 200};
+    w->fixed = c.fixed;
+    events.movePointer(c.from);
+    events.mouseDown();
+    // Through a point on the way, as a hand does: the frame follows the pointer, not the
+    // steps.
+    events.drag({(c.from.x + c.to.x) / 2 + 7, (c.from.y + c.to.y) / 2 - 5});
+    events.drag(c.to);
+    events.mouseUp();
+    EXPECT_EQ(world.findWindow(notes)->frame, c.frame) << c.what;
+    EXPECT_EQ(world.pointer(), c.to) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Drag,
+    ::testing::Values(
+        DragCase{"title bar moves", {300, 110}, {450, 160}, {250, 150, 600, 400}},
+        DragCase{"onto the display above", {300, 110}, {300, -600}, {100, -610, 600, 400}},
+        DragCase{"never under the menu bar", {300, 110}, {250, 5}, {50, 25, 600, 400}},
+        DragCase{"corner resizes", {695, 495}, {795, 445}, {100, 100, 700, 350}},
+        DragCase{"not below the minimum size", {695, 495}, {200, 150}, {100, 100, 300, 200}},
+        DragCase{"content does not move", {400, 300}, {500, 400}, {100, 100, 600, 400}},
+        DragCase{"a fixed window stays", {300, 110}, {450, 160}, {100, 100, 600, 400}, true},
+        DragCase{"nor resizes", {695, 495}, {795, 595}, {100, 100, 600, 400}, true}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(SimEventsTest, DragEventsGoToThePressedWindowAndNotToMouseMovedMonitors) {
+    watch(eventmask::mouseMoved | eventMaskBit(EventType::leftMouseDragged));
+    events.drag({300, 110}); // no button held: a plain move
+    events.mouseDown();
+    events.drag({1000, 600}); // off the window, onto the desktop
+    events.mouseUp();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].type, EventType::mouseMoved);
+    EXPECT_EQ(seen[1].type, EventType::leftMouseDragged);
+    const auto& dragged = events.deliveries()[2];
+    EXPECT_EQ(dragged.type, EventType::leftMouseDragged);
+    EXPECT_EQ(dragged.window, notes);
+    EXPECT_EQ(world.findWindow(notes)->frame, (Rect{800, 590, 600, 400}));
+
+    events.drag({10, 500}); // released: plain moves again
+    EXPECT_EQ(seen.back().type, EventType::mouseMoved);
+    EXPECT_EQ(world.findWindow(notes)->frame, (Rect{800, 590, 600, 400}));
+}
+
+TEST_F(SimEventsTest, AClickBringsAWindowForwardButItsButtonsDoNot) {
+    const auto back = world.openWindow(World::makeWindow(app, "Back", {150, 520, 300, 200}));
+    world.raiseWindow(notes);
+    world.raiseWindow(back); // Back, Notes, Gridmere's panel
+    events.click(false, false, buttonCentre(notes, Button::minimize));
+    EXPECT_TRUE(world.findWindow(notes)->minimized);
+    EXPECT_EQ(world.windows()[0].number, back); // not raised by its button
+    world.setMinimized(notes, false);
+
+    events.click(false, false, Point{650, 450}); // Notes' content
+    EXPECT_EQ(world.windows()[0].number, notes);
+    events.click(false, false, Point{800, 350});  // the desktop
+    events.click(false, false, Point{1000, 200}); // Gridmere's panel is not raised by it
+    EXPECT_EQ(world.windows()[0].number, notes);
+    EXPECT_EQ(world.windows()[2].number, own);
+    events.click(false, false, Point{300, 530}); // Back's title bar
+    EXPECT_EQ(world.windows()[0].number, back);
+}
+
+TEST_F(SimEventsTest, ScrollsGoToWhatIsUnderThePointer) {
+    watch(eventMaskBit(EventType::scrollWheel));
+    events.movePointer({400, 300});
+    events.scroll({0, -42});
+    events.movePointer({1000, 200});
+    events.scroll({3, 0});
+    ASSERT_EQ(seen.size(), 1u);
+    const auto& d = events.deliveries();
+    ASSERT_EQ(d.size(), 4u);
+    EXPECT_EQ(d[1].type, EventType::scrollWheel);
+    EXPECT_EQ(d[1].window, notes);
+    EXPECT_EQ(d[1].scroll, (Point{0, -42}));
+    EXPECT_EQ(d[3].window, own);
+    EXPECT_TRUE(d[3].own);
+    EXPECT_EQ(d[3].scroll, (Point{3, 0}));
 }
 
 } // namespace

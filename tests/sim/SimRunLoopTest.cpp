@@ -1,5 +1,6 @@
 #include "sim/SimRunLoop.hpp"
 
+#include <atomic>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <map>
@@ -139,6 +140,28 @@ TEST_F(SimRunLoopTest, RepeatingTimerWhoseBlockTakesLongerThanItsIntervalSkipsFi
     EXPECT_EQ(loop.now(), 5);
 }
 
+TEST_F(SimRunLoopTest, RepeatingTimerFarAlongTheClockFindsItsNextDateInOneStep) {
+    // Where doubles are coarser than the interval (1.5 s next to 1e30 s), adding intervals
+    // one at a time never passes the clock; the loop must still end, with the timer fired
+    // once for the missed dates and its next date after the clock.
+    loop.blockFor(1e30);
+    int fires = 0;
+    const TimerID id = loop.scheduleTimer(1.5, true, RunLoopMode::defaultMode, [&] { ++fires; });
+    loop.runFor(1e6);
+    EXPECT_EQ(fires, 1);
+    EXPECT_TRUE(loop.isTimerValid(id));
+    EXPECT_EQ(loop.now(), 1e30 + 1e6);
+}
+
+TEST_F(SimRunLoopTest, RepeatingTimerStaysOnItsGridAfterALongBlock) {
+    // Ten billion missed dates are skipped in one step; the fires after them are on the grid.
+    loop.scheduleTimer(0.5, true, RunLoopMode::defaultMode, record("tick"));
+    loop.blockFor(5e9 + 0.25);
+    loop.runFor(1);
+    EXPECT_THAT(events, ElementsAre(Event{"tick", 5e9 + 0.25}, Event{"tick", 5e9 + 0.5},
+                                    Event{"tick", 5e9 + 1}));
+}
+
 TEST_F(SimRunLoopTest, NonPositiveIntervalIsRaisedInsteadOfSpinning) {
     int fires = 0;
     loop.scheduleTimer(0, true, RunLoopMode::defaultMode, [&] { ++fires; });
@@ -258,6 +281,53 @@ TEST_F(SimRunLoopTest, BlockForMovesTheClockAndRunsNothing) {
     // Overdue things run, late and in deadline order, when the loop next turns.
     loop.runUntilIdle();
     EXPECT_THAT(events, ElementsAre(Event{"posted", 5}, Event{"timer", 5}, Event{"item", 5}));
+}
+
+// What a host driving the loop from a wall clock sleeps until.
+TEST_F(SimRunLoopTest, NextDeadlineIsTheFirstThingThatMayRunNow) {
+    EXPECT_EQ(loop.nextDeadline(), std::nullopt);
+
+    const auto timer = loop.scheduleTimer(2, true, RunLoopMode::defaultMode, record("poll"));
+    const auto item = loop.postAfter(3, record("item"));
+    loop.scheduleTimer(5, false, RunLoopMode::common, record("common"));
+    EXPECT_EQ(loop.nextDeadline(), 2);
+
+    loop.runFor(2.5);                  // the repeating timer moves on to its next fire date
+    EXPECT_EQ(loop.nextDeadline(), 3); // the work item comes first now
+    loop.cancel(item);
+    EXPECT_EQ(loop.nextDeadline(), 4);
+
+    loop.setTrackingMode(true); // default-mode timers wait; the common one does not
+    EXPECT_EQ(loop.nextDeadline(), 5);
+    loop.setTrackingMode(false);
+
+    loop.blockFor(10); // overdue: due at once, never in the past
+    EXPECT_EQ(loop.nextDeadline(), 12.5);
+    loop.runUntilIdle();
+    loop.invalidateTimer(timer);
+    EXPECT_EQ(loop.nextDeadline(), std::nullopt);
+
+    loop.post(record("posted")); // posted work is due now
+    EXPECT_EQ(loop.nextDeadline(), 12.5);
+}
+
+TEST_F(SimRunLoopTest, PostHandlerHearsOfWorkPostedFromAnyThread) {
+    std::atomic<int> woken = 0;
+    loop.setPostHandler([&] { ++woken; });
+    std::thread worker([&] {
+        for (int i = 0; i < 10; ++i)
+            loop.post(record("work"));
+    });
+    worker.join();
+    loop.post(record("main"));
+    EXPECT_EQ(woken, 11);
+    EXPECT_THAT(events, IsEmpty()); // hearing of work does not run it
+
+    loop.setPostHandler({});
+    loop.post(record("unheard"));
+    EXPECT_EQ(woken, 11);
+    loop.runUntilIdle();
+    EXPECT_EQ(events.size(), 12u);
 }
 
 TEST_F(SimRunLoopTest, CountsEveryPortCallByOperation) {

@@ -44,10 +44,7 @@ Runner::Action expectWindow(Args& args) {
 }
 
 std::size_t parseCount(const std::string& text) {
-    const double n = parseNumber(text, "count");
-    if (n < 0 || std::floor(n) != n)
-        throw ScriptError("count: expected a whole number ≥ 0");
-    return static_cast<std::size_t>(n);
+    return static_cast<std::size_t>(parseInteger(text, "count", 0, 4294967295));
 }
 
 // The optional `count=N` of a check.
@@ -128,16 +125,9 @@ std::filesystem::path gridmereFile(Runner& r, const std::string& name) {
     return r.desktop().fileSystem().applicationSupportDirectory() / "Gridmere" / name;
 }
 
-std::string checkedFileName(const std::string& name, const char* command) {
-    if (name.empty() || name == "." || name == ".." ||
-        name.find_first_of("/\\") != std::string::npos)
-        throw ScriptError(std::string(command) + ": \"" + name + "\" must be a plain file name");
-    return name;
-}
-
 // `expect file NAME TEXT [count=N]`: Gridmere's file NAME contains TEXT (N times).
 Runner::Action expectFile(Args& args) {
-    const auto name = checkedFileName(args.positional("file name"), "expect file");
+    const auto name = plainFileName(args.positional("file name"), "expect file");
     const auto text = args.positional("text");
     if (text.empty())
         throw ScriptError("expect file: the text cannot be empty");
@@ -163,7 +153,7 @@ Runner::Action expectFile(Args& args) {
 
 // `expect writes NAME count=N`: how often Gridmere wrote its file NAME.
 Runner::Action expectWrites(Args& args) {
-    const auto name = checkedFileName(args.positional("file name"), "expect writes");
+    const auto name = plainFileName(args.positional("file name"), "expect writes");
     const auto count = parseCount(args.requiredOption("count", "N"));
     args.finish();
     return [=](Runner& r) {
@@ -184,14 +174,15 @@ void addCheckCommands(Runner& runner) {
     runner.addCommand("expect window", expectWindow);
     runner.addCommand("expect log", expectLog);
     runner.addCommand("shot", [](Args& args) -> Runner::Action {
-        const auto file = args.positional("file name");
+        const auto file = outputFileName(args.positional("file name"), "shot");
         const auto display = args.option("display");
         args.finish();
         return [file, display](Runner& r) {
-            render::ShotOptions options;
+            if (!r.writesOutputs())
+                return;
+            render::ShotOptions options = r.pictureOptions();
             options.path = r.outputPath(file);
             options.display = display;
-            options.panels = &r.desktop().panels();
             std::error_code ec;
             if (options.path.has_parent_path())
                 std::filesystem::create_directories(options.path.parent_path(), ec);
@@ -202,6 +193,8 @@ void addCheckCommands(Runner& runner) {
     });
     runner.addCommand("dump", [](Args& args) -> Runner::Action {
         auto file = args.optionalPositional();
+        if (file)
+            file = outputFileName(*file, "dump");
         args.finish();
         return [file](Runner& r) {
             // Text that is not UTF-8 (a title from a Latin-1 file) is shown with U+FFFD.
@@ -211,14 +204,14 @@ void addCheckCommands(Runner& runner) {
                 r.out() << text;
                 return;
             }
+            if (!r.writesOutputs())
+                return;
             const auto path = r.outputPath(*file);
             std::error_code ec;
             if (path.has_parent_path())
                 std::filesystem::create_directories(path.parent_path(), ec);
-            std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            out << text;
-            if (!out)
-                throw RunError("dump: cannot write " + path.string());
+            if (auto error = writeTextFile(path, text))
+                throw RunError("dump: cannot write " + path.string() + ": " + *error);
         };
     });
 }

@@ -3,30 +3,26 @@
 #include "sim/scenario/Runner.hpp"
 
 #include <cmath>
-#include <fstream>
 
 namespace gridmere::sim {
 
 namespace {
 
 std::uint32_t parseUInt32(const std::string& text, std::string_view what) {
-    const double value = parseNumber(text, what);
-    if (value < 0 || value > 4294967295.0 || std::floor(value) != value)
-        throw ScriptError(std::string(what) + ": \"" + text + "\" is not a whole number ≥ 0");
-    return static_cast<std::uint32_t>(value);
+    return static_cast<std::uint32_t>(parseInteger(text, what, 0, 4294967295));
 }
 
 std::int32_t parseInt32(const std::string& text, std::string_view what) {
-    const double value = parseNumber(text, what);
-    if (value < -2147483648.0 || value > 2147483647.0 || std::floor(value) != value)
-        throw ScriptError(std::string(what) + ": \"" + text + "\" is not a whole number");
-    return static_cast<std::int32_t>(value);
+    return static_cast<std::int32_t>(parseInteger(text, what, -2147483648LL, 2147483647));
 }
 
 Runner::Action displayCommand(Args& args) {
     const auto name = args.positional("display name");
     const Point origin = parsePoint(args.requiredOption("at", "X,Y"), "at");
     const Size extent = parseSize(args.requiredOption("size", "W,H"), "size");
+    if (!(extent.width > 0 && extent.height > 0) || extent.width > SimDisplay::maxPoints ||
+        extent.height > SimDisplay::maxPoints)
+        throw ScriptError("size: a display is more than 0 and at most 100000 points a side");
     SimDisplay d = World::makeDisplay(name, Rect{origin, extent});
     if (auto uuid = args.option("uuid"))
         d.uuid = *uuid;
@@ -39,8 +35,17 @@ Runner::Action displayCommand(Args& args) {
     if (auto v = args.option("serial"))
         d.serial = parseUInt32(*v, "serial");
     d.builtin = args.flag("builtin");
-    if (auto v = args.option("pixels"))
-        d.pixels = parseSize(*v, "pixels");
+    if (auto v = args.option("pixels")) {
+        const auto comma = v->find(',');
+        if (comma == std::string::npos)
+            throw ScriptError("pixels: expected a size W,H, got " + shownWord(*v));
+        const auto side = [&](std::string_view text) {
+            return static_cast<double>(
+                parseInteger(text, "pixels", 1, static_cast<std::int64_t>(SimDisplay::maxPixels)));
+        };
+        d.pixels = {side(std::string_view(*v).substr(0, comma)),
+                    side(std::string_view(*v).substr(comma + 1))};
+    }
     if (auto v = args.option("menubar")) {
         d.menuBarHeight = parseNumber(*v, "menubar");
         if (d.menuBarHeight < 0 || d.menuBarHeight >= extent.height)
@@ -177,6 +182,16 @@ void addDesktopCommands(Runner& runner) {
     });
     runner.addCommand("app", appCommand);
     runner.addCommand("window", windowCommand);
+    runner.addCommand("quit", [](Args& args) -> Runner::Action {
+        auto name = args.positional("application name");
+        args.finish();
+        return [name](Runner& r) {
+            auto* app = r.world().appNamed(name);
+            if (!app)
+                throw RunError("no application named \"" + name + "\"");
+            r.world().quitApp(app->pid);
+        };
+    });
     runner.addCommand("close", [](Args& args) -> Runner::Action {
         auto name = args.positional("window");
         args.finish();
@@ -224,10 +239,7 @@ void addDesktopCommands(Runner& runner) {
         return [key, value](Runner& r) { r.desktop().preferences().set(key, value); };
     });
     runner.addCommand("file", [](Args& args) -> Runner::Action {
-        const auto name = args.positional("file name");
-        if (name.empty() || name == "." || name == ".." ||
-            name.find_first_of("/\\") != std::string::npos)
-            throw ScriptError("file: \"" + name + "\" must be a plain file name");
+        const auto name = plainFileName(args.positional("file name"), "file");
         const auto text = fileText(args.rawPositional("file text"));
         args.finish();
         return [name, text](Runner& r) {
@@ -235,17 +247,12 @@ void addDesktopCommands(Runner& runner) {
             const auto folder = r.desktop().fileSystem().applicationSupportDirectory() / "Gridmere";
             std::error_code ec;
             std::filesystem::create_directories(folder, ec);
-            std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
-            out << text;
-            if (!out)
-                throw RunError("file: cannot write " + (folder / name).string());
+            if (auto error = writeTextFile(folder / name, text))
+                throw RunError("file: cannot write " + name + ": " + *error);
         };
     });
     runner.addCommand("wait", [](Args& args) -> Runner::Action {
-        const auto text = args.positional("seconds");
-        const double seconds = parseNumber(text, "wait");
-        if (seconds < 0)
-            throw ScriptError("wait: time cannot go backwards");
+        const double seconds = parseSeconds(args.positional("seconds"), "wait");
         args.finish();
         return [seconds](Runner& r) { r.desktop().runLoop().runFor(seconds); };
     });

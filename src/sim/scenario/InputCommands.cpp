@@ -18,38 +18,58 @@ Runner::Action pointerCommand(Args& args) {
 Runner::Action glideCommand(Args& args) {
     const Point to = parsePoint(args.positional("point"), "glide");
     const auto over = args.requiredOption("over", "SECONDS");
-    const double seconds = parseNumber(over, "over");
-    if (seconds < 0)
-        throw ScriptError("over: time cannot go backwards");
+    const double seconds = parseSeconds(over, "over");
     int steps = 10;
-    if (auto v = args.option("steps")) {
-        const double n = parseNumber(*v, "steps");
-        if (n < 1 || n > 100000 || std::floor(n) != n)
-            throw ScriptError("steps: expected a whole number from 1 to 100000");
-        steps = static_cast<int>(n);
-    }
+    if (auto v = args.option("steps"))
+        steps = static_cast<int>(parseInteger(*v, "steps", 1, SimEvents::maxGlideSteps));
     args.finish();
     return [=](Runner& r) { r.desktop().events().glide(to, seconds, steps); };
 }
 
-Runner::Action clickCommand(Args& args) {
-    const bool option = args.flag("option");
-    const bool right = args.flag("right");
+// What a click and its halves take: `[option] [right] [at=X,Y]`.
+struct Press {
+    bool option = false;
+    bool right = false;
     std::optional<Point> at;
+};
+
+Press readPress(Args& args) {
+    Press press{args.flag("option"), args.flag("right"), std::nullopt};
     if (auto v = args.option("at"))
-        at = parsePoint(*v, "at");
+        press.at = parsePoint(*v, "at");
     args.finish();
-    return [=](Runner& r) { r.desktop().events().click(option, right, at); };
+    return press;
+}
+
+Runner::Action clickCommand(Args& args) {
+    const auto p = readPress(args);
+    return [p](Runner& r) { r.desktop().events().click(p.option, p.right, p.at); };
+}
+
+// `mouse-down` and `mouse-up`: the two halves of a click, with other commands between them
+// (a drag, or a wait while the button is held).
+Runner::Action mouseCommand(Args& args, bool down) {
+    const auto p = readPress(args);
+    return [p, down](Runner& r) {
+        auto& events = r.desktop().events();
+        if (p.at)
+            events.movePointer(*p.at);
+        if (down)
+            events.mouseDown(p.option, p.right);
+        else
+            events.mouseUp(p.option, p.right);
+    };
 }
 
 Runner::Action keyCommand(Args& args) {
     const auto name = args.positional("key name");
     if (!SimEvents::isKeyName(name))
         throw ScriptError("key: unknown key \"" + name +
-                          "\" (escape, return, tab, or one character)");
+                          "\" (escape, return, tab, f1 to f12, or one character)");
     const bool option = args.flag("option");
+    const bool command = args.flag("command");
     args.finish();
-    return [=](Runner& r) { r.desktop().events().key(name, option); };
+    return [=](Runner& r) { r.desktop().events().key(name, option, command); };
 }
 
 } // namespace
@@ -59,6 +79,8 @@ void addInputCommands(Runner& runner) {
     runner.addCommand("glide", glideCommand);
     runner.addCommand("click", clickCommand);
     runner.addCommand("key", keyCommand);
+    runner.addCommand("mouse-down", [](Args& args) { return mouseCommand(args, true); });
+    runner.addCommand("mouse-up", [](Args& args) { return mouseCommand(args, false); });
 }
 
 } // namespace gridmere::sim

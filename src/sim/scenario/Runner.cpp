@@ -1,12 +1,15 @@
 #include "sim/scenario/Runner.hpp"
 
+#include "host/DiskFiles.hpp"
 #include "render/DesktopRenderer.hpp"
 #include "sim/scenario/Dump.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 namespace gridmere::sim {
 
@@ -42,12 +45,10 @@ std::pair<const Runner::Handler*, std::size_t> Runner::lookup(const ScriptLine& 
 }
 
 RunResult Runner::runFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return {2, file.string() + ": cannot read the scenario file"};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return run(parseScript(text.str(), file.string()));
+    auto read = readScriptFile(file);
+    if (!read.text)
+        return {2, file.string() + ":" + std::to_string(read.line) + ": " + read.error};
+    return run(parseScript(*read.text, file.string()));
 }
 
 RunResult Runner::run(const Script& script) {
@@ -76,7 +77,12 @@ RunResult Runner::run(const Script& script) {
             break;
         }
     }
-    savePreferences();
+    // A run whose preferences are lost has not done all it was asked, whatever came
+    // before; an earlier failure is the one reported.
+    if (auto error = savePreferences(); error && result.status == 0) {
+        const int last = script.lines.empty() ? 1 : script.lines.back().number;
+        result = {1, where(last) + "cannot save the run's preferences: " + *error};
+    }
     return result;
 }
 
@@ -89,22 +95,48 @@ Runner::Action Runner::prepare(const ScriptLine& line) {
         });
         if (family && line.words.size() >= 2)
             name += " " + line.words[1].text;
-        throw ScriptError("unknown command \"" + name + "\"");
+        throw ScriptError("unknown command " + shownWord(name));
     }
     Args args(line, consumed);
     return (*handler)(args);
 }
 
-void Runner::savePreferences() {
-    // The run's preferences live in its folder, where a person can look at them.
+std::optional<std::string> Runner::savePreferences() {
+    // The run's preferences live in its folder, where a person can look at them; written
+    // as the system writes defaults, atomically, so a full disk leaves the old file.
+    const auto text = preferencesJson(desktop_->preferences().all())
+                          .dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
+                      "\n";
+    if (!writesOutputs_)
+        return std::nullopt;
     const auto folder = outDir_ / "Library" / "Preferences";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    std::ofstream out(folder / (std::string(World::ownBundleId) + ".json"),
-                      std::ios::binary | std::ios::trunc);
-    out << preferencesJson(desktop_->preferences().all())
-               .dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
-        << "\n";
+    if (auto made = host::createDirectories(folder); !made.ok)
+        return made.error;
+    auto written = host::writeFileAtomically(folder / (std::string(World::ownBundleId) + ".json"),
+                                             text, nextTemporary_);
+    if (!written.ok)
+        return written.error;
+    return std::nullopt;
+}
+
+std::optional<std::string> writeTextFile(const std::filesystem::path& path, std::string_view text) {
+    errno = 0;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return std::generic_category().message(errno ? errno : EIO);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    // The stream holds what it was given until it flushes: only a close that succeeds
+    // means every byte was taken.
+    out.close();
+    if (!out)
+        return std::generic_category().message(errno ? errno : EIO);
+    return std::nullopt;
+}
+
+render::ShotOptions Runner::pictureOptions() {
+    render::ShotOptions options;
+    options.panels = &desktop_->panels();
+    return options;
 }
 
 void Runner::settle() {

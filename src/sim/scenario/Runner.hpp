@@ -1,9 +1,12 @@
 #pragma once
 
 #include "app/GridmereApp.hpp"
+#include "render/DesktopRenderer.hpp"
 #include "sim/Desktop.hpp"
 #include "sim/scenario/Script.hpp"
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -11,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace gridmere::sim {
 
@@ -63,12 +67,21 @@ public:
     void startGridmere();
 
     const std::filesystem::path& outDir() const { return outDir_; }
+    // Whether shots are drawn and dumps and the run's preferences written (on unless
+    // turned off). A fuzzer runs thousands of scripts: drawing would be most of its time,
+    // and a script's paths could name any file on the machine. Dumps are still made.
+    bool writesOutputs() const { return writesOutputs_; }
+    void setWritesOutputs(bool writes) { writesOutputs_ = writes; }
     std::filesystem::path outputPath(const std::string& name) const;
     std::ostream& out() { return out_; }
 
     // The window a script names: "#N" by number, else the frontmost with that title.
     SimWindow& window(const std::string& name);
     const SimDisplay& display(const std::string& name);
+
+    // How the desktop is drawn, Gridmere's own windows and panels included: what `shot`
+    // writes and what `gridmere play` shows (without a path or a display).
+    render::ShotOptions pictureOptions();
 
     // Lets the run loop run what is posted and due now, without moving the clock.
     void settle();
@@ -77,14 +90,22 @@ private:
     std::pair<const Handler*, std::size_t> lookup(const ScriptLine& line) const;
     // Reads a line's words into its action; throws ScriptError for a malformed line.
     Action prepare(const ScriptLine& line);
-    void savePreferences();
+    // The reason when the preferences could not be written.
+    std::optional<std::string> savePreferences();
 
     std::filesystem::path outDir_;
     std::ostream& out_;
     std::unique_ptr<Desktop> desktop_;
     std::unique_ptr<GridmereApp> app_;
     std::map<std::string, Handler> commands_;
+    std::atomic<std::uint64_t> nextTemporary_{0};
+    bool writesOutputs_ = true;
 };
+
+// Writes `text` to `path`, replacing what is there (not atomically: the path may be a
+// device or a pipe). The reason when any step fails, checked once the last byte has
+// reached the system, so a full disk is not reported as a success.
+std::optional<std::string> writeTextFile(const std::filesystem::path& path, std::string_view text);
 
 // accessibility, input-monitoring or screen-recording.
 Permission parsePermission(const std::string& text);

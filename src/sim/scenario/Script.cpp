@@ -1,9 +1,14 @@
 #include "sim/scenario/Script.hpp"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <sstream>
+#include <system_error>
 
 namespace gridmere::sim {
 
@@ -14,7 +19,7 @@ std::vector<Word> splitWords(std::string_view line) {
     std::size_t i = 0;
     while (i < line.size()) {
         const char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
+        if (c == ' ' || c == '\t') {
             ++i;
             continue;
         }
@@ -56,7 +61,7 @@ std::vector<Word> splitWords(std::string_view line) {
             continue;
         }
         Word word;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') {
             if (line[i] == '"')
                 throw ScriptError("a quote inside a word; quote the whole word");
             word.text += line[i++];
@@ -82,7 +87,7 @@ std::vector<double> parseNumbers(std::string_view text, std::size_t count, std::
     }
     if (values.size() != count) {
         std::ostringstream msg;
-        msg << what << ": expected " << shape << ", got \"" << text << "\"";
+        msg << what << ": expected " << shape << ", got " << shownWord(text);
         throw ScriptError(msg.str());
     }
     return values;
@@ -90,12 +95,37 @@ std::vector<double> parseNumbers(std::string_view text, std::size_t count, std::
 
 } // namespace
 
+ScriptFileText readScriptFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec))
+        return {std::nullopt, "this is a folder, not a scenario file"};
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return {std::nullopt, std::string("cannot read the scenario file: ") +
+                                  std::generic_category().message(errno)};
+    // Read in pieces up to one byte past the limit, so that a device that never ends
+    // (/dev/zero) or a file grown past reason is refused without holding more.
+    std::string text;
+    char buffer[65536];
+    while (text.size() <= maxScriptBytes && in.read(buffer, sizeof buffer).gcount() > 0)
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (in.bad())
+        return {std::nullopt, "cannot read the scenario file"};
+    if (text.size() > maxScriptBytes) {
+        const auto lines = std::count(text.begin(), text.begin() + maxScriptBytes, '\n');
+        return {std::nullopt, "the scenario file is larger than 16 MiB",
+                static_cast<int>(lines) + 1};
+    }
+    return {std::move(text), {}};
+}
+
 Script parseScript(std::string_view text, std::string file) {
     Script script{std::move(file), {}};
     int number = 0;
     std::size_t start = 0;
     while (start <= text.size()) {
-        const auto end = text.find('\n', start);
+        // A line ends at LF, CR or CR LF: files from any editor read the same.
+        const auto end = text.find_first_of("\r\n", start);
         const auto line =
             text.substr(start, end == std::string_view::npos ? text.npos : end - start);
         ++number;
@@ -108,7 +138,7 @@ Script parseScript(std::string_view text, std::string file) {
         }
         if (end == std::string_view::npos)
             break;
-        start = end + 1;
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     return script;
 }
@@ -121,8 +151,48 @@ double parseNumber(std::string_view text, std::string_view what) {
         ++first;
     auto [ptr, ec] = std::from_chars(first, last, value);
     if (text.empty() || ec != std::errc() || ptr != last || !std::isfinite(value))
-        throw ScriptError(std::string(what) + ": \"" + std::string(text) + "\" is not a number");
+        throw ScriptError(std::string(what) + ": " + shownWord(text) + " is not a number");
     return value;
+}
+
+std::string shownWord(std::string_view text) {
+    constexpr std::size_t longest = 60;
+    std::string shown = "\"";
+    for (std::size_t i = 0; i < text.size() && i < longest; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            shown += escaped;
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    if (text.size() > longest)
+        shown += "...";
+    return shown + "\"";
+}
+
+std::int64_t parseInteger(std::string_view text, std::string_view what, std::int64_t min,
+                          std::int64_t max) {
+    const double value = parseNumber(text, what);
+    // Compared as doubles before the conversion, which is undefined for values out of range.
+    if (value < static_cast<double>(min) || value > static_cast<double>(max) ||
+        std::floor(value) != value)
+        throw ScriptError(std::string(what) + ": expected a whole number from " +
+                          std::to_string(min) + " to " + std::to_string(max) + ", got " +
+                          shownWord(text));
+    return static_cast<std::int64_t>(value);
+}
+
+double parseSeconds(std::string_view text, std::string_view what) {
+    const double seconds = parseNumber(text, what);
+    if (seconds < 0)
+        throw ScriptError(std::string(what) + ": time cannot go backwards");
+    if (seconds > maxScriptSeconds)
+        throw ScriptError(std::string(what) + ": at most 1000000 seconds at a time, got " +
+                          shownWord(text));
+    return seconds;
 }
 
 Point parsePoint(std::string_view text, std::string_view what) {
@@ -142,6 +212,20 @@ Rect parseRect(std::string_view text, std::string_view what) {
     if (v[2] < 0 || v[3] < 0)
         throw ScriptError(std::string(what) + ": a rectangle's size cannot be negative");
     return {v[0], v[1], v[2], v[3]};
+}
+
+std::string plainFileName(std::string name, std::string_view command) {
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos)
+        throw ScriptError(std::string(command) + ": " + shownWord(name) +
+                          " must be a plain file name");
+    return name;
+}
+
+std::string outputFileName(std::string name, std::string_view command) {
+    if (name.empty() || name.find('\0') != std::string::npos)
+        throw ScriptError(std::string(command) + ": a file name cannot be empty or hold NUL");
+    return name;
 }
 
 Args::Args(const ScriptLine& line, std::size_t start) {
@@ -230,8 +314,8 @@ void Args::finish() {
         const auto& text = item.word.text;
         const auto eq = text.find('=');
         if (!item.word.quoted && eq != std::string::npos)
-            throw ScriptError(command_ + ": unknown option " + text.substr(0, eq));
-        throw ScriptError(command_ + ": unexpected word \"" + text + "\"");
+            throw ScriptError(command_ + ": unknown option " + shownWord(text.substr(0, eq)));
+        throw ScriptError(command_ + ": unexpected word " + shownWord(text));
     }
 }
 

@@ -1,0 +1,71 @@
+// Cost of one full redraw of `gridmere play`'s window: two displays, twenty windows, and
+// the pointer resting on a green button (so the layout popover is open where it is
+// built), drawn at the scale the window uses on a 1920 x 1080 screen and at 1 pixel per
+// point. The window redraws only when something a person can see changed,
+// so this is the cost of one change, not a rate.
+#include "play/PlaySession.hpp"
+#include "play/PlayWindow.hpp"
+
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+namespace gridmere::play {
+namespace {
+
+std::string busyDesktop() {
+    std::string text = "display Studio at=-2560,-300 size=2560,1440 dock=bottom:64\n"
+                       "display Built-in at=0,0 size=1512,982 builtin menubar=37\n";
+    for (int a = 0; a < 5; ++a)
+        text += "app App" + std::to_string(a) + "\n";
+    for (int w = 0; w < 20; ++w) {
+        // Ten windows cascaded on each display.
+        const bool studio = w % 2 == 0;
+        const int k = w / 2;
+        const int x = studio ? -2400 + 90 * k : 40 + 45 * k;
+        const int y = studio ? -220 + 60 * k : 60 + 40 * k;
+        text += "window App" + std::to_string(w % 5) + " \"Document " + std::to_string(w) +
+                "\" frame=" + std::to_string(x) + "," + std::to_string(y) +
+                (studio ? ",1100,760" : ",800,520") + "\n";
+    }
+    // The frontmost window is Document 19 at 445,420 on the built-in display: its green
+    // button is at 500,434.
+    text += "start\nwait 1\npointer 500,434\nwait 1\n";
+    return text;
+}
+
+void BM_FullRedraw(benchmark::State& state) {
+    std::ostringstream transcript;
+    PlaySession session(std::filesystem::temp_directory_path() / "gridmere-play-bench", transcript);
+    const auto result = session.setUp(sim::parseScript(busyDesktop(), "bench"));
+    if (result.status != 0) {
+        state.SkipWithError(result.message.c_str());
+        return;
+    }
+    const Rect area = *session.area();
+    const double scale = state.range(0) == 0 ? fitScale(area, 2, {1904, 1016}) : 1;
+    const int width = static_cast<int>(area.width * scale);
+    const int height = static_cast<int>(area.height * scale);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    for (auto _ : state) {
+        cairo_t* cr = cairo_create(surface);
+        const auto error = session.draw(cr, scale);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        if (!error.empty())
+            state.SkipWithError(error.c_str());
+    }
+    cairo_surface_destroy(surface);
+    state.counters["pixels"] = static_cast<double>(width) * height;
+    state.counters["windows"] = static_cast<double>(session.world().windows().size());
+    state.SetLabel(std::to_string(width) + "x" + std::to_string(height) + " at " +
+                   std::to_string(scale).substr(0, 4) + " px/pt");
+}
+BENCHMARK(BM_FullRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace gridmere::play
+
+BENCHMARK_MAIN();

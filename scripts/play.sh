@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the `gridmere` executable and opens the simulated
+# desktop in a window: `scripts/play.sh [FILE] [--out DIR] [--scale S]` (the options of
+# `gridmere play`). Shots and dumps go to out/play unless --out says otherwise.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+cmake -S . -B build/release -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release -DGRIDMERE_BENCH=OFF >/dev/null
+cmake --build build/release --target gridmere -j"$(nproc)"
+
+args=("$@")
+[[ " ${args[*]} " == *" --out "* ]] || args+=(--out out/play)
+exec build/release/src/cli/gridmere play "${args[@]}"

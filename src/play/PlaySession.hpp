@@ -1,0 +1,95 @@
+#pragma once
+
+#include "play/Controls.hpp"
+#include "render/DesktopRenderer.hpp"
+#include "sim/scenario/Runner.hpp"
+
+#include <cairo.h>
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gridmere::play {
+
+// Preset displays a person can plug in while playing.
+enum class Preset { builtin14, external27, portrait };
+
+// The simulated Mac with Gridmere on it, as `gridmere play` drives it: set up by a
+// scenario, then moved by a real clock and real input, and changed by the controls.
+// Everything here is in points and seconds; the window (PlayWindow) turns pixels and wall
+// time into them. Without SDL, so that it is tested like the rest of the product.
+//
+// Every control is carried out as the scenario command that does the same (a `display`
+// line for an attached display, `grant` and `revoke`, `window`, `shot`, `dump`), and
+// each command is echoed to the transcript stream: what a person did can be played back.
+class PlaySession {
+public:
+    PlaySession(std::filesystem::path outDir, std::ostream& transcript);
+
+    // Runs the setting-up scenario, then starts Gridmere if the scenario did not.
+    sim::RunResult setUp(const sim::Script& script);
+    sim::RunResult setUpFile(const std::filesystem::path& file);
+
+    sim::Runner& runner() { return runner_; }
+    const sim::World& world() { return runner_.world(); }
+
+    // --- Time ---------------------------------------------------------------------------
+    // Lets the simulated Mac's clock follow a real one: `elapsed` seconds have passed since
+    // the first call. Runs what falls due; never moves the clock backwards (an
+    // unresponsive application may have moved it ahead of the wall).
+    void advance(double elapsed);
+    // Seconds from now until the run loop next has something to do; none when nothing is
+    // scheduled.
+    std::optional<double> untilNextDeadline();
+
+    // --- Input (accessibility points) ------------------------------------------------------
+    void pointerMoved(Point p, bool leftHeld);
+    void buttonDown(bool right, bool option);
+    void buttonUp(bool right, bool option);
+    void scrolled(Point delta);
+    void keyPressed(const std::string& name, bool option, bool command);
+
+    // --- Controls -------------------------------------------------------------------------
+    // Carries out the control; returns what happened, for a person to read. `help` and
+    // `quit` belong to the window and do nothing here.
+    std::string perform(Control control);
+    std::string attach(Preset preset);
+    // The scenario line that attaches this display as it is now.
+    static std::string displayLine(const sim::SimDisplay& display);
+
+    // --- Picture --------------------------------------------------------------------------
+    // The bounding box of every display (the window shows exactly this); none without one.
+    std::optional<Rect> area();
+    // Whether anything a person can see changed since the last call.
+    bool takeChanged();
+    // Draws the desktop into `cr` at `scale` pixels per point, the area's top-left corner at
+    // the context's origin.
+    std::string draw(cairo_t* cr, double scale);
+
+private:
+    // Starts Gridmere after a setting-up run that went well, unless it is running.
+    sim::RunResult started(sim::RunResult setUp);
+    // Runs scenario lines as if they were a file; the message, or empty when they ran.
+    std::string command(const std::string& lines);
+    // A value that changes whenever the picture would.
+    std::size_t fingerprint();
+    std::string unplugUnderPointer();
+    std::string newWindow();
+    std::string togglePermission(sim::Permission permission, const char* name);
+    std::string saveNumbered();
+
+    sim::Runner runner_;
+    std::ostream& transcript_;
+    std::optional<double> clockBase_;    // virtual time at the first advance
+    std::vector<std::string> unplugged_; // display lines, the latest last
+    int presetSerial_ = 1;
+    int saves_ = 0;
+    int newWindows_ = 0;
+    std::size_t shown_ = 0;
+    bool inputSinceShown_ = true;
+};
+
+} // namespace gridmere::play

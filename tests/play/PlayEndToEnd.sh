@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# PlayEndToEnd.sh GRIDMERE SCENARIO OUT MODE
+#
+# Uses `gridmere play` as a person would, on a virtual X display: the real X pointer is
+# moved with xdotool, keys are pressed, and the X display is photographed with ImageMagick.
+# MODE "window": a title bar dragged, a hover seen by Gridmere, a green button clicked
+#   (True Zoom), and the desktop drawn in the window where the dump says.
+# MODE "popover": the popover drawn under the hovered green button where the dump says,
+#   and a click in its zone snapping the window.
+# Exit 77 (skipped) only where no X server can be started, or for the popover when the
+# build has no popover yet.
+set -euo pipefail
+
+gridmere=$1
+scenario=$2
+out=$3
+mode=$4
+scale=0.5
+
+skip() { echo "SKIPPED: $*"; exit 77; }
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+command -v Xvfb >/dev/null || skip "Xvfb is not installed, so no X server can be started (scripts/setup.sh installs it)"
+for tool in xdotool import convert compare jq; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
+done
+
+rm -rf "$out"
+mkdir -p "$out"
+# Under the sanitizer build: the window system's own leaks are not Gridmere's.
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display number itself and writes it to fd 3.
+exec 3> "$out/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+pids+=($!)
+exec 3>&-
+for _ in $(seq 100); do
+  [ -s "$out/display" ] && break
+  kill -0 "${pids[0]}" 2>/dev/null || skip "no X server can be started here: $(tail -n 3 "$out/xvfb.log")"
+  sleep 0.1
+done
+[ -s "$out/display" ] || skip "the X server did not come up"
+export DISPLAY=":$(cat "$out/display")"
+
+"$gridmere" play "$scenario" --out "$out" --scale "$scale" >"$out/play.log" 2>&1 &
+pids+=($!)
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Gridmere' | head -n 1) ||
+  fail "no Gridmere window appeared: $(cat "$out/play.log")"
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+eval "$(xdotool getwindowgeometry --shell "$wid")" # X, Y, WIDTH, HEIGHT
+[ "$WIDTH" -eq 720 ] && [ "$HEIGHT" -eq 450 ] ||
+  fail "the window is ${WIDTH}x${HEIGHT}, expected 1440x900 points at $scale pixels per point"
+
+# Screen pixel of an accessibility point (the desktop's top-left corner, 0,0 here, is the
+# window's). Rounded down, as the window maps pixels back to points.
+px() { awk -v v="$1" -v o="$2" -v s="$scale" 'BEGIN { printf "%d", o + int(v * s) }'; }
+point() { xdotool mousemove "$(px "$1" "$X")" "$(px "$2" "$Y")"; }
+
+# F12 writes play.json and play.png; waits until the new dump is there.
+dump() {
+  rm -f "$out/play.json"
+  xdotool key F12
+  for _ in $(seq 100); do
+    [ -s "$out/play.json" ] && jq -e . "$out/play.json" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  fail "F12 wrote no dump: $(cat "$out/play.log")"
+}
+frame() { jq -c --arg t "$1" '[.windows[] | select(.title == $t)][0].frame' "$out/play.json"; }
+expect_frame() {
+  local got
+  got=$(frame "$1")
+  [ "$got" = "$2" ] || fail "$1 is at $got, expected $2 ($3)"
+  echo "ok: $3: $1 at $got"
+}
+# The colour of a pixel of an image, as ImageMagick names it.
+pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
+# How many pixels of a region differ between two images by more than a little.
+differing() {
+  convert "$1" -crop "$3" +repage "$out/a.png"
+  convert "$2" -crop "$3" +repage "$out/b.png"
+  compare -metric AE -fuzz 8% "$out/a.png" "$out/b.png" null: 2>&1 | cut -d' ' -f1
+}
+
+sleep 0.5 # the desktop runs a moment, as a real one has
+point 1100 700 # the empty desktop
+sleep 0.3
+import -window root "$out/before.png"
+
+if [ "$mode" = window ]; then
+  # The window is drawn where the dump says: its content's centre shows the application's
+  # colour in the X display as in the shot F12 wrote at 2 pixels per point.
+  dump
+  read -r fx fy fw fh < <(frame "Project Notes" | jq -r '@tsv' | tr '\t' ' ')
+  cx=$((fx + fw / 2)); cy=$((fy + fh * 3 / 4))
+  want=$(pixel "$out/play.png" $((cx * 2)) $((cy * 2)))
+  got=$(pixel "$out/before.png" "$(px $cx "$X")" "$(px $cy "$Y")")
+  [ "$got" = "$want" ] || fail "the window shows $got at $cx,$cy where the shot has $want"
+  echo "ok: the window shows the desktop as the shot does ($got at $cx,$cy)"
+
+  # A title bar dragged by the real pointer moves its window.
+  point 600 160
+  xdotool mousedown 1
+  point 640 180
+  point 700 220
+  xdotool mouseup 1
+  sleep 0.2
+  dump
+  expect_frame "Project Notes" "[300,210,800,600]" "dragged by its title bar"
+
+  # Resting on the green button (now at 355,224) starts a hover; a click on it zooms.
+  point 355 224
+  sleep 1
+  dump
+  jq -e '.log | any(contains("hover enter"))' "$out/play.json" >/dev/null ||
+    fail "no hover after resting on the green button: $(jq -c .log "$out/play.json")"
+  echo "ok: resting on the green button started a hover"
+  xdotool click 1
+  sleep 0.3
+  dump
+  expect_frame "Project Notes" "[0,25,1440,875]" "True Zoom on a click of the green button"
+  exit 0
+fi
+
+# --- popover ---------------------------------------------------------------------------
+point 255 164
+sleep 1
+dump
+jq -e '.gridmere | has("popover")' "$out/play.json" >/dev/null ||
+  skip "this build has no layout popover (the dump has no gridmere.popover); nothing was checked"
+jq -e '.gridmere.popover != null' "$out/play.json" >/dev/null ||
+  fail "resting on the green button showed no popover: $(jq -c .log "$out/play.json")"
+import -window root "$out/during.png"
+
+# The popover's frame in accessibility points: Cocoa y flips about the primary display's
+# height (900).
+read -r ox oy ow oh < <(jq -r '.gridmere.popover.frameCocoa | [.[0], 900 - .[1] - .[3], .[2], .[3]] | @tsv' "$out/play.json" | tr '\t' ' ')
+region() { # x y w h in points -> ImageMagick geometry in screen pixels
+  awk -v x="$1" -v y="$2" -v w="$3" -v h="$4" -v s="$scale" -v X="$X" -v Y="$Y" \
+    'BEGIN { printf "%dx%d+%d+%d", w * s, h * s, X + x * s, Y + y * s }'
+}
+inside=$(region $((ox + 8)) $((oy + 8)) $((ow - 16)) $((oh - 16)))
+total=$(awk -v g="$inside" 'BEGIN { split(g, a, /[x+]/); print a[1] * a[2] }')
+changed=$(differing "$out/before.png" "$out/during.png" "$inside")
+[ "$changed" -gt $((total / 2)) ] ||
+  fail "the popover's frame ($inside on screen) barely changed: $changed of $total pixels"
+echo "ok: the popover is drawn where the dump says ($changed of $total pixels of $inside changed)"
+# Far from the popover nothing changed.
+away=$(region 1100 600 200 150)
+still=$(differing "$out/before.png" "$out/during.png" "$away")
+[ "$still" -lt 20 ] || fail "$still pixels changed far from the popover ($away)"
+echo "ok: nothing else changed ($still pixels in $away)"
+
+# The second miniature is the halves layout: 14-point inset, 92-point miniatures 12 apart,
+# 58 high. Its left half is zone 0.
+point $((ox + 14 + 92 + 12 + 23)) $((oy + 14 + 29))
+sleep 0.3
+xdotool click 1
+sleep 0.5
+dump
+expect_frame "Project Notes" "[0,25,720,875]" "snapped into the left half by a click in the popover"

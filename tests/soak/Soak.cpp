@@ -1,0 +1,335 @@
+// A soak of Gridmere on the simulated desktop: a random but valid scenario, made from a
+// seed one command at a time, with Gridmere's promises checked after every command.
+//
+//   gridmere_soak [--seed N] [--steps N] [--scenario FILE]
+//
+// A failing seed prints the scenario that reproduces it (and writes it to FILE when
+// given), so `gridmere run FILE` replays it. See the README for the invariants.
+
+#include "display/ProfileStore.hpp"
+#include "sim/scenario/Runner.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace gridmere;
+using namespace gridmere::sim;
+
+struct Options {
+    std::uint64_t seed = 1;
+    long steps = 2000;
+    std::string scenarioFile;
+};
+
+// A Gridmere promise that did not hold, or a command the desktop refused.
+struct Broken {
+    std::string what;
+};
+
+class Soak {
+public:
+    Soak(const std::filesystem::path& folder, std::uint64_t seed)
+        : runner_(folder, sink_), random_(seed) {
+        // Nothing is drawn or written but Gridmere's own files: the soak is about them.
+        runner_.setWritesOutputs(false);
+    }
+
+    void setUp() {
+        run("display Built-in at=0,0 size=1440,900 builtin");
+        run("display Studio at=1440,0 size=1920,1080 vendor=1552 model=41006");
+        for (const char* app : apps)
+            run(std::string("app ") + app);
+        for (int i = 0; i < 4; ++i)
+            openWindow();
+        run("start");
+    }
+
+    void step() {
+        switch (pick(16)) {
+        case 0:
+        case 1:
+            run("pointer " + somewhere());
+            break;
+        case 2:
+            run("glide " + somewhere() + " over=" + number(0, 1.5) +
+                " steps=" + std::to_string(1 + pick(20)));
+            break;
+        case 3:
+        case 4:
+            clickGreenButton();
+            break;
+        case 5:
+            run("wait " + number(0, 3));
+            break;
+        case 6:
+            plugOrUnplug();
+            break;
+        case 7:
+            if (auto* w = someWindow())
+                run("close " + w->title);
+            break;
+        case 8:
+            openWindow();
+            break;
+        case 9:
+            quitOrLaunch();
+            break;
+        case 10:
+            run(std::string(pick(2) ? "grant " : "revoke ") + permissions[pick(3)]);
+            break;
+        case 11:
+            run(std::string("pref ") + switches[pick(3)] + (pick(2) ? " true" : " false"));
+            break;
+        case 12:
+            if (auto* w = someWindow())
+                run("move " + w->title + " frame=" + frame());
+            break;
+        case 13:
+            if (runner_.gridmere())
+                run(pick(2) ? "save-layout" : "restore-layout");
+            break;
+        case 14:
+            pressAndHold();
+            break;
+        default:
+            run("wait " + number(0, 0.3));
+            break;
+        }
+    }
+
+    // Every promise, after every command.
+    void check() {
+        // No mouse-down that reached a window without its mouse-up, nor the other way.
+        auto& events = runner_.desktop().events();
+        for (const auto& d : events.deliveries()) {
+            balance_[0] += d.type == EventType::leftMouseDown ? 1
+                           : d.type == EventType::leftMouseUp ? -1
+                                                              : 0;
+            balance_[1] += d.type == EventType::rightMouseDown ? 1
+                           : d.type == EventType::rightMouseUp ? -1
+                                                               : 0;
+        }
+        events.clearDeliveries(); // counted: a long soak keeps no history
+        const long held = buttonHeld_ ? 1 : 0;
+        if (balance_[0] < 0 || balance_[0] > held || balance_[1] != 0)
+            fail("a mouse-down and its mouse-up went different ways (left " +
+                 std::to_string(balance_[0]) + ", right " + std::to_string(balance_[1]) + ")");
+
+        for (const auto& w : runner_.world().windows())
+            if (!std::isfinite(w.frame.x) || !std::isfinite(w.frame.y) ||
+                !std::isfinite(w.frame.width) || !std::isfinite(w.frame.height))
+                fail("window " + w.title + " has a frame that is not finite");
+
+        auto* app = runner_.gridmere();
+        if (!app)
+            return;
+        const auto& accessor = app->app().accessor();
+        if (accessor.previousFrames().size() > WindowAccessor::trueZoomCapacity ||
+            accessor.previousOrder().size() != accessor.previousFrames().size())
+            fail("True Zoom remembers " + std::to_string(accessor.previousFrames().size()) +
+                 " frames");
+
+        const auto read = runner_.desktop().fileSystem().readFile(app->app().store().url());
+        if (!read.exists)
+            return;
+        if (!read.contents)
+            fail("the profiles file cannot be read: " + read.error);
+        const auto decoded = ProfileStore::decode(*read.contents);
+        if (!decoded.profiles)
+            fail("the profiles file does not read back: " + decoded.error);
+        for (const auto& profile : *decoded.profiles)
+            if (profile.placements.size() > 300)
+                fail("profile " + profile.name + " holds " +
+                     std::to_string(profile.placements.size()) + " placements");
+    }
+
+    const std::vector<std::string>& lines() const { return lines_; }
+
+private:
+    static constexpr const char* apps[] = {"Alpha", "Beta", "Gamma"};
+    static constexpr const char* permissions[] = {"accessibility", "input-monitoring",
+                                                  "screen-recording"};
+    static constexpr const char* switches[] = {"gridmere.trueZoom", "gridmere.hoverPopover",
+                                               "gridmere.autoRestore"};
+
+    void run(const std::string& line) {
+        lines_.push_back(line);
+        const auto result = runner_.run(parseScript(line, "soak.scenario"));
+        if (result.status != 0)
+            fail("the command failed: " + result.message);
+    }
+
+    [[noreturn]] void fail(const std::string& what) { throw Broken{what}; }
+
+    std::size_t pick(std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
+    }
+
+    // A decimal with two places, so the scenario reads back exactly as it ran.
+    std::string number(double from, double to) {
+        const double value = std::uniform_real_distribution<double>(from, to)(random_);
+        std::ostringstream text;
+        text.setf(std::ios::fixed);
+        text.precision(2);
+        text << value;
+        return text.str();
+    }
+
+    std::string somewhere() { return number(-100, 3360) + "," + number(-20, 1080); }
+
+    std::string frame() {
+        return number(-200, 3000) + "," + number(0, 900) + "," + number(200, 1600) + "," +
+               number(150, 1000);
+    }
+
+    const SimWindow* someWindow() {
+        std::vector<const SimWindow*> ours;
+        for (const auto& w : runner_.world().windows())
+            if (w.title.starts_with("W"))
+                ours.push_back(&w);
+        return ours.empty() ? nullptr : ours[pick(ours.size())];
+    }
+
+    void openWindow() {
+        std::vector<std::string> running;
+        for (const char* app : apps)
+            if (runner_.world().appNamed(app))
+                running.emplace_back(app);
+        if (running.empty())
+            return;
+        run("window " + running[pick(running.size())] + " W" + std::to_string(++windows_) +
+            " frame=" + frame() + (pick(2) ? " button=zoom" : ""));
+    }
+
+    // The middle of the window's green button, written so that it reads back exactly.
+    static std::string greenButton(const SimWindow& w) {
+        const Rect button = titlebar::buttonFrame(w.frame, titlebar::Button::zoom);
+        std::ostringstream at;
+        at.precision(17);
+        at << button.midX() << "," << button.midY();
+        return at.str();
+    }
+
+    void clickGreenButton() {
+        const auto* w = someWindow();
+        if (!w)
+            return;
+        run(std::string("click") + (pick(4) == 0 ? " option" : "") + " at=" + greenButton(*w));
+    }
+
+    // A click split by other events: the button goes down on a green button, other commands
+    // run while it is held, then it comes up.
+    void pressAndHold() {
+        const auto* w = someWindow();
+        if (!w)
+            return;
+        buttonHeld_ = true;
+        run("mouse-down at=" + greenButton(*w));
+        check();
+        for (std::size_t n = pick(3); n > 0; --n) {
+            run(pick(2) ? "wait " + number(0, 1) : "pointer " + somewhere());
+            check();
+        }
+        buttonHeld_ = false;
+        run("mouse-up");
+    }
+
+    void plugOrUnplug() {
+        if (runner_.world().displayNamed("Studio"))
+            run("unplug Studio");
+        else
+            run("display Studio at=" + std::string(pick(2) ? "1440,0" : "-1920,0") +
+                " size=1920,1080 vendor=1552 model=41006");
+    }
+
+    void quitOrLaunch() {
+        const char* app = apps[pick(3)];
+        if (runner_.world().appNamed(app))
+            run(std::string("quit ") + app);
+        else
+            run(std::string("app ") + app);
+    }
+
+    std::ostringstream sink_;
+    Runner runner_;
+    std::mt19937_64 random_;
+    std::vector<std::string> lines_;
+    int windows_ = 0;
+    bool buttonHeld_ = false;
+    // Mouse-downs less mouse-ups that reached a window, left and right button.
+    long balance_[2] = {0, 0};
+};
+
+Options parse(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i];
+        if (flag == "--seed")
+            options.seed = std::stoull(argv[i + 1]);
+        else if (flag == "--steps")
+            options.steps = std::stol(argv[i + 1]);
+        else if (flag == "--scenario")
+            options.scenarioFile = argv[i + 1];
+        else
+            throw std::invalid_argument("unknown option " + flag);
+    }
+    if (argc % 2 == 0)
+        throw std::invalid_argument("every option takes a value");
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    try {
+        options = parse(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "gridmere_soak: " << e.what()
+                  << "\nusage: gridmere_soak [--seed N] [--steps N] [--scenario FILE]\n";
+        return 2;
+    }
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("gridmere-soak-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+
+    int status = 0;
+    {
+        Soak soak(folder, options.seed);
+        long step = 0;
+        try {
+            soak.setUp();
+            soak.check();
+            for (; step < options.steps; ++step) {
+                soak.step();
+                soak.check();
+            }
+            std::cout << "soak: seed " << options.seed << ", " << options.steps
+                      << " steps, every promise kept\n";
+        } catch (const Broken& broken) {
+            std::ostringstream scenario;
+            for (const auto& line : soak.lines())
+                scenario << line << "\n";
+            std::cerr << "soak: seed " << options.seed << ", step " << step << ": " << broken.what
+                      << "\nthe scenario so far (`gridmere run` replays it):\n"
+                      << scenario.str();
+            if (!options.scenarioFile.empty())
+                std::ofstream(options.scenarioFile) << scenario.str();
+            status = 1;
+        }
+    }
+    std::filesystem::remove_all(folder);
+    return status;
+}
