@@ -4,7 +4,6 @@
 #include "sim/SimImages.hpp"
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 namespace gridmere::render {
@@ -14,32 +13,20 @@ namespace {
 void drawBitmap(cairo_t* cr, const sim::SimBitmap& bitmap, const Rect& box, double alpha) {
     if (bitmap.width() <= 0 || bitmap.height() <= 0)
         return;
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width(), bitmap.height());
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    const auto surface = copyToSurface(bitmap.pixels().data(), bitmap.width(), bitmap.height());
+    if (!surface || cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return;
-    }
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < bitmap.height(); ++y)
-        std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride,
-                    bitmap.pixels().data() + static_cast<std::ptrdiff_t>(y) * bitmap.width(),
-                    static_cast<std::size_t>(bitmap.width()) * sizeof(std::uint32_t));
-    cairo_surface_mark_dirty(surface);
 
     cairo_save(cr);
     cairo_rectangle(cr, box.minX(), box.minY(), box.absWidth(), box.absHeight());
     cairo_clip(cr);
     cairo_translate(cr, box.minX(), box.minY());
     cairo_scale(cr, box.absWidth() / bitmap.width(), box.absHeight() / bitmap.height());
-    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_set_source_surface(cr, surface.get(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_paint_with_alpha(cr, alpha);
     cairo_restore(cr);
-    cairo_surface_destroy(surface);
 }
 
 // The generic application icon's artwork: the outline of an empty application window.
