@@ -15,6 +15,8 @@ AppCoordinator::AppCoordinator(Platform& platform)
     : platform_(platform), accessor_(std::make_shared<WindowAccessor>(platform)),
       zoomMonitor_(std::make_shared<ZoomButtonMonitor>(platform)),
       popover_(LayoutPopoverController::create(platform)),
+      scanner_(WindowScanner::create(platform)),
+      assist_(SnapAssistController::create(platform, scanner_)),
       topologyMonitor_(std::make_shared<DisplayTopologyMonitor>(platform, displayChangeDebounce)),
       store_(std::make_shared<ProfileStore>(platform)) {
     accessibilityGranted_ = WindowAccessor::isTrusted(platform_.accessibility, false);

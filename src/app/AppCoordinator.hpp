@@ -10,6 +10,8 @@
 #include "platform/Platform.hpp"
 #include "platform/Registration.hpp"
 #include "ui/LayoutPopoverController.hpp"
+#include "ui/SnapAssistController.hpp"
+#include "ui/WindowScanner.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -72,6 +74,7 @@ public:
     WindowAccessor& accessor() { return *accessor_; }
     ZoomButtonMonitor& zoomMonitor() { return *zoomMonitor_; }
     LayoutPopoverController& popover() { return *popover_; }
+    SnapAssistController& assist() { return *assist_; }
     DisplayTopologyMonitor& topologyMonitor() { return *topologyMonitor_; }
     ProfileStore& store() { return *store_; }
     // Layout recall, created on first use from the accessor, the store and the monitor.
@@ -104,6 +107,9 @@ private:
     std::shared_ptr<WindowAccessor> accessor_;
     std::shared_ptr<ZoomButtonMonitor> zoomMonitor_;
     std::shared_ptr<LayoutPopoverController> popover_;
+    // The one window scanner of the process (its capture function is looked up once).
+    std::shared_ptr<WindowScanner> scanner_;
+    std::shared_ptr<SnapAssistController> assist_;
     std::shared_ptr<DisplayTopologyMonitor> topologyMonitor_;
     std::shared_ptr<ProfileStore> store_;
     std::shared_ptr<TopologyRecallService> recall_;

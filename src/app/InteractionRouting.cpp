@@ -39,7 +39,27 @@ void AppCoordinator::snap(const AXElement& window, const SnapLayout& layout, int
                  std::back_inserter(snapCandidates_), [&](const PlacedWindow& placed) {
                      return !axEqual(placed.element, window) && placed.window.pid != ownPid;
                  });
-    // The candidates are kept for Snap Assist, which offers them for the other zones.
+    if (snapCandidates_.empty())
+        return;
+
+    std::vector<ManagedWindow> candidates;
+    candidates.reserve(snapCandidates_.size());
+    for (const auto& placed : snapCandidates_)
+        candidates.push_back(placed.window);
+    // A pick moves the window by the element found now, whatever the list says later.
+    std::weak_ptr<AppCoordinator> weak = weak_from_this();
+    assist_->begin(layout, zone, *screen, std::move(candidates),
+                   [weak, pairs = snapCandidates_](const ManagedWindow& picked, const Rect& frame) {
+                       auto self = weak.lock();
+                       if (!self)
+                           return;
+                       const auto it = std::find_if(pairs.begin(), pairs.end(),
+                                                    [&](const PlacedWindow& placed) {
+                                                        return placed.window.id == picked.id;
+                                                    });
+                       if (it != pairs.end())
+                           self->accessor_->setFrame(it->element, frame);
+                   });
 }
 
 void AppCoordinator::wireZoomMonitor() {

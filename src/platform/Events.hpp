@@ -37,7 +37,17 @@ constexpr EventMask eventMaskBit(EventType type) {
 namespace eventmask {
 // NSEventMaskMouseMoved (32).
 inline constexpr EventMask mouseMoved = eventMaskBit(EventType::mouseMoved);
+// NSEventMaskLeftMouseDown | NSEventMaskRightMouseDown (10).
+inline constexpr EventMask mouseDowns =
+    eventMaskBit(EventType::leftMouseDown) | eventMaskBit(EventType::rightMouseDown);
+// NSEventMaskKeyDown (1024).
+inline constexpr EventMask keyDown = eventMaskBit(EventType::keyDown);
 } // namespace eventmask
+
+// Virtual key codes (kVK_*) used here.
+namespace keycode {
+inline constexpr std::uint16_t escape = 53;
+} // namespace keycode
 
 // CGEventFlags bits used here.
 namespace eventflags {
@@ -112,6 +122,8 @@ public:
     virtual std::uint64_t eventGetFlags(EventRef event) = 0;
     // CGEventGetLocation: accessibility coordinates.
     virtual Point eventGetLocation(EventRef event) = 0;
+    // NSEvent keyCode of a key event: the virtual key code (kVK_Escape is 53).
+    virtual std::uint16_t eventGetKeyCode(EventRef event) = 0;
 };
 
 } // namespace gridmere

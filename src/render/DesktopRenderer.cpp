@@ -1,8 +1,10 @@
 #include "render/DesktopRenderer.hpp"
 
 #include "render/MenuPainter.hpp"
+#include "render/ImageDrawing.hpp"
 #include "render/Paint.hpp"
 #include "render/PanelRenderer.hpp"
+#include "sim/SimImages.hpp"
 
 #include <algorithm>
 #include <array>
@@ -285,7 +287,7 @@ void drawDock(cairo_t* cr, const Scene& scene, const SimDisplay& display) {
     std::vector<DockIcon> icons{{"F", 0x2f7df6, true}};
     for (const auto& app : scene.world.apps())
         if (app.pid != scene.world.ownPid())
-            icons.push_back({app.name.empty() ? "?" : app.name.substr(0, 1), app.color, true});
+            icons.push_back({sim::SimAppIcon::initialOf(app.name), app.color, true});
     icons.push_back({"", 0xc9c9ce, false});
 
     const double inset = 4;
@@ -340,15 +342,7 @@ void drawDock(cairo_t* cr, const Scene& scene, const SimDisplay& display) {
                            ? Rect{platter.minX() + across, platter.minY() + offset, icon, icon}
                            : Rect{platter.minX() + offset, platter.minY() + across, icon, icon};
         const auto& ic = icons[i];
-        cairo_pattern_t* fill = cairo_pattern_create_linear(0, r.minY(), 0, r.maxY());
-        const Rgb light = Rgb::fromHex(lighten(ic.color, 0.3));
-        const Rgb dark = Rgb::fromHex(ic.color);
-        cairo_pattern_add_color_stop_rgb(fill, 0, light.r, light.g, light.b);
-        cairo_pattern_add_color_stop_rgb(fill, 1, dark.r, dark.g, dark.b);
-        roundedRect(cr, r, icon * 0.23);
-        cairo_set_source(cr, fill);
-        cairo_fill(cr);
-        cairo_pattern_destroy(fill);
+        drawAppIcon(cr, r, ic.letter, ic.color);
         if (ic.letter.empty()) {
             // The Trash: a bin with ribs.
             const Rect bin = r.insetBy(icon * 0.28, icon * 0.2);
@@ -361,8 +355,6 @@ void drawDock(cairo_t* cr, const Scene& scene, const SimDisplay& display) {
                 cairo_line_to(cr, x, bin.maxY() - bin.absHeight() * 0.15);
             }
             cairo_stroke(cr);
-        } else {
-            drawText(cr, ic.letter, r, {icon * 0.5, true, 0xffffff, 0.95, Align::center});
         }
         if (ic.running) {
             Point dot{r.midX(), platter.maxY() - 2.5};
@@ -561,8 +553,8 @@ void drawDisplay(cairo_t* cr, const Scene& scene, const SimDisplay& display, Poi
 
 // Pixels for a length in points; 0 for a length no image can have (not finite, not
 // positive, or past Cairo's limit).
-int pixelsFor(double points) {
-    const double pixels = std::ceil(points * pixelsPerPoint - 1e-6);
+int pixelsFor(double points, double scale = pixelsPerPoint) {
+    const double pixels = std::ceil(points * scale - 1e-6);
     if (!std::isfinite(pixels) || pixels <= 0 || pixels > maxImageSide)
         return 0;
     return static_cast<int>(pixels);
@@ -684,13 +676,13 @@ ShotResult renderDesktop(const World& world, const ShotOptions& options) {
     }
 }
 
-std::optional<Bitmap> renderWindow(const World& world, std::uint32_t number) {
+std::optional<Bitmap> renderWindow(const World& world, std::uint32_t number, double scale) {
     const SimWindow* window = world.findWindow(number);
-    if (!window)
+    if (!window || !std::isfinite(scale) || scale <= 0)
         return std::nullopt;
     const Rect frame = window->frame;
-    const int width = pixelsFor(frame.absWidth());
-    const int height = pixelsFor(frame.absHeight());
+    const int width = pixelsFor(frame.absWidth(), scale);
+    const int height = pixelsFor(frame.absHeight(), scale);
     if (width == 0 || height == 0 || !std::isfinite(frame.minX()) || !std::isfinite(frame.minY()))
         return std::nullopt;
     SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
@@ -698,7 +690,7 @@ std::optional<Bitmap> renderWindow(const World& world, std::uint32_t number) {
         return std::nullopt;
     {
         ContextPtr cr(cairo_create(surface.get()));
-        cairo_scale(cr.get(), pixelsPerPoint, pixelsPerPoint);
+        cairo_scale(cr.get(), scale, scale);
         cairo_translate(cr.get(), -frame.minX(), -frame.minY());
         const Scene scene = makeScene(world, nullptr);
         drawWindowBody(cr.get(), world, *window, window == scene.front);
@@ -714,6 +706,16 @@ std::optional<Bitmap> renderWindow(const World& world, std::uint32_t number) {
             reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride),
             width, bitmap.pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
     return bitmap;
+}
+
+sim::WindowBitmapPainter windowBitmapPainter() {
+    return [](const World& world, std::uint32_t number, double scale) -> BitmapRef {
+        auto drawn = renderWindow(world, number, scale);
+        if (!drawn)
+            return nullptr;
+        return std::make_shared<sim::SimBitmap>(drawn->width, drawn->height,
+                                                std::move(drawn->pixels));
+    };
 }
 
 std::string writePng(const Bitmap& bitmap, const std::filesystem::path& path) {

@@ -5,6 +5,7 @@
 #include "display/TopologySignature.hpp"
 #include "scenario/Runner.hpp"
 #include "ui/LayoutPopoverController.hpp"
+#include "ui/SnapAssistController.hpp"
 
 namespace gridmere::sim {
 
@@ -142,6 +143,31 @@ Json popover(Runner& runner, AppCoordinator& coordinator) {
         {"hoveredZone", hoveredZone}};
 }
 
+// Snap Assist's open zones: each zone's frame and candidates, whether its panel is the key
+// window and which tiles show a thumbnail; null when Snap Assist is off.
+Json assist(AppCoordinator& coordinator) {
+    auto& controller = coordinator.assist();
+    if (!controller.isActive())
+        return nullptr;
+    Json zones = Json::array();
+    for (const auto& z : controller.zones()) {
+        Json candidates = Json::array();
+        for (const auto& w : z.candidates)
+            candidates.push_back(w.id);
+        Json thumbnails = Json::array();
+        for (const auto& tile : z.view->tiles())
+            if (tile->image())
+                thumbnails.push_back(tile->window().id);
+        zones.push_back({{"zone", z.zoneIndex},
+                         {"frameAX", rect(z.frameAX)},
+                         {"candidates", candidates},
+                         {"key", z.panel->panel().isKeyWindow()},
+                         {"alpha", z.panel->panel().alphaValue()},
+                         {"thumbnails", thumbnails}});
+    }
+    return {{"zones", zones}};
+}
+
 Json gridmere(Runner& runner) {
     auto* app = runner.gridmere();
     if (!app)
@@ -162,7 +188,8 @@ Json gridmere(Runner& runner) {
             {"autoRestore", autoRestore},
             {"popover", popover(runner, c)},
             {"menuOpen", runner.world().openMenu().has_value()},
-            {"menu", menu(runner, autoRestore)}};
+            {"menu", menu(runner, autoRestore)},
+            {"assist", assist(c)}};
 }
 
 Json plist(const PlistValue& value) {

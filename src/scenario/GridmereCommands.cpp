@@ -4,6 +4,7 @@
 #include "scenario/Runner.hpp"
 #include "sim/SimAccessibility.hpp"
 #include "ui/LayoutPopoverController.hpp"
+#include "ui/SnapAssistController.hpp"
 
 #include <cmath>
 #include <sstream>
@@ -132,6 +133,76 @@ Runner::Action expectPopover(Args& args) {
     };
 }
 
+// Picks the window's tile in the Snap Assist panel of zone K with a real click: the
+// pointer moves to the tile's centre and clicks there, through the event system.
+Runner::Action pickCommand(Args& args) {
+    const auto name = args.positional("window");
+    const auto zoneText = args.option("zone");
+    if (!zoneText)
+        throw ScriptError("pick: zone=K is required");
+    const double zone = parseNumber(*zoneText, "zone");
+    if (std::floor(zone) != zone || zone < 0 || zone > 64)
+        throw ScriptError("pick: zone must be a whole number from 0 to 64");
+    args.finish();
+    return [name, zone](Runner& r) {
+        auto& assist = r.coordinator("pick").assist();
+        const std::uint32_t number = r.window(name).number;
+        for (const auto& z : assist.zones()) {
+            if (z.zoneIndex != static_cast<int>(zone))
+                continue;
+            const auto& tiles = z.view->tiles();
+            for (std::size_t i = 0; i < tiles.size(); ++i) {
+                if (tiles[i]->window().id != number)
+                    continue;
+                // A tile scrolled out of the zone is scrolled into it first, as a person
+                // would scroll to it.
+                auto* view = z.view;
+                Rect tile = view->tileFrames()[i];
+                const double height = view->frame().absHeight();
+                if (tile.minY() < 0 || tile.maxY() > height)
+                    view->scrollBy(tile.minY() - std::max(0.0, (height - tile.height) / 2));
+                tile = view->tileFrames()[i];
+                const Rect panel = z.panel->panel().frame();
+                const double top = r.world().primaryHeight() - panel.maxY();
+                r.desktop().events().click(false, false,
+                                           Point{panel.minX() + tile.midX(), top + tile.midY()});
+                return;
+            }
+            throw RunError("pick: \"" + name + "\" is not offered in zone " +
+                           std::to_string(z.zoneIndex));
+        }
+        throw RunError("pick: Snap Assist has no open zone " +
+                       std::to_string(static_cast<int>(zone)));
+    };
+}
+
+// Snap Assist's state: off, or on with exactly N open zones.
+Runner::Action expectAssist(Args& args) {
+    std::optional<std::size_t> zones;
+    if (const auto zonesText = args.option("zones")) {
+        const double n = parseNumber(*zonesText, "zones");
+        if (std::floor(n) != n || n < 0 || n > 64)
+            throw ScriptError("expect assist: zones must be a whole number from 0 to 64");
+        zones = static_cast<std::size_t>(n);
+    } else if (const auto state = args.positional("off or zones=N"); state != "off") {
+        throw ScriptError("expect assist: expected off or zones=N, not \"" + state + "\"");
+    }
+    args.finish();
+    return [zones](Runner& r) {
+        auto& assist = r.coordinator("expect assist").assist();
+        const std::size_t open = assist.zones().size();
+        if (!zones && assist.isActive())
+            throw ExpectationFailed("Snap Assist is on with " + std::to_string(open) +
+                                    " zones, expected off");
+        if (zones && (!assist.isActive() || open != *zones))
+            throw ExpectationFailed(assist.isActive()
+                                        ? "Snap Assist has " + std::to_string(open) +
+                                              " zones, expected " + std::to_string(*zones)
+                                        : "Snap Assist is off, expected " + std::to_string(*zones) +
+                                              " zones");
+    };
+}
+
 // Performs the named action of the first of Gridmere's own accessibility elements, front
 // to back and depth first, that carries the label.
 Runner::Action accessibilityAction(Args& args) {
@@ -181,10 +252,10 @@ void addGridmereCommands(Runner& runner) {
     });
     runner.addCommand("menu open", menuOpenCommand);
     runner.addCommand("menu choose", menuChooseCommand);
-    runner.addCommand("pick", notBuilt("pick", "Snap Assist"));
+    runner.addCommand("pick", pickCommand);
     runner.addCommand("expect popover", expectPopover);
     runner.addCommand("accessibility-action", accessibilityAction);
-    runner.addCommand("expect assist", notBuilt("expect assist", "Snap Assist"));
+    runner.addCommand("expect assist", expectAssist);
 }
 
 } // namespace gridmere::sim

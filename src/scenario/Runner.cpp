@@ -1,6 +1,7 @@
 #include "scenario/Runner.hpp"
 
 #include "host/DiskFiles.hpp"
+#include "render/DesktopRenderer.hpp"
 #include "render/MenuPainter.hpp"
 #include "scenario/Dump.hpp"
 
@@ -22,6 +23,8 @@ Runner::Runner(std::filesystem::path outDir, std::ostream& out)
     // desktop runs on without it.
     desktop_->application().setTerminationHandler(
         [this] { desktop_->runLoop().post([this] { app_.reset(); }); });
+    // Window captures show what shots show.
+    desktop_->windowCapture().setPainter(render::windowBitmapPainter());
     addDesktopCommands(*this);
     addCheckCommands(*this);
     addGridmereCommands(*this);

@@ -1,9 +1,11 @@
 #include "sim/SimEvents.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace gridmere::sim {
 
@@ -120,6 +122,34 @@ std::uint64_t SimEvents::eventGetFlags(EventRef event) {
     counter_.count("Events.eventGetFlags");
     const auto* e = simEvent(event);
     return e ? e->flags : 0;
+}
+
+std::uint16_t SimEvents::eventGetKeyCode(EventRef event) {
+    counter_.count("Events.eventGetKeyCode");
+    const auto* e = dynamic_cast<const SimEvent*>(event);
+    return e ? keyCodeFor(e->key) : 0;
+}
+
+std::uint16_t SimEvents::keyCodeFor(const std::string& name) {
+    if (name == "escape")
+        return keycode::escape;
+    if (name == "return")
+        return 36;
+    if (name == "tab")
+        return 48;
+    if (name == " ")
+        return 49;
+    // The ANSI layout's codes, in code order from 0: the characters whose key has that code.
+    // "\001" stands for codes with no character here (the ISO key, Return).
+    static constexpr std::string_view byCode =
+        "asdfhgzxcv\001bqweryt123465=97-80]ou[ip\001lj'k;\\,/nm.";
+    if (name.size() == 1) {
+        const auto at =
+            byCode.find(static_cast<char>(std::tolower(static_cast<unsigned char>(name[0]))));
+        if (at != std::string_view::npos)
+            return static_cast<std::uint16_t>(at);
+    }
+    return 0xFFFF; // no key of the layout
 }
 
 Point SimEvents::eventGetLocation(EventRef event) {
@@ -281,7 +311,7 @@ void SimEvents::deliver(const SimEvent& event) {
     else if (event.type == EventType::leftMouseDown && d.own)
         panels_.mouseDown(event.locationAX, d.window);
     else if (event.type == EventType::keyDown && d.own)
-        (void)panels_.keyDown({event.key, event.flags, runLoop_.now()});
+        (void)panels_.keyDown({event.key, keyCodeFor(event.key), event.flags, runLoop_.now()});
 
     if (d.own)
         return;

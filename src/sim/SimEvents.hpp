@@ -80,6 +80,9 @@ public:
     void tapEnable(EventTapRef tap, bool enable) override;
     std::uint64_t eventGetFlags(EventRef event) override;
     Point eventGetLocation(EventRef event) override;
+    std::uint16_t eventGetKeyCode(EventRef event) override;
+    // The virtual key code of a key name ("escape" is 53), as an ANSI keyboard has it.
+    static std::uint16_t keyCodeFor(const std::string& name);
 
     // --- What a user does -------------------------------------------------------------
     // Moves the pointer to p (accessibility coordinates): one mouse-moved event.

@@ -220,6 +220,11 @@ public:
     std::uint32_t number() const { return visible_ ? number_ : 0; }
     std::shared_ptr<View> content() const { return content_; }
     bool activates() const { return (style_ & panelstyle::nonactivatingPanel) == 0; }
+    // The panel's own keyDown, as its class answers it (NSPanel's own: not taken).
+    bool classKeyDown(const KeyEvent& event) const {
+        auto cls = class_.lock();
+        return cls && cls->keyDown(event);
+    }
     bool becomesKeyOnClick() const { return !becomesKeyOnlyIfNeeded_; }
 
     PanelLook look(const SimPanels::State& state) const {
@@ -383,9 +388,12 @@ std::optional<std::uint32_t> SimPanels::keyPanel() const {
 
 bool SimPanels::keyDown(const KeyEvent& event) {
     for (auto* p : state_->panels)
-        if (p->isKeyWindow())
-            if (auto view = p->content())
-                return view->keyDown(event);
+        if (p->isKeyWindow()) {
+            // The responder chain: the content view first, then the panel itself.
+            if (auto view = p->content(); view && view->keyDown(event))
+                return true;
+            return p->classKeyDown(event);
+        }
     return false;
 }
 

@@ -239,8 +239,14 @@ std::size_t SimRunLoop::pendingCount() const {
     return state_->timers.size() + state_->workItems.size() + state_->posted.size();
 }
 
+void SimRunLoop::setBeforePostedWork(std::function<void()> hook) {
+    beforePostedWork_ = std::move(hook);
+}
+
 void SimRunLoop::drainPosted() {
     for (;;) {
+        if (beforePostedWork_)
+            beforePostedWork_();
         std::function<void()> work;
         {
             std::lock_guard lock(state_->postedMutex);

@@ -53,6 +53,10 @@ public:
     // Timers added in the default mode fire only while the loop is in its default mode;
     // common-mode timers fire in any mode (e.g. while a menu is tracking).
     void setTrackingMode(bool tracking);
+    // Runs before each piece of posted work is taken, and once more when none is left:
+    // background jobs finish there and post their results (SimBackgroundWork). Empty:
+    // nothing runs.
+    void setBeforePostedWork(std::function<void()> hook);
 
     // The most timers and work items one turn of the loop (runFor, runUntilIdle) may run;
     // past it the turn stops with RunLoopOverrun. None by default. A script that waits a
@@ -94,6 +98,7 @@ private:
     CallCounter& counter_;
     std::thread::id mainThread_;
     PortLifetime lifetime_;
+    std::function<void()> beforePostedWork_;
 };
 
 } // namespace gridmere::sim

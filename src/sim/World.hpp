@@ -145,6 +145,8 @@ struct SystemFaults {
     // The display-reconfiguration callbacks arrive on a background thread (the operation
     // that caused them waits for that thread), as the system may deliver them.
     bool reconfigurationOffMainThread = false;
+    // The system lacks the window-image function: looking it up finds nothing.
+    bool windowCaptureUnavailable = false;
 };
 
 // The desktop itself. Operations are what a user or the system does; the port adapters
