@@ -86,7 +86,8 @@ pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
 differing() {
   convert "$1" -crop "$3" +repage "$out/a.png"
   convert "$2" -crop "$3" +repage "$out/b.png"
-  compare -metric AE -fuzz 8% "$out/a.png" "$out/b.png" null: 2>&1 | cut -d' ' -f1
+  # compare exits 1 when the images differ, which is an answer here, not a failure.
+  { compare -metric AE -fuzz 8% "$out/a.png" "$out/b.png" null: 2>&1 || true; } | cut -d' ' -f1
 }
 
 sleep 0.5 # the desktop runs a moment, as a real one has
