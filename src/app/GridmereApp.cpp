@@ -30,10 +30,9 @@ GridmereApp::GridmereApp(Platform& platform)
 }
 
 GridmereApp::~GridmereApp() {
-    if (statusItem_) {
-        app_->removeObserver(observer_);
+    observer_.reset();
+    if (statusItem_)
         platform_.statusBar.removeStatusItem(*statusItem_);
-    }
 }
 
 } // namespace gridmere

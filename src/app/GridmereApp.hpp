@@ -31,7 +31,7 @@ private:
     Platform& platform_;
     std::shared_ptr<AppCoordinator> app_;
     std::optional<StatusItemID> statusItem_;
-    AppCoordinator::ObserverID observer_ = 0;
+    Registration observer_; // the menu follows the coordinator's state
 };
 
 } // namespace gridmere

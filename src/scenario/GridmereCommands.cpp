@@ -7,22 +7,12 @@
 #include "ui/SnapAssistController.hpp"
 
 #include <cmath>
-#include <sstream>
 #include <functional>
+#include <sstream>
 
 namespace gridmere::sim {
 
 namespace {
-
-// A command of a feature that is not part of Gridmere yet: the script is valid, but
-// running it fails with a message that says so.
-Runner::Handler notBuilt(std::string command, std::string feature) {
-    return [command, feature](Args&) -> Runner::Action {
-        return [command, feature](Runner&) {
-            throw RunError(command + ": " + feature + " is not built yet");
-        };
-    };
-}
 
 Runner::Action snapCommand(Args& args) {
     const auto name = args.positional("window");

@@ -79,7 +79,7 @@ RunResult Runner::run(const Script& script) {
             action(*this);
             settle();
         } catch (const std::exception& e) {
-            // Failed expectations, unknown windows or displays, features not built yet,
+            // Failed expectations, unknown windows or displays,
             // and anything the simulated system refuses.
             result = {1, where(line.number) + e.what()};
             break;

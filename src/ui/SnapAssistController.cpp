@@ -141,14 +141,8 @@ void SnapAssistController::close(ZoneEntry& entry) {
 void SnapAssistController::end() {
     if (!isActive_ && entries_.empty())
         return;
-    if (globalMouseMonitor_) {
-        platform_.events.removeMonitor(*globalMouseMonitor_);
-        globalMouseMonitor_.reset();
-    }
-    if (globalKeyMonitor_) {
-        platform_.events.removeMonitor(*globalKeyMonitor_);
-        globalKeyMonitor_.reset();
-    }
+    globalMouseMonitor_.reset();
+    globalKeyMonitor_.reset();
     // Closing may run view code that calls back here; work on a list of our own.
     auto entries = std::move(entries_);
     entries_.clear();

@@ -3,6 +3,7 @@
 #include "core/Layout.hpp"
 #include "core/ManagedWindow.hpp"
 #include "platform/Platform.hpp"
+#include "platform/Registration.hpp"
 #include "ui/SnapAssistModel.hpp"
 #include "ui/SnapAssistView.hpp"
 #include "ui/WindowScanner.hpp"
@@ -76,8 +77,8 @@ public:
     bool isActive() const { return isActive_; }
 
     std::vector<ZoneState> zones() const;
-    bool hasMouseMonitor() const { return globalMouseMonitor_.has_value(); }
-    bool hasKeyMonitor() const { return globalKeyMonitor_.has_value(); }
+    bool hasMouseMonitor() const { return static_cast<bool>(globalMouseMonitor_); }
+    bool hasKeyMonitor() const { return static_cast<bool>(globalKeyMonitor_); }
 
 private:
     struct ZoneEntry {
@@ -96,8 +97,8 @@ private:
     Platform& platform_;
     std::shared_ptr<WindowScanner> scanner_;
     std::vector<ZoneEntry> entries_;
-    std::optional<EventMonitorToken> globalMouseMonitor_;
-    std::optional<EventMonitorToken> globalKeyMonitor_;
+    Registration globalMouseMonitor_;
+    Registration globalKeyMonitor_;
     OnPick onPick_;
     bool isActive_ = false;
 };

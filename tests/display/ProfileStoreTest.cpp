@@ -503,6 +503,7 @@ TEST(ProfileStoreThreadsTest, WritesReachTheFileInTheOrderOfTheStatesTheyHold) {
     MemoryFileSystem files;
     sim::CallCounter counter;
     sim::SimLog log(counter, [] { return 0.0; });
+    sim::SimRunLoop runLoop{counter};
     auto profileOf = [](int thread, int save) {
         DisplayProfile p{"000000000000000" + std::to_string(thread), std::to_string(save), {}};
         // Enough placements that encoding takes a while, as a real profile's does.
@@ -514,7 +515,7 @@ TEST(ProfileStoreThreadsTest, WritesReachTheFileInTheOrderOfTheStatesTheyHold) {
     };
 
     for (int round = 0; round < rounds; ++round) {
-        ProfileStore store(files, log, std::nullopt, fixedNow);
+        ProfileStore store(files, log, runLoop, std::nullopt);
         std::atomic<bool> done = false;
         std::thread reader([&] {
             while (!done)

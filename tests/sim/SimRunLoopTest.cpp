@@ -168,7 +168,7 @@ TEST_F(SimRunLoopTest, RepeatingTimerStaysOnItsGridAfterALongBlock) {
 
 TEST_F(SimRunLoopTest, ATurnThatRunsMoreThanItsLimitStops) {
     int fires = 0;
-    loop.scheduleTimer(0.001, true, RunLoopMode::defaultMode, [&] { ++fires; });
+    keep(loop.scheduleTimer(0.001, true, RunLoopMode::defaultMode, [&] { ++fires; }));
     loop.setRunLimit(100);
 
     loop.runFor(0.1); // exactly the limit

@@ -165,8 +165,10 @@ TEST_F(SimStatusBarTest, ContentChangesRebuildAnOpenMenuWithoutRunningWillOpen) 
 TEST_F(SimStatusBarTest, DefaultModeTimersWaitWhileTheMenuTracks) {
     int defaultFired = 0;
     int commonFired = 0;
-    desktop.runLoop().scheduleTimer(1, true, RunLoopMode::defaultMode, [&] { ++defaultFired; });
-    desktop.runLoop().scheduleTimer(1, true, RunLoopMode::common, [&] { ++commonFired; });
+    const auto defaultTimer =
+        desktop.runLoop().scheduleTimer(1, true, RunLoopMode::defaultMode, [&] { ++defaultFired; });
+    const auto commonTimer =
+        desktop.runLoop().scheduleTimer(1, true, RunLoopMode::common, [&] { ++commonFired; });
     events.click(false, false, itemOn("Built-in"));
     desktop.runLoop().runFor(3);
     EXPECT_EQ(defaultFired, 0);
