@@ -1,7 +1,7 @@
 #include "render/DesktopRenderer.hpp"
 
-#include "render/MenuPainter.hpp"
 #include "render/ImageDrawing.hpp"
+#include "render/MenuPainter.hpp"
 #include "render/Paint.hpp"
 #include "render/PanelRenderer.hpp"
 #include "sim/SimImages.hpp"

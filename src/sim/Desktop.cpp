@@ -9,11 +9,13 @@ Desktop::Desktop(std::filesystem::path root)
       workspace_(world_, counter_), permissions_(world_, counter_),
       panels_(world_, counter_, runLoop_), events_(world_, counter_, runLoop_, panels_),
       application_(world_, counter_), statusBar_(world_, counter_, runLoop_),
-      windowCapture_(world_, counter_), images_(counter_), background_(counter_, runLoop_),
-      platform_{accessibility_, windowList_, displays_,   screens_,       runLoop_,
-                preferences_,   fileSystem_, log_,        workspace_,     permissions_,
-                events_,        application_, panels_,    statusBar_,     windowCapture_,
-                images_,        background_} {
+      windowCapture_(world_, counter_), images_(counter_),
+      background_(counter_, runLoop_), platform_{accessibility_, windowList_, displays_,
+                                                 screens_,       runLoop_,    preferences_,
+                                                 fileSystem_,    log_,        workspace_,
+                                                 permissions_,   events_,     application_,
+                                                 panels_,        statusBar_,  windowCapture_,
+                                                 images_,        background_} {
     events_.setStatusBar(&statusBar_);
 }
 

@@ -144,11 +144,12 @@ protected:
     Desktop desktop{folder.path()};
     World& world = desktop.world();
     RewritingAccessibility accessibility{desktop.accessibility()};
-    Platform platform{
-        accessibility,       desktop.windowList(),    desktop.displays(),   desktop.screens(),
-        desktop.runLoop(),   desktop.preferences(),   desktop.fileSystem(), desktop.log(),
-        desktop.workspace(), desktop.permissions(),   desktop.events(),     desktop.application(),
-        desktop.panels(),    desktop.statusBar(), desktop.windowCapture(), desktop.images(),     desktop.background()};
+    Platform platform{accessibility,         desktop.windowList(), desktop.displays(),
+                      desktop.screens(),     desktop.runLoop(),    desktop.preferences(),
+                      desktop.fileSystem(),  desktop.log(),        desktop.workspace(),
+                      desktop.permissions(), desktop.events(),     desktop.application(),
+                      desktop.panels(),      desktop.statusBar(),  desktop.windowCapture(),
+                      desktop.images(),      desktop.background()};
     std::int32_t pid = 0;
     std::uint32_t left = 0;
     std::uint32_t right = 0;
