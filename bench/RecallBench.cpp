@@ -139,7 +139,6 @@ void BM_RunLoopTurn(benchmark::State& state) {
     const auto timer = loop.scheduleTimer(tickInterval, true, RunLoopMode::defaultMode, [] {});
     for (auto _ : state)
         loop.runFor(tickInterval);
-    loop.invalidateTimer(timer);
 }
 BENCHMARK(BM_RunLoopTurn)->Unit(benchmark::kMicrosecond);
 

@@ -1,8 +1,16 @@
-# cmake -DDIR=<folder> -DFORBID=<a|b> -DTARGET=<name> -P CheckLayer.cmake
+# cmake -DDIR=<folder> -DLAYER=<layer> -P CheckLayer.cmake
+# Fails when a source or header under <folder> includes a header of a layer that the table
+# in Layers.cmake does not allow <layer> to see.
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+gridmere_forbidden_layers(${LAYER} forbidden)
+if(NOT forbidden)
+  return()
+endif()
+string(JOIN "|" pattern ${forbidden})
 file(GLOB_RECURSE files "${DIR}/*.hpp" "${DIR}/*.cpp")
 set(bad "")
 foreach(f IN LISTS files)
-  file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](\\.\\./)*(${FORBID})/")
+  file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](\\.\\./)*(${pattern})/")
   foreach(line IN LISTS lines)
     string(STRIP "${line}" line)
     list(APPEND bad "${f}: ${line}")
@@ -10,5 +18,5 @@ foreach(f IN LISTS files)
 endforeach()
 if(bad)
   string(JOIN "\n  " msg ${bad})
-  message(FATAL_ERROR "${TARGET} may not include ${FORBID}:\n  ${msg}")
+  message(FATAL_ERROR "the ${LAYER} layer may not include ${pattern}:\n  ${msg}")
 endif()

@@ -24,16 +24,16 @@ if(GRIDMERE_FUZZ)
   target_link_options(gridmere_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# gridmere_layer(<target> FORBID <folder>...)
+include(Layers)
+
+# gridmere_layer(<target> <layer>)
 # Fails the build of <target> when one of its sources or headers includes a header from
-# a forbidden folder of src/ (the product must not see the simulated desktop or the
-# renderer). The check runs before the target compiles, on every build.
-function(gridmere_layer target)
-  cmake_parse_arguments(ARG "" "" "FORBID" ${ARGN})
+# a layer that the table in Layers.cmake does not allow <layer> to see. The check runs
+# before the target compiles, on every build.
+function(gridmere_layer target layer)
   get_target_property(dir ${target} SOURCE_DIR)
-  string(JOIN "|" pattern ${ARG_FORBID})
   add_custom_target(${target}_layer_check
-    COMMAND ${CMAKE_COMMAND} -DDIR=${dir} "-DFORBID=${pattern}" -DTARGET=${target}
+    COMMAND ${CMAKE_COMMAND} -DDIR=${dir} -DLAYER=${layer}
             -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayer.cmake
     COMMENT "Checking the includes of ${target}"
     VERBATIM)

@@ -3,7 +3,7 @@
 // Each input runs in the same folder of this process, emptied first; shots are not drawn
 // and dumps not written (drawing would be most of the time, and a script's paths could
 // name any file on the machine).
-#include "sim/scenario/Runner.hpp"
+#include "scenario/Runner.hpp"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // libFuzzer target for the scenario reader: a scenario file is outside input (a person, a
 // generator or a file that is not a scenario at all). Splitting into lines and words, and
 // every typed reading of a word, must end in a value or a ScriptError, nothing else.
-#include "sim/scenario/Script.hpp"
+#include "scenario/Script.hpp"
 
 #include <cstdint>
 #include <cstdlib>

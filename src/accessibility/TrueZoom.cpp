@@ -35,26 +35,33 @@ bool WindowAccessor::trueZoom(const AXElement& window, const Rect& visibleFrameA
     if (!before)
         return false;
     const AXElementKey key{window};
-    const bool restoring = within(*before, visibleFrameAX, zoomedTolerance);
+    auto saved = previousFrames_.find(key);
+    // A window counts as zoomed when it fills the visible frame, or when it is still where
+    // our own zoom left it: an application that clamps the zoomed frame (a minimum size
+    // larger than the screen) never comes near the visible frame, and zooming it again
+    // would overwrite the frame to go back to with the zoomed one.
+    const bool restoring = within(*before, visibleFrameAX, zoomedTolerance) ||
+                           (saved != previousFrames_.end() &&
+                            within(*before, saved->second.zoomedFrame, zoomedTolerance));
 
     Rect target;
     if (restoring) {
         // A window that fills the screen without a remembered frame was zoomed by someone
         // else; the caller hands the click to the application instead.
-        auto saved = previousFrames_.find(key);
         if (saved == previousFrames_.end())
             return false;
-        target = saved->second;
+        target = saved->second.frame;
         forgetFrame(key);
     } else {
-        const bool known = previousFrames_.contains(key);
+        const bool known = saved != previousFrames_.end();
         if (!known && previousFrames_.size() >= trueZoomCapacity)
             evictOne();
         if (!known)
             previousOrder_.push_back(key);
         // A window zoomed earlier and then moved by hand remembers where it is now, and
-        // keeps its place in the order.
-        previousFrames_.insert_or_assign(key, *before);
+        // keeps its place in the order. Until the frame is read back, the window is taken
+        // to have gone where it was sent.
+        previousFrames_.insert_or_assign(key, SavedZoom{*before, visibleFrameAX});
         target = visibleFrameAX;
     }
 
@@ -65,8 +72,11 @@ bool WindowAccessor::trueZoom(const AXElement& window, const Rect& visibleFrameA
     const auto after = frame(window);
     if (!after)
         return false;
-    if (!within(*after, *before, changeTolerance))
+    if (!within(*after, *before, changeTolerance)) {
+        if (!restoring)
+            previousFrames_.at(key).zoomedFrame = *after;
         return true;
+    }
     // The window refused. After a restore the saved frame is already gone; after a zoom,
     // forget it too, so a fixed window leaves nothing behind.
     if (!restoring)

@@ -75,8 +75,16 @@ public:
     // window did not move, so the caller can fall back to the button's own action.
     bool trueZoom(const AXElement& window, const Rect& visibleFrameAX);
 
+    // What True Zoom remembers of a window it zoomed: the frame to go back to, and the
+    // frame the window actually took after the zoom (an application may clamp it).
+    struct SavedZoom {
+        Rect frame;
+        Rect zoomedFrame;
+    };
     // Frames saved by True Zoom, and their keys in first-stored order.
-    const std::unordered_map<AXElementKey, Rect>& previousFrames() const { return previousFrames_; }
+    const std::unordered_map<AXElementKey, SavedZoom>& previousFrames() const {
+        return previousFrames_;
+    }
     const std::vector<AXElementKey>& previousOrder() const { return previousOrder_; }
 
     static constexpr float appTimeout = 0.25f;
@@ -96,7 +104,7 @@ private:
     void forgetFrame(const AXElementKey& key);
 
     Platform& platform_;
-    std::unordered_map<AXElementKey, Rect> previousFrames_;
+    std::unordered_map<AXElementKey, SavedZoom> previousFrames_;
     std::vector<AXElementKey> previousOrder_;
 };
 

@@ -157,9 +157,11 @@ std::vector<PlacedWindow> WindowAccessor::allWindows() {
                 continue;
             Entry entry = std::move(remaining[*picked]);
             remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(*picked));
+            // Names are cleaned here, where they enter: everything downstream (placement
+            // keys, the profiles file, dumps) then holds one and the same text.
             result.push_back(
-                PlacedWindow{ManagedWindow{entry.id, pid, std::move(entry.owner),
-                                           title.empty() ? std::move(entry.name) : title, *frame},
+                PlacedWindow{ManagedWindow{entry.id, pid, validUTF8(entry.owner),
+                                           validUTF8(title.empty() ? entry.name : title), *frame},
                              window});
         }
     }

@@ -1,6 +1,7 @@
 #include "accessibility/ZoomButtonMonitor.hpp"
 
 #include "accessibility/WindowAccessor.hpp"
+#include "platform/Weakly.hpp"
 
 namespace gridmere {
 
@@ -20,11 +21,6 @@ ZoomButtonMonitor::ZoomButtonMonitor(Platform& platform)
     platform_.accessibility.setMessagingTimeout(systemWide_, systemWideTimeout);
 }
 
-ZoomButtonMonitor::~ZoomButtonMonitor() {
-    // The tap holds a plain pointer to this object; it must not outlive it.
-    stop();
-}
-
 bool ZoomButtonMonitor::requestInputMonitoring(Permissions& permissions) {
     return permissions.requestListenEventAccess();
 }
@@ -42,20 +38,16 @@ void ZoomButtonMonitor::start() {
         // The system log renders a %{bool}d argument as "true" or "false".
         const bool trusted = platform_.accessibility.isProcessTrusted();
         zlog(std::string("monitor start trusted=") + (trusted ? "true" : "false"));
-        std::weak_ptr<ZoomButtonMonitor> weak = weak_from_this();
-        moveMonitor_ = platform_.events.addGlobalMonitor(eventmask::mouseMoved, [weak](EventRef) {
-            if (auto self = weak.lock())
-                self->handleMove(false);
-        });
+        moveMonitor_ = platform_.events.addGlobalMonitor(
+            eventmask::mouseMoved, weakly(weak_from_this(), [](ZoomButtonMonitor& self, EventRef) {
+                self.handleMove(false);
+            }));
     }
     installTap();
 }
 
 void ZoomButtonMonitor::stop() {
-    if (moveMonitor_) {
-        platform_.events.removeMonitor(*moveMonitor_);
-        moveMonitor_.reset();
-    }
+    moveMonitor_.reset();
     removeTap();
     resetHover(false);
 }
@@ -173,13 +165,6 @@ std::optional<ZoomButtonMonitor::ButtonHit> ZoomButtonMonitor::zoomButton(Point 
 
 // --- Hover ----------------------------------------------------------------------------
 
-void ZoomButtonMonitor::cancelTimer(std::optional<TimerID>& timer) {
-    if (!timer)
-        return;
-    platform_.runLoop.invalidateTimer(*timer);
-    timer.reset();
-}
-
 void ZoomButtonMonitor::handleMove(bool force) {
     if (!isEnabled)
         return;
@@ -198,9 +183,9 @@ void ZoomButtonMonitor::handleMove(bool force) {
 
     if (activeButton_) {
         if (activeButton_->contains(p))
-            cancelTimer(exitTimer_);
+            exitTimer_.reset();
         else if (isPointerInsideOverlay && isPointerInsideOverlay())
-            cancelTimer(exitTimer_);
+            exitTimer_.reset();
         else
             scheduleExit();
         return; // nothing is asked of the accessibility interface during a hover
@@ -214,15 +199,11 @@ void ZoomButtonMonitor::handleMove(bool force) {
         pendingButton_ = hit->frame;
         pendingWindow_ = std::move(hit->window);
         pendingButtonElement_ = std::move(hit->button);
-        cancelTimer(dwellTimer_);
-        std::weak_ptr<ZoomButtonMonitor> weak = weak_from_this();
-        dwellTimer_ =
-            platform_.runLoop.scheduleTimer(dwell, false, RunLoopMode::defaultMode, [weak] {
-                if (auto self = weak.lock())
-                    self->dwellElapsed();
-            });
+        dwellTimer_ = platform_.runLoop.scheduleTimer(
+            dwell, false, RunLoopMode::defaultMode,
+            weakly(weak_from_this(), &ZoomButtonMonitor::dwellElapsed));
     } else if (pendingButton_) {
-        cancelTimer(dwellTimer_);
+        dwellTimer_.reset();
         pendingButton_.reset();
         pendingWindow_.reset();
         pendingButtonElement_.reset();
@@ -230,7 +211,7 @@ void ZoomButtonMonitor::handleMove(bool force) {
 }
 
 void ZoomButtonMonitor::dwellElapsed() {
-    dwellTimer_.reset();
+    dwellTimer_.release(); // fired: nothing left to invalidate
     // The pointer may have left the button after the last processed move.
     if (isEnabled && pendingButton_ && pendingWindow_ && pendingButton_->contains(pointerAX())) {
         activeButton_ = pendingButton_;
@@ -258,43 +239,44 @@ void ZoomButtonMonitor::dwellElapsed() {
 void ZoomButtonMonitor::armRecheck(double after) {
     if (recheckTimer_)
         return;
-    std::weak_ptr<ZoomButtonMonitor> weak = weak_from_this();
-    recheckTimer_ = platform_.runLoop.scheduleTimer(after, false, RunLoopMode::defaultMode, [weak] {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        self->recheckTimer_.reset();
-        if (self->activeButton_)
-            self->handleMove(true);
-    });
+    recheckTimer_ = platform_.runLoop.scheduleTimer(
+        after, false, RunLoopMode::defaultMode,
+        weakly(weak_from_this(), [](ZoomButtonMonitor& self) {
+            self.recheckTimer_.release(); // fired: nothing left to invalidate
+            if (self.activeButton_)
+                self.handleMove(true);
+        }));
 }
 
 void ZoomButtonMonitor::scheduleExit() {
     // The grace counts from the first move outside, not the last.
     if (exitTimer_)
         return;
-    std::weak_ptr<ZoomButtonMonitor> weak = weak_from_this();
-    exitTimer_ =
-        platform_.runLoop.scheduleTimer(exitGrace, false, RunLoopMode::defaultMode, [weak] {
-            auto self = weak.lock();
-            if (!self)
+    exitTimer_ = platform_.runLoop.scheduleTimer(
+        exitGrace, false, RunLoopMode::defaultMode,
+        weakly(weak_from_this(), [](ZoomButtonMonitor& self) {
+            self.exitTimer_.release(); // fired: nothing left to invalidate
+            if (!self.activeButton_)
                 return;
-            self->exitTimer_.reset();
-            if (!self->activeButton_)
+            const Point p = self.pointerAX();
+            if (self.activeButton_->contains(p))
                 return;
-            const Point p = self->pointerAX();
-            if (self->activeButton_->contains(p))
+            if (self.isPointerInsideOverlay && self.isPointerInsideOverlay())
                 return;
-            if (self->isPointerInsideOverlay && self->isPointerInsideOverlay())
-                return;
-            self->resetHover(true);
-        });
+            self.resetHover(true);
+            // No hit test runs during a hover, so a pointer that went from this button to
+            // another one within the grace (or followed its button to where True Zoom moved
+            // it) would get no hover until it moved again: look once at where it is now,
+            // unless the report stopped the monitor.
+            if (self.moveMonitor_)
+                self.handleMove(true);
+        }));
 }
 
 void ZoomButtonMonitor::resetHover(bool notify) {
-    cancelTimer(dwellTimer_);
-    cancelTimer(exitTimer_);
-    cancelTimer(recheckTimer_);
+    dwellTimer_.reset();
+    exitTimer_.reset();
+    recheckTimer_.reset();
     pendingButton_.reset();
     pendingWindow_.reset();
     pendingButtonElement_.reset();
@@ -311,28 +293,26 @@ void ZoomButtonMonitor::resetHover(bool notify) {
 void ZoomButtonMonitor::installTap() {
     if (tap_)
         return;
-    const auto tap =
-        platform_.events.tapCreate(EventTapLocation::session, EventTapPlacement::headInsert,
-                                   EventTapOptions::defaultTap, tapMask, &tapCallback, this);
-    if (!tap) {
+    // Once the monitor is gone the tap lets every event pass; dropping the monitor takes the
+    // tap down, so this only covers a call already under way.
+    tap_ = platform_.events.tapCreate(EventTapLocation::session, EventTapPlacement::headInsert,
+                                      EventTapOptions::defaultTap, tapMask,
+                                      [weak = weak_from_this()](EventType type, EventRef event) {
+                                          auto self = weak.lock();
+                                          return self ? self->handleTap(type, event) : event;
+                                      });
+    if (!tap_) {
         clickInterceptionActive_ = false;
         return;
     }
-    tap_ = *tap;
-    tapSource_ = platform_.events.machPortCreateRunLoopSource(*tap_);
+    const auto source = platform_.events.machPortCreateRunLoopSource(tap_->ref);
     // Common modes: clicks must still be seen while a menu or a drag is tracking.
-    platform_.events.runLoopAddSource(*tapSource_, RunLoopMode::common);
-    platform_.events.tapEnable(*tap_, true);
+    tapSource_ = platform_.events.runLoopAddSource(source, RunLoopMode::common);
+    platform_.events.tapEnable(tap_->ref, true);
     clickInterceptionActive_ = true;
 }
 
 void ZoomButtonMonitor::removeTap() {
-    if (tap_) {
-        platform_.events.tapEnable(*tap_, false);
-        platform_.events.machPortInvalidate(*tap_);
-    }
-    if (tapSource_)
-        platform_.events.runLoopRemoveSource(*tapSource_, RunLoopMode::common);
     tap_.reset();
     tapSource_.reset();
     clickInterceptionActive_ = false;
@@ -349,14 +329,6 @@ bool ZoomButtonMonitor::isOverOwnWindow(Point p) {
     return false;
 }
 
-EventRef ZoomButtonMonitor::tapCallback(EventTapProxy, EventType type, EventRef event,
-                                        void* userInfo) {
-    auto* self = static_cast<ZoomButtonMonitor*>(userInfo);
-    if (!self)
-        return event;
-    return self->handleTap(type, event);
-}
-
 EventRef ZoomButtonMonitor::handleTap(EventType type, EventRef event) {
     switch (type) {
     case EventType::tapDisabledByTimeout:
@@ -364,7 +336,7 @@ EventRef ZoomButtonMonitor::handleTap(EventType type, EventRef event) {
         // A swallowed mouse-down's mouse-up may have gone by while the tap was off.
         swallowedDown_ = false;
         if (tap_)
-            platform_.events.tapEnable(*tap_, true);
+            platform_.events.tapEnable(tap_->ref, true);
         return event;
     case EventType::leftMouseDown: {
         // Whatever happens to this click, an earlier swallowed one is over.
@@ -402,12 +374,10 @@ EventRef ZoomButtonMonitor::handleTap(EventType type, EventRef event) {
 EventRef ZoomButtonMonitor::swallow(const AXElement& window, const AXElement& button) {
     swallowedDown_ = true;
     // Reported after the tap has answered: the system disables a tap whose callback is slow.
-    std::weak_ptr<ZoomButtonMonitor> weak = weak_from_this();
-    platform_.runLoop.post([weak, window, button] {
-        auto self = weak.lock();
-        if (self && self->onClick)
-            self->onClick(window, button);
-    });
+    platform_.runLoop.post(weakly(weak_from_this(), [window, button](ZoomButtonMonitor& self) {
+        if (self.onClick)
+            self.onClick(window, button);
+    }));
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Accessibility.hpp"
 #include "platform/Events.hpp"
 #include "platform/Platform.hpp"
+#include "platform/Registration.hpp"
 
 #include <functional>
 #include <memory>
@@ -20,7 +21,8 @@ namespace gridmere {
 // reporting the click, so the owner can answer it with True Zoom.
 //
 // All points and rectangles are in accessibility coordinates unless a name says Cocoa.
-// Owned by a std::shared_ptr: every handler and timer holds it weakly. Main thread only.
+// Owned by a std::shared_ptr: every handler and timer holds it weakly, and dropping the
+// monitor removes its monitor, tap and timers. Main thread only.
 class ZoomButtonMonitor : public std::enable_shared_from_this<ZoomButtonMonitor> {
 public:
     // Least spacing between two processed pointer moves, dwell before a hover begins,
@@ -43,7 +45,6 @@ public:
     static constexpr const char* logCategory = "zoom";
 
     explicit ZoomButtonMonitor(Platform& platform);
-    ~ZoomButtonMonitor();
     ZoomButtonMonitor(const ZoomButtonMonitor&) = delete;
     ZoomButtonMonitor& operator=(const ZoomButtonMonitor&) = delete;
 
@@ -96,7 +97,6 @@ private:
     void dwellElapsed();
     void scheduleExit();
     void resetHover(bool notify);
-    void cancelTimer(std::optional<TimerID>& timer);
     void zlog(std::string_view message);
 
     // Click interception.
@@ -105,27 +105,25 @@ private:
     bool isOverOwnWindow(Point p);
     EventRef handleTap(EventType type, EventRef event);
     EventRef swallow(const AXElement& window, const AXElement& button);
-    static EventRef tapCallback(EventTapProxy proxy, EventType type, EventRef event,
-                                void* userInfo);
 
     Platform& platform_;
     std::string subsystem_; // this application's reverse-DNS identifier
 
     bool clickInterceptionActive_ = false;
-    std::optional<EventMonitorToken> moveMonitor_;
-    std::optional<EventTapRef> tap_;
-    std::optional<RunLoopSourceRef> tapSource_;
+    Registration moveMonitor_;
+    std::optional<EventTap> tap_;
+    Registration tapSource_; // the tap's run-loop source on the main run loop
     double lastProcessed_ = 0;
     std::optional<Rect> activeButton_;
     AXElement activeWindow_;
     AXElement activeButtonElement_;
     AXElement pendingButtonElement_;
-    std::optional<TimerID> recheckTimer_;
+    Registration recheckTimer_;
     AXElement systemWide_;
     std::optional<Rect> pendingButton_;
     AXElement pendingWindow_;
-    std::optional<TimerID> dwellTimer_;
-    std::optional<TimerID> exitTimer_;
+    Registration dwellTimer_;
+    Registration exitTimer_;
     bool swallowedDown_ = false;
 };
 

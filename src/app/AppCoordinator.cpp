@@ -1,5 +1,6 @@
 #include "app/AppCoordinator.hpp"
 
+#include "platform/Weakly.hpp"
 #include "ui/WindowScanner.hpp"
 
 #include <string>
@@ -14,6 +15,8 @@ AppCoordinator::AppCoordinator(Platform& platform)
     : platform_(platform), accessor_(std::make_shared<WindowAccessor>(platform)),
       zoomMonitor_(std::make_shared<ZoomButtonMonitor>(platform)),
       popover_(LayoutPopoverController::create(platform)),
+      scanner_(WindowScanner::create(platform)),
+      assist_(SnapAssistController::create(platform, scanner_)),
       topologyMonitor_(std::make_shared<DisplayTopologyMonitor>(platform, displayChangeDebounce)),
       store_(std::make_shared<ProfileStore>(platform)) {
     accessibilityGranted_ = WindowAccessor::isTrusted(platform_.accessibility, false);
@@ -21,11 +24,6 @@ AppCoordinator::AppCoordinator(Platform& platform)
     clickInterceptionActive_ = false;
     hoverPopoverEnabled_ = readBoolPreference(hoverPopoverKey, true);
     trueZoomEnabled_ = readBoolPreference(trueZoomKey, true);
-}
-
-AppCoordinator::~AppCoordinator() {
-    if (permissionTimer_)
-        platform_.runLoop.invalidateTimer(*permissionTimer_);
 }
 
 bool AppCoordinator::readBoolPreference(const char* key, bool fallback) {
@@ -48,17 +46,12 @@ void AppCoordinator::start() {
     }
     // Shows the system's dialog once; from then on the permission is polled.
     (void)WindowAccessor::isTrusted(platform_.accessibility, true);
-    std::weak_ptr<AppCoordinator> weak = weak_from_this();
     permissionTimer_ = platform_.runLoop.scheduleTimer(
-        permissionPollInterval, true, RunLoopMode::defaultMode, [weak] {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            self->platform_.runLoop.post([weak] {
-                if (auto coordinator = weak.lock())
-                    coordinator->refreshPermissions();
-            });
-        });
+        permissionPollInterval, true, RunLoopMode::defaultMode,
+        weakly(weak_from_this(), [](AppCoordinator& self) {
+            self.platform_.runLoop.post(
+                weakly(self.weak_from_this(), &AppCoordinator::refreshPermissions));
+        }));
 }
 
 void AppCoordinator::startServices() {
@@ -102,7 +95,6 @@ void AppCoordinator::refreshPermissions() {
     screenCaptureGranted_ = WindowScanner::screenCaptureGranted(platform_.permissions);
     announce();
     if (accessibilityGranted_ && permissionTimer_) {
-        platform_.runLoop.invalidateTimer(*permissionTimer_);
         permissionTimer_.reset();
         startServices();
         return;
@@ -142,14 +134,11 @@ void AppCoordinator::setTrueZoomEnabled(bool enabled) {
     announce();
 }
 
-AppCoordinator::ObserverID AppCoordinator::addObserver(std::function<void()> observer) {
+Registration AppCoordinator::addObserver(std::function<void()> observer) {
     const ObserverID id = nextObserver_++;
     observers_.emplace(id, std::move(observer));
-    return id;
-}
-
-void AppCoordinator::removeObserver(ObserverID id) {
-    observers_.erase(id);
+    return Registration(
+        weakly(weak_from_this(), [id](AppCoordinator& self) { self.observers_.erase(id); }));
 }
 
 void AppCoordinator::announce() {

@@ -8,7 +8,10 @@
 #include "display/ProfileStore.hpp"
 #include "display/TopologyRecallService.hpp"
 #include "platform/Platform.hpp"
+#include "platform/Registration.hpp"
 #include "ui/LayoutPopoverController.hpp"
+#include "ui/SnapAssistController.hpp"
+#include "ui/WindowScanner.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -37,7 +40,6 @@ public:
     // Creates the services in their fixed order; starts nothing.
     static std::shared_ptr<AppCoordinator> create(Platform& platform);
     // Stops the permission poll; the services stop with their own destruction.
-    ~AppCoordinator();
 
     // Start-up: logs the start line on every call; the rest runs once.
     void start();
@@ -55,13 +57,12 @@ public:
     void setTrueZoomEnabled(bool enabled);
 
     // Observers are told after each assignment and then read the state they need.
-    ObserverID addObserver(std::function<void()> observer);
-    void removeObserver(ObserverID id);
+    Registration addObserver(std::function<void()> observer);
 
     bool started() const { return started_; }
     // Whether startServices() has run (it runs at most once).
     bool servicesStarted() const { return servicesStarted_; }
-    bool permissionPollActive() const { return permissionTimer_.has_value(); }
+    bool permissionPollActive() const { return static_cast<bool>(permissionTimer_); }
 
     // Interaction routing (InteractionRouting.cpp).
     // Moves the window into zone `zone` of `layout` on its screen; for layouts of two or
@@ -73,6 +74,7 @@ public:
     WindowAccessor& accessor() { return *accessor_; }
     ZoomButtonMonitor& zoomMonitor() { return *zoomMonitor_; }
     LayoutPopoverController& popover() { return *popover_; }
+    SnapAssistController& assist() { return *assist_; }
     DisplayTopologyMonitor& topologyMonitor() { return *topologyMonitor_; }
     ProfileStore& store() { return *store_; }
     // Layout recall, created on first use from the accessor, the store and the monitor.
@@ -105,6 +107,9 @@ private:
     std::shared_ptr<WindowAccessor> accessor_;
     std::shared_ptr<ZoomButtonMonitor> zoomMonitor_;
     std::shared_ptr<LayoutPopoverController> popover_;
+    // The one window scanner of the process (its capture function is looked up once).
+    std::shared_ptr<WindowScanner> scanner_;
+    std::shared_ptr<SnapAssistController> assist_;
     std::shared_ptr<DisplayTopologyMonitor> topologyMonitor_;
     std::shared_ptr<ProfileStore> store_;
     std::shared_ptr<TopologyRecallService> recall_;
@@ -114,7 +119,7 @@ private:
     bool clickInterceptionActive_ = false;
     bool hoverPopoverEnabled_ = true;
     bool trueZoomEnabled_ = true;
-    std::optional<TimerID> permissionTimer_;
+    Registration permissionTimer_;
     bool started_ = false;
     bool servicesStarted_ = false;
 

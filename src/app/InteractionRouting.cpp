@@ -1,5 +1,6 @@
 #include "app/AppCoordinator.hpp"
 #include "core/ScreenGeometry.hpp"
+#include "platform/Weakly.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -38,7 +39,27 @@ void AppCoordinator::snap(const AXElement& window, const SnapLayout& layout, int
                  std::back_inserter(snapCandidates_), [&](const PlacedWindow& placed) {
                      return !axEqual(placed.element, window) && placed.window.pid != ownPid;
                  });
-    // The candidates are kept for Snap Assist, which offers them for the other zones.
+    if (snapCandidates_.empty())
+        return;
+
+    std::vector<ManagedWindow> candidates;
+    candidates.reserve(snapCandidates_.size());
+    for (const auto& placed : snapCandidates_)
+        candidates.push_back(placed.window);
+    // A pick moves the window by the element found now, whatever the list says later.
+    std::weak_ptr<AppCoordinator> weak = weak_from_this();
+    assist_->begin(layout, zone, *screen, std::move(candidates),
+                   [weak, pairs = snapCandidates_](const ManagedWindow& picked, const Rect& frame) {
+                       auto self = weak.lock();
+                       if (!self)
+                           return;
+                       const auto it = std::find_if(pairs.begin(), pairs.end(),
+                                                    [&](const PlacedWindow& placed) {
+                                                        return placed.window.id == picked.id;
+                                                    });
+                       if (it != pairs.end())
+                           self->accessor_->setFrame(it->element, frame);
+                   });
 }
 
 void AppCoordinator::wireZoomMonitor() {
@@ -53,26 +74,19 @@ void AppCoordinator::wireZoomMonitor() {
         return self && self->isPointerInsidePopover();
     };
     monitor.onHoverEnter = [weak, runLoop](const Rect& frame, const AXElement& window) {
-        runLoop->post([weak, frame, window] {
-            if (auto self = weak.lock())
-                self->handleHover(frame, window);
-        });
+        runLoop->post(weakly(
+            weak, [frame, window](AppCoordinator& self) { self.handleHover(frame, window); }));
     };
     monitor.onHoverExit = [weak, runLoop] {
-        runLoop->post([weak] {
-            if (auto self = weak.lock())
-                self->handleHoverExit();
-        });
+        runLoop->post(weakly(weak, &AppCoordinator::handleHoverExit));
     };
     monitor.shouldIntercept = [weak] {
         auto self = weak.lock();
         return self && self->trueZoomEnabled_;
     };
     monitor.onClick = [weak, runLoop](const AXElement& window, const AXElement& button) {
-        runLoop->post([weak, window, button] {
-            if (auto self = weak.lock())
-                self->handleClick(window, button);
-        });
+        runLoop->post(weakly(
+            weak, [window, button](AppCoordinator& self) { self.handleClick(window, button); }));
     };
 }
 
@@ -86,11 +100,9 @@ void AppCoordinator::handleHover(const Rect& buttonFrame, const AXElement& windo
         return;
     // The window is held for as long as the popover may report a choice; the coordinator
     // is not.
-    std::weak_ptr<AppCoordinator> weak = weak_from_this();
-    popover_->show(buttonFrame, [weak, window](const SnapLayout& layout, int zone) {
-        if (auto self = weak.lock())
-            self->snap(window, layout, zone);
-    });
+    popover_->show(buttonFrame, weakly(weak_from_this(),
+                                       [window](AppCoordinator& self, const SnapLayout& layout,
+                                                int zone) { self.snap(window, layout, zone); }));
 }
 
 void AppCoordinator::handleHoverExit() {

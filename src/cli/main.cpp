@@ -3,7 +3,7 @@
 #include "play/Controls.hpp"
 #include "play/PlaySession.hpp"
 #include "play/PlayWindow.hpp"
-#include "sim/scenario/Runner.hpp"
+#include "scenario/Runner.hpp"
 
 #include <CLI/CLI.hpp>
 #include <chrono>

@@ -29,6 +29,31 @@ std::optional<std::string> decompose(std::string_view text) {
 
 } // namespace
 
+std::string validUTF8(std::string_view text) {
+    if (isAscii(text))
+        return std::string(text);
+    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
+    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+    const auto size = static_cast<utf8proc_ssize_t>(text.size());
+    std::string clean;
+    clean.reserve(text.size());
+    for (utf8proc_ssize_t at = 0; at < size;) {
+        utf8proc_int32_t codePoint = 0;
+        // Rejects stray continuation bytes, truncated and overlong sequences, surrogates
+        // and code points above U+10FFFF.
+        const utf8proc_ssize_t length = utf8proc_iterate(bytes + at, size - at, &codePoint);
+        if (length > 0) {
+            clean.append(
+                text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(length)));
+            at += length;
+        } else {
+            clean.append(replacement);
+            ++at;
+        }
+    }
+    return clean;
+}
+
 std::string canonicalForm(std::string_view text) {
     // ASCII has no decompositions; most titles take this path and allocate nothing extra.
     if (isAscii(text))

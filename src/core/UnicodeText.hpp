@@ -17,4 +17,10 @@ std::string canonicalForm(std::string_view text);
 // Whether the two UTF-8 strings are canonically equivalent.
 bool canonicallyEqual(std::string_view a, std::string_view b);
 
+// The text with each byte that does not belong to a well-formed UTF-8 sequence replaced
+// by U+FFFD. Text from other applications is cleaned once, where it enters, so that what
+// Gridmere keeps, compares and writes to its files is the same text (a JSON file cannot
+// hold the raw bytes, so keys built from them would never match what is read back).
+std::string validUTF8(std::string_view text);
+
 } // namespace gridmere

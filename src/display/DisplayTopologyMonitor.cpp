@@ -1,5 +1,7 @@
 #include "display/DisplayTopologyMonitor.hpp"
 
+#include "platform/Weakly.hpp"
+
 namespace gridmere {
 
 DisplayTopologyMonitor::DisplayTopologyMonitor(Platform& platform, double debounceInterval)
@@ -11,65 +13,48 @@ DisplayTopologyMonitor::DisplayTopologyMonitor(Displays& displays, Screens& scre
     : displays_(displays), screens_(screens), runLoop_(runLoop),
       debounceInterval_(debounceInterval) {}
 
-DisplayTopologyMonitor::~DisplayTopologyMonitor() {
-    stop();
-}
-
 void DisplayTopologyMonitor::start() {
     if (started_)
         return;
     started_ = true;
     lastReported_ = TopologySignature::current(displays_, screens_);
-    displays_.registerReconfigurationCallback(&displayReconfigCallback, this);
+    // Every call counts, whichever display it concerns. It may come on any thread: it
+    // touches no state there, only hands the work to the main thread.
+    reconfiguration_ = displays_.registerReconfigurationCallback(
+        [weak = weak_from_this(), &runLoop = runLoop_](DisplayID, std::uint32_t flags) {
+            auto work = weakly(weak, [begin = (flags & displayflags::beginConfiguration) != 0](
+                                         DisplayTopologyMonitor& self) { self.handle(begin); });
+            if (runLoop.isMainThread())
+                work();
+            else
+                runLoop.post(std::move(work));
+        });
     // Screen-parameter changes (resolution, Dock, menu bar) come without a begin notice,
     // often after the windows have already been moved, so they never announce a change.
-    screenObserver_ = screens_.addScreenParametersObserver([weak = weak_from_this()] {
-        if (auto self = weak.lock()) {
-            self->markFlux();
-            self->scheduleSettle();
-        }
-    });
+    screenObserver_ = screens_.addScreenParametersObserver(
+        weakly(weak_from_this(), [](DisplayTopologyMonitor& self) {
+            self.markFlux();
+            self.scheduleSettle();
+        }));
 }
 
 void DisplayTopologyMonitor::stop() {
     if (!started_)
         return;
     started_ = false;
-    displays_.removeReconfigurationCallback(&displayReconfigCallback, this);
-    if (screenObserver_) {
-        screens_.removeScreenParametersObserver(*screenObserver_);
-        screenObserver_.reset();
-    }
-    if (debounceItem_) {
-        runLoop_.cancel(*debounceItem_);
-        debounceItem_.reset();
-    }
+    reconfiguration_.reset();
+    screenObserver_.reset();
+    debounceItem_.reset();
 }
 
-void DisplayTopologyMonitor::displayReconfigCallback(DisplayID, std::uint32_t flags,
-                                                     void* userInfo) {
-    // Every call counts, whichever display it concerns.
-    if (userInfo == nullptr)
+void DisplayTopologyMonitor::handle(bool begin) {
+    // A call posted before stop() may still arrive.
+    if (!started_)
         return;
-    static_cast<DisplayTopologyMonitor*>(userInfo)->handle(flags);
-}
-
-void DisplayTopologyMonitor::handle(std::uint32_t flags) {
-    // May run on any thread: touch no state here, only hand the work to the main thread.
-    const bool begin = (flags & displayflags::beginConfiguration) != 0;
-    auto work = [weak = weak_from_this(), begin] {
-        auto self = weak.lock();
-        if (!self || !self->started_)
-            return;
-        if (begin)
-            self->fireWillChangeOnce();
-        self->markFlux();
-        self->scheduleSettle();
-    };
-    if (runLoop_.isMainThread())
-        work();
-    else
-        runLoop_.post(std::move(work));
+    if (begin)
+        fireWillChangeOnce();
+    markFlux();
+    scheduleSettle();
 }
 
 void DisplayTopologyMonitor::fireWillChangeOnce() {
@@ -83,17 +68,14 @@ void DisplayTopologyMonitor::fireWillChangeOnce() {
 void DisplayTopologyMonitor::scheduleSettle() {
     if (!started_)
         return;
-    // Each event pushes the end of the change period back by the whole interval.
-    if (debounceItem_)
-        runLoop_.cancel(*debounceItem_);
-    debounceItem_ = runLoop_.postAfter(debounceInterval_, [weak = weak_from_this()] {
-        if (auto self = weak.lock())
-            self->settle();
-    });
+    // Each event pushes the end of the change period back by the whole interval: the
+    // assignment cancels the item it replaces.
+    debounceItem_ = runLoop_.postAfter(debounceInterval_,
+                                       weakly(weak_from_this(), &DisplayTopologyMonitor::settle));
 }
 
 void DisplayTopologyMonitor::settle() {
-    debounceItem_.reset();
+    debounceItem_.release(); // it has run: nothing left to cancel
     willChangeFired_ = false;
     isInFlux_ = false;
     lastReported_ = TopologySignature::current(displays_, screens_);

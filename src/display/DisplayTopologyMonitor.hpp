@@ -2,6 +2,7 @@
 
 #include "display/TopologySignature.hpp"
 #include "platform/Platform.hpp"
+#include "platform/Registration.hpp"
 
 #include <functional>
 #include <memory>
@@ -15,14 +16,13 @@ namespace gridmere {
 // have stopped for debounceInterval. Every settle is reported, changed id or not: deciding
 // whether the setup is new is the receiver's business.
 //
-// Owned by a shared_ptr: the work it posts holds it weakly. It hands itself to the display
-// services without ownership, so it unregisters (stop) before it goes.
+// Owned by a shared_ptr: its callbacks and the work it posts hold it weakly, and dropping
+// it removes its callbacks and cancels a pending settle.
 class DisplayTopologyMonitor : public std::enable_shared_from_this<DisplayTopologyMonitor> {
 public:
     DisplayTopologyMonitor(Platform& platform, double debounceInterval);
     DisplayTopologyMonitor(Displays& displays, Screens& screens, RunLoop& runLoop,
                            double debounceInterval);
-    ~DisplayTopologyMonitor();
 
     DisplayTopologyMonitor(const DisplayTopologyMonitor&) = delete;
     DisplayTopologyMonitor& operator=(const DisplayTopologyMonitor&) = delete;
@@ -40,8 +40,7 @@ public:
     bool isStarted() const { return started_; }
 
 private:
-    static void displayReconfigCallback(DisplayID display, std::uint32_t flags, void* userInfo);
-    void handle(std::uint32_t flags);
+    void handle(bool begin);
     void markFlux() { isInFlux_ = true; }
     void fireWillChangeOnce();
     void scheduleSettle();
@@ -51,12 +50,13 @@ private:
     Screens& screens_;
     RunLoop& runLoop_;
     const double debounceInterval_;
-    std::optional<WorkItemID> debounceItem_;
+    Registration reconfiguration_;
+    Registration screenObserver_;
+    Registration debounceItem_;
     std::optional<TopologySignature> lastReported_;
     bool started_ = false;
     bool willChangeFired_ = false;
     bool isInFlux_ = false;
-    std::optional<ObserverToken> screenObserver_;
 };
 
 } // namespace gridmere

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <nlohmann/json.hpp>
@@ -122,10 +123,20 @@ public:
         out += " : ";
     }
 
-    // Escaped as JSON requires; bytes that are not UTF-8 become U+FFFD, so the file always
-    // reads back (a title is whatever the application reported).
+    // Escaped as JSON requires, and "/" as "\/" as the platform's encoder writes it, so a
+    // file is byte for byte the one a Mac would write. Bytes that are not UTF-8 become
+    // U+FFFD, so the file always reads back; titles are cleaned where they enter, so this
+    // only guards text that came in some other way.
     void string(std::string_view text) {
-        out += Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
+        const auto escaped =
+            Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
+        // "/" (0x2F) is never part of a multi-byte UTF-8 sequence nor of an escape the
+        // dump wrote, so every one of them is a solidus of the text.
+        for (const char c : escaped) {
+            if (c == '/')
+                out += '\\';
+            out += c;
+        }
     }
 
     bool number(double value) {
@@ -233,14 +244,24 @@ std::string fileTimestamp(std::chrono::system_clock::time_point when) {
 } // namespace
 
 ProfileStore::Decoded ProfileStore::decode(std::string_view text) {
+    // The reader takes a NUL byte for the end of the input and would report success for
+    // the value before it, silently dropping whatever follows. JSON has no raw NUL
+    // anywhere (inside a string it must be written \u0000), so any NUL makes the file
+    // unreadable: the file is the whole text or nothing.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos)
+        return {std::nullopt,
+                std::string("not JSON: a NUL byte at offset ").append(std::to_string(nul))};
     Json json;
     try {
-        json = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+        json = Json::parse(text.begin(), text.end());
     } catch (const Json::exception& e) {
-        return {std::nullopt, std::string("not JSON: ") + e.what()};
+        // "[json.exception.parse_error.101] parse error at line 1, column 3: ..." without
+        // the library's own tag.
+        std::string_view what = e.what();
+        if (const auto tag = what.find("] "); tag != std::string_view::npos)
+            what.remove_prefix(tag + 2);
+        return {std::nullopt, std::string("not JSON: ").append(what)};
     }
-    if (json.is_discarded())
-        return {std::nullopt, "not JSON"};
     if (!json.is_array())
         return {std::nullopt, "not an array"};
     Reader reader;
@@ -248,7 +269,11 @@ ProfileStore::Decoded ProfileStore::decode(std::string_view text) {
     profiles.reserve(json.size());
     for (std::size_t i = 0; i < json.size(); ++i) {
         DisplayProfile profile;
-        if (!reader.profile(json[i], "[" + std::to_string(i) + "]", profile))
+        // Appended rather than `"[" + ...`: GCC 12 warns (-Wrestrict, wrongly) about the
+        // insert at the front that form compiles to once this function is inlined.
+        std::string where = "[";
+        where.append(std::to_string(i)).append("]");
+        if (!reader.profile(json[i], where, profile))
             return {std::nullopt, reader.error};
         profiles.push_back(std::move(profile));
     }
@@ -265,16 +290,14 @@ std::optional<std::string> ProfileStore::encode(const std::vector<DisplayProfile
 }
 
 ProfileStore::ProfileStore(Platform& platform, std::optional<std::filesystem::path> fileURL)
-    : ProfileStore(platform.fileSystem, platform.log, std::move(fileURL),
-                   [&runLoop = platform.runLoop] { return runLoop.currentDate(); }) {}
+    : ProfileStore(platform.fileSystem, platform.log, platform.runLoop, std::move(fileURL)) {}
 
-ProfileStore::ProfileStore(FileSystem& fileSystem, Log& log,
-                           std::optional<std::filesystem::path> fileURL, WallClock wallClock)
+ProfileStore::ProfileStore(FileSystem& fileSystem, Log& log, RunLoop& runLoop,
+                           std::optional<std::filesystem::path> fileURL)
     : fileSystem_(fileSystem), log_(log),
       url_(fileURL ? std::move(*fileURL)
                    : fileSystem.applicationSupportDirectory() / "Gridmere" / "profiles.json"),
-      wallClock_(wallClock ? std::move(wallClock)
-                           : WallClock([] { return std::chrono::system_clock::now(); })) {
+      runLoop_(runLoop) {
     load();
 }
 
@@ -282,12 +305,13 @@ void ProfileStore::load() {
     // Runs before the store is shared: no lock.
     auto read = fileSystem_.readFile(url_);
     if (!read.contents) {
-        unreadableAtLoad_ = read.exists;
+        if (read.exists)
+            unreadableAtLoad_ = read.error;
         return;
     }
     auto decoded = decode(*read.contents);
     if (!decoded.profiles) {
-        unreadableAtLoad_ = true;
+        unreadableAtLoad_ = std::move(decoded.error);
         return;
     }
     std::unordered_map<std::string, DisplayProfile> loaded;
@@ -315,6 +339,10 @@ DisplayProfile ProfileStore::ensureProfile(const TopologySignature& signature) {
 }
 
 void ProfileStore::save(const DisplayProfile& profile) {
+    // Held from the snapshot to the end of its write: snapshots reach the disk in the order
+    // they were taken, so with saves from several threads the last write is always the
+    // newest state, never an older copy that lost the race to the file.
+    std::lock_guard order(writeLock_);
     std::unordered_map<std::string, DisplayProfile> snapshot;
     {
         std::lock_guard guard(lock_);
@@ -333,10 +361,16 @@ void ProfileStore::write(std::unordered_map<std::string, DisplayProfile> snapsho
               [](const DisplayProfile& a, const DisplayProfile& b) { return a.id < b.id; });
 
     auto text = encode(list);
-    if (!text)
+    if (!text) {
+        // Every later save fails the same way until the number is gone, so one line says
+        // it; a periodic capture would otherwise repeat it every few seconds.
+        if (!encodeFailureLogged_)
+            log_.nslog(std::string(writeFailurePrefix) + "a saved frame is not a finite number");
+        encodeFailureLogged_ = true;
         return;
+    }
+    encodeFailureLogged_ = false;
 
-    std::lock_guard guard(writeLock_);
     auto folder = fileSystem_.createDirectories(url_.parent_path());
     if (!folder.ok) {
         log_.nslog(std::string(writeFailurePrefix) + folder.error);
@@ -354,12 +388,12 @@ bool ProfileStore::keepUnreadableFile() {
         return true;
     if (!fileSystem_.exists(url_)) {
         // Gone since start-up: nothing left to lose.
-        unreadableAtLoad_ = false;
+        unreadableAtLoad_.reset();
         return true;
     }
     // "profiles.unreadable-20240315T142501Z.json", numbered when a copy of that second
     // is already there: an earlier kept file is never replaced.
-    const auto stamp = fileTimestamp(wallClock_());
+    const auto stamp = fileTimestamp(runLoop_.currentDate());
     const auto stem = url_.stem().string() + ".unreadable-" + stamp;
     const auto extension = url_.extension().string();
     auto kept = url_.parent_path() / (stem + extension);
@@ -372,11 +406,11 @@ bool ProfileStore::keepUnreadableFile() {
                    "could not keep the unreadable file aside: " + moved.error);
         return false;
     }
-    unreadableAtLoad_ = false;
     // The name only: the copy sits beside the profiles file, and a log line should not
-    // carry the user's home folder.
+    // carry the user's home folder. The reason tells the user what to look for in it.
     log_.nslog("Gridmere: kept the unreadable profiles file as " + kept.filename().string() +
-               " beside " + url_.filename().string());
+               " beside " + url_.filename().string() + ": " + *unreadableAtLoad_);
+    unreadableAtLoad_.reset();
     return true;
 }
 

@@ -6,9 +6,7 @@
 #include "platform/Log.hpp"
 #include "platform/Platform.hpp"
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,14 +21,11 @@ namespace gridmere {
 // every change.
 class ProfileStore {
 public:
-    using WallClock = std::function<std::chrono::system_clock::time_point()>;
-
     // Without a path the file is "Gridmere/profiles.json" in the application-support folder.
     explicit ProfileStore(Platform& platform, std::optional<std::filesystem::path> fileURL = {});
-    // `wallClock` dates the name under which an unreadable file is kept (system clock when
-    // empty).
-    ProfileStore(FileSystem& fileSystem, Log& log,
-                 std::optional<std::filesystem::path> fileURL = {}, WallClock wallClock = {});
+    // The run loop's date names the copy of an unreadable file; there is no other clock.
+    ProfileStore(FileSystem& fileSystem, Log& log, RunLoop& runLoop,
+                 std::optional<std::filesystem::path> fileURL = {});
 
     ProfileStore(const ProfileStore&) = delete;
     ProfileStore& operator=(const ProfileStore&) = delete;
@@ -40,7 +35,9 @@ public:
     // at once. A stored profile keeps its name even when the default would now differ.
     DisplayProfile ensureProfile(const TopologySignature& signature);
     // Replaces any profile with the same id and rewrites the file. A failed write is
-    // logged; the change stays in memory either way.
+    // logged (a profile that cannot be encoded once, until a write succeeds again); the
+    // change stays in memory either way. Safe from any thread: the file always ends with
+    // the state of the last save.
     void save(const DisplayProfile& profile);
 
     static std::string defaultName(const TopologySignature& signature);
@@ -61,6 +58,7 @@ public:
 
 private:
     void load();
+    // Called with writeLock_ held.
     void write(std::unordered_map<std::string, DisplayProfile> snapshot);
     // Moves a file that was there at start-up but could not be read out of the way of the
     // first write, so that a damaged file is never silently replaced. False when it had
@@ -70,13 +68,16 @@ private:
     FileSystem& fileSystem_;
     Log& log_;
     const std::filesystem::path url_;
-    WallClock wallClock_;
+    RunLoop& runLoop_;
 
     mutable std::mutex lock_; // guards profiles_
     std::unordered_map<std::string, DisplayProfile> profiles_;
 
-    std::mutex writeLock_; // orders writes and guards unreadableAtLoad_
-    bool unreadableAtLoad_ = false;
+    // Taken for a whole save, before lock_: orders the writes and guards the two below.
+    std::mutex writeLock_;
+    // Why the file found at start-up could not be read; none when it was read or absent.
+    std::optional<std::string> unreadableAtLoad_;
+    bool encodeFailureLogged_ = false;
 };
 
 } // namespace gridmere

@@ -1,6 +1,7 @@
 #include "display/TopologyRecallService.hpp"
 
 #include "core/UnicodeText.hpp"
+#include "platform/Weakly.hpp"
 
 #include <bit>
 #include <cmath>
@@ -25,8 +26,10 @@ public:
         auto it = known_.find(pid);
         if (it == known_.end()) {
             std::optional<std::string> bundle;
+            // Cleaned as window titles are, for the same reason: it is part of the key.
             if (auto app = workspace_.runningApplication(pid))
-                bundle = app->bundleIdentifier;
+                if (app->bundleIdentifier)
+                    bundle = validUTF8(*app->bundleIdentifier);
             it = known_.emplace(pid, std::move(bundle)).first;
         }
         return it->second;
@@ -120,6 +123,21 @@ std::uint64_t windowStateHash(const std::vector<PlacedWindow>& windows) {
     return hasher.value();
 }
 
+bool isFinite(const NormalizedRect& n) {
+    return std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.w) && std::isfinite(n.h);
+}
+
+// No arrangement of real displays reaches this far from the origin (a few tens of
+// thousands of points at most); a frame beyond it comes from a damaged or hand-edited file.
+constexpr double coordinateLimit = 1e6;
+
+bool isRestorableFrame(const Rect& r) {
+    for (const double v : {r.x, r.y, r.width, r.height})
+        if (!std::isfinite(v) || std::abs(v) > coordinateLimit)
+            return false;
+    return r.width > 0 && r.height > 0;
+}
+
 // CGRectIntersection: none when the rectangles do not meet.
 std::optional<Rect> intersection(const Rect& a, const Rect& b) {
     const double left = std::max(a.minX(), b.minX());
@@ -147,22 +165,28 @@ TopologyRecallService::TopologyRecallService(Platform& platform,
       monitor_(std::move(monitor)), currentSignature_(TopologySignature::current(platform)),
       captureSuspendedUntil_(-std::numeric_limits<double>::infinity()) {}
 
-TopologyRecallService::~TopologyRecallService() {
-    if (idleTimer_)
-        platform_.runLoop.invalidateTimer(*idleTimer_);
-}
-
 void TopologyRecallService::start() {
+    // The service may be created long before it starts (the menu reads autoRestore, a
+    // save is asked for before Accessibility is granted), and until the monitor runs
+    // nothing follows the displays: take the setup as it is now, or a setup left in the
+    // meantime would get the windows of the new one and its return would restore nothing.
+    // Once the monitor runs, its settles keep the setup current.
+    if (!monitor_->isStarted())
+        currentSignature_ = TopologySignature::current(platform_);
     store_->ensureProfile(currentSignature_);
-    monitor_->onTopologyWillChange = [weak = weak_from_this()] {
-        if (auto self = weak.lock())
-            self->topologyWillChange();
-    };
-    monitor_->onTopologyChanged = [weak = weak_from_this()](const TopologySignature& signature) {
-        if (auto self = weak.lock())
-            self->topologyDidChange(signature);
-    };
+    monitor_->onTopologyWillChange =
+        weakly(weak_from_this(), &TopologyRecallService::topologyWillChange);
+    monitor_->onTopologyChanged =
+        weakly(weak_from_this(), &TopologyRecallService::topologyDidChange);
     monitor_->start();
+    if (!monitoring_)
+        monitoring_ = Registration([monitor = std::weak_ptr(monitor_)] {
+            if (auto m = monitor.lock()) {
+                m->stop();
+                m->onTopologyWillChange = nullptr;
+                m->onTopologyChanged = nullptr;
+            }
+        });
     scheduleTimer();
 }
 
@@ -215,18 +239,13 @@ void TopologyRecallService::topologyDidChange(const TopologySignature& signature
 }
 
 void TopologyRecallService::scheduleTimer() {
-    if (idleTimer_) {
-        platform_.runLoop.invalidateTimer(*idleTimer_);
-        idleTimer_.reset();
-    }
+    idleTimer_.reset();
     const double interval = autoCaptureInterval();
     if (!(interval > 0))
         return;
-    idleTimer_ = platform_.runLoop.scheduleTimer(interval, true, RunLoopMode::defaultMode,
-                                                 [weak = weak_from_this()] {
-                                                     if (auto self = weak.lock())
-                                                         self->idleTick();
-                                                 });
+    idleTimer_ =
+        platform_.runLoop.scheduleTimer(interval, true, RunLoopMode::defaultMode,
+                                        weakly(weak_from_this(), &TopologyRecallService::idleTick));
 }
 
 void TopologyRecallService::idleTick() {
@@ -262,9 +281,13 @@ void TopologyRecallService::captureCurrent() {
         const auto& bundle = bundles.of(window.pid);
         if (!bundle)
             continue;
-        fresh.push_back(
-            {*bundle, window.title, std::move(*uuid),
-             ScreenGeometry::normalize(window.frame, geometry.visibleFrameAX(*screen))});
+        const auto normalized =
+            ScreenGeometry::normalize(window.frame, geometry.visibleFrameAX(*screen));
+        // A huge window on a tiny display overflows; JSON has no form for the result, and
+        // one such placement would keep every later profile from being written.
+        if (!isFinite(normalized))
+            continue;
+        fresh.push_back({*bundle, window.title, std::move(*uuid), normalized});
     }
     if (fresh.empty())
         return;
@@ -371,6 +394,14 @@ int TopologyRecallService::restore() {
             continue;
         const Rect frame =
             ScreenGeometry::denormalize(placement.normalized, geometry.visibleFrameAX(*target));
+        // The file may say anything: a window sent to an infinite or absurd origin no longer
+        // matches its window-list record, and could never be listed or moved again.
+        if (!isRestorableFrame(frame)) {
+            platform_.log.nslog("Gridmere: skipped restoring \"" + placement.windowTitle +
+                                "\" of " + placement.bundleID +
+                                ": its saved frame is out of range");
+            continue;
+        }
         placer_->setFrame(candidates[c].placed->element, frame);
         ++restored;
     }

@@ -6,6 +6,7 @@
 #include "display/ProfileStore.hpp"
 #include "display/TopologySignature.hpp"
 #include "platform/Platform.hpp"
+#include "platform/Registration.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,7 @@ namespace gridmere {
 // capture then rests for three seconds while the windows settle.
 //
 // Owned by a shared_ptr: the closures it gives the monitor and its timer hold it weakly.
+// Dropping it stops what start() started: the timer, the monitor and the monitor's slots.
 // Main thread only.
 class TopologyRecallService : public std::enable_shared_from_this<TopologyRecallService> {
 public:
@@ -41,7 +43,6 @@ public:
     TopologyRecallService(Platform& platform, std::shared_ptr<WindowPlacing> placer,
                           std::shared_ptr<ProfileStore> store,
                           std::shared_ptr<DisplayTopologyMonitor> monitor);
-    ~TopologyRecallService();
 
     TopologyRecallService(const TopologyRecallService&) = delete;
     TopologyRecallService& operator=(const TopologyRecallService&) = delete;
@@ -99,7 +100,8 @@ private:
     std::shared_ptr<ProfileStore> store_;
     std::shared_ptr<DisplayTopologyMonitor> monitor_;
     TopologySignature currentSignature_;
-    std::optional<TimerID> idleTimer_;
+    Registration idleTimer_;
+    Registration monitoring_; // the monitor started and its slots taken over
     std::optional<std::uint64_t> lastStateHash_;
     double captureSuspendedUntil_; // run-loop uptime; the distant past until a change
     bool inFlux_ = false;

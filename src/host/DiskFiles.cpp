@@ -104,8 +104,15 @@ FileReadResult readFile(const fs::path& path) {
 }
 
 fs::path temporaryPathFor(const fs::path& target, std::uint64_t serial) {
-    return target.parent_path() / ("." + target.filename().string() + ".tmp-" +
-                                   std::to_string(::getpid()) + "-" + std::to_string(serial));
+    // Appended piece by piece: GCC 12 at -O2 and above warns (-Wrestrict, wrongly) about
+    // the insert at the front that `"." + std::string` compiles to.
+    std::string name = ".";
+    name.append(target.filename().string())
+        .append(".tmp-")
+        .append(std::to_string(::getpid()))
+        .append("-")
+        .append(std::to_string(serial));
+    return target.parent_path() / name;
 }
 
 FileResult writeFileAtomically(const fs::path& path, std::string_view contents,

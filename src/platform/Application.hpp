@@ -20,6 +20,9 @@ public:
 
     // NSApp windows: this application's windows, in the order NSApplication lists them.
     virtual std::vector<ApplicationWindow> windows() = 0;
+    // NSApplication terminate: with no sender: the application ends once the current
+    // event has been handled; nothing of it runs after that.
+    virtual void terminate() = 0;
 };
 
 } // namespace gridmere

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Geometry.hpp"
+#include "platform/Images.hpp"
 
 #include <cstdint>
 #include <string_view>
@@ -53,14 +54,6 @@ enum class TextStyleName { title3, body, caption };
 // NSVisualEffectView materials used here.
 enum class Material { popover = 6 };
 
-// An image in memory: premultiplied ARGB, one 0xAARRGGBB value per pixel, row by row.
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-    friend bool operator==(const Image&, const Image&) = default;
-};
-
 // Where a view draws (NSGraphicsContext / a SwiftUI Canvas): user space in points, top-left
 // origin, y down, starting as the view's own bounds. Everything is drawn in the order asked,
 // each over what is there.
@@ -87,7 +80,10 @@ public:
     // text that does not fit is truncated at the end with an ellipsis.
     virtual void drawText(std::string_view text, const Rect& box, TextStyleName style,
                           const Color& color) = 0;
-    // The image scaled to fit inside `box` keeping its aspect ratio, centred there.
+    // The width one line of the text takes in the style, for centring it.
+    virtual double textWidth(std::string_view text, TextStyleName style) = 0;
+    // The image (at its point size's proportions) scaled to fit inside `box` keeping its
+    // aspect ratio, centred there.
     virtual void drawImage(const Image& image, const Rect& box) = 0;
     // The material over `rect`: what lies behind the window, blurred, under the
     // material's translucent tint (NSVisualEffectView, behind-window blending, active).

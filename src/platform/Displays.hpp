@@ -2,6 +2,7 @@
 
 #include "platform/Geometry.hpp"
 #include "platform/PropertyList.hpp"
+#include "platform/Registration.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -23,9 +24,10 @@ inline constexpr std::uint32_t setOrigin = 1u << 2;
 inline constexpr std::uint32_t mirror = 1u << 3;
 } // namespace displayflags
 
-// CGDisplayReconfigurationCallBack. May be called on any thread.
-using DisplayReconfigurationCallback = void (*)(DisplayID display, std::uint32_t flags,
-                                                void* userInfo);
+// CGDisplayReconfigurationCallBack. May be called on any thread. The port holds the
+// callback until its registration is dropped (a macOS adapter passes a trampoline as the
+// C callback's userInfo and keeps it with the registration).
+using DisplayReconfigurationCallback = std::function<void(DisplayID display, std::uint32_t flags)>;
 
 // Quartz display services (CoreGraphics, ColorSync).
 class Displays {
@@ -51,12 +53,11 @@ public:
     virtual std::uint32_t serialNumber(DisplayID display) = 0;
     virtual bool isBuiltin(DisplayID display) = 0;
 
-    // CGDisplayRegisterReconfigurationCallback / CGDisplayRemoveReconfigurationCallback.
-    // The pair (callback, userInfo) identifies a registration.
-    virtual void registerReconfigurationCallback(DisplayReconfigurationCallback callback,
-                                                 void* userInfo) = 0;
-    virtual void removeReconfigurationCallback(DisplayReconfigurationCallback callback,
-                                               void* userInfo) = 0;
+    // CGDisplayRegisterReconfigurationCallback. Dropping the handle is
+    // CGDisplayRemoveReconfigurationCallback; a call already under way on another thread
+    // may still finish after it.
+    virtual Registration
+    registerReconfigurationCallback(DisplayReconfigurationCallback callback) = 0;
 };
 
 // One NSScreen, as a value: frames in Cocoa coordinates and its device description,
@@ -72,8 +73,6 @@ namespace screenkeys {
 inline constexpr const char* screenNumber = "NSScreenNumber";
 }
 
-using ObserverToken = std::uint64_t;
-
 // AppKit screens: NSScreen and the screen-parameters notification.
 class Screens {
 public:
@@ -85,9 +84,10 @@ public:
     // NSScreen mainScreen: the screen of the key window, else the first; none without screens.
     virtual std::optional<Screen> mainScreen() = 0;
 
-    // NSApplicationDidChangeScreenParametersNotification on the main queue.
-    virtual ObserverToken addScreenParametersObserver(std::function<void()> block) = 0;
-    virtual void removeScreenParametersObserver(ObserverToken token) = 0;
+    // NSNotificationCenter addObserverForName:object:queue:usingBlock: for
+    // NSApplicationDidChangeScreenParametersNotification on the main queue. Dropping the
+    // handle is NSNotificationCenter removeObserver:.
+    virtual Registration addScreenParametersObserver(std::function<void()> block) = 0;
 };
 
 } // namespace gridmere

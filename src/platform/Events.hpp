@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Geometry.hpp"
+#include "platform/Registration.hpp"
 #include "platform/RunLoop.hpp"
 
 #include <cstdint>
@@ -36,7 +37,17 @@ constexpr EventMask eventMaskBit(EventType type) {
 namespace eventmask {
 // NSEventMaskMouseMoved (32).
 inline constexpr EventMask mouseMoved = eventMaskBit(EventType::mouseMoved);
+// NSEventMaskLeftMouseDown | NSEventMaskRightMouseDown (10).
+inline constexpr EventMask mouseDowns =
+    eventMaskBit(EventType::leftMouseDown) | eventMaskBit(EventType::rightMouseDown);
+// NSEventMaskKeyDown (1024).
+inline constexpr EventMask keyDown = eventMaskBit(EventType::keyDown);
 } // namespace eventmask
+
+// Virtual key codes (kVK_*) used here.
+namespace keycode {
+inline constexpr std::uint16_t escape = 53;
+} // namespace keycode
 
 // CGEventFlags bits used here.
 namespace eventflags {
@@ -58,17 +69,22 @@ public:
 };
 using EventRef = Event*;
 
-// An opaque CGEventTapProxy, handed to the callback and not used by the product.
-using EventTapProxy = void*;
-
 // CGEventTapCallBack: returns the event to pass it on (possibly another one), or null to
-// drop it. For a tap-disabled notice the returned value is ignored.
-using EventTapCallback = EventRef (*)(EventTapProxy proxy, EventType type, EventRef event,
-                                      void* userInfo);
+// drop it. For a tap-disabled notice the returned value is ignored. The port holds the
+// callback for the life of the tap (a macOS adapter passes a trampoline as the C
+// callback's userInfo and keeps it beside the tap), so nothing else has to outlive it.
+// The CGEventTapProxy argument is left out: Gridmere never posts through it.
+using EventTapCallback = std::function<EventRef(EventType type, EventRef event)>;
 
-using EventMonitorToken = std::uint64_t; // the opaque object NSEvent returns for a monitor
-using EventTapRef = std::uint64_t;       // CFMachPortRef of an event tap
-using RunLoopSourceRef = std::uint64_t;  // CFRunLoopSourceRef
+using EventTapRef = std::uint64_t;      // CFMachPortRef of an event tap
+using RunLoopSourceRef = std::uint64_t; // CFRunLoopSourceRef
+
+// A created event tap: its mach port, for CGEventTapEnable and the run-loop source, and
+// the registration that takes the tap down when dropped.
+struct EventTap {
+    EventTapRef ref = 0;
+    Registration registration;
+};
 
 // Pointer, global event monitors and event taps: AppKit's NSEvent class methods and Quartz
 // event services. Everything here runs on the main thread.
@@ -81,35 +97,33 @@ public:
 
     // NSEvent addGlobalMonitorForEventsMatchingMask:handler:. The handler sees events of
     // the mask only while they are bound for another application; it cannot change them.
-    // None when the system does not add the monitor.
-    virtual std::optional<EventMonitorToken>
-    addGlobalMonitor(EventMask mask, std::function<void(EventRef)> handler) = 0;
+    // An empty handle when the system does not add the monitor. Dropping the handle is
     // NSEvent removeMonitor:.
-    virtual void removeMonitor(EventMonitorToken monitor) = 0;
+    virtual Registration addGlobalMonitor(EventMask mask,
+                                          std::function<void(EventRef)> handler) = 0;
 
     // CGEventTapCreate. The tap sees the events of the mask before any application and
     // decides whether they go on. None when the system refuses the tap (the process lacks
     // the permission). A new tap is enabled but receives nothing until its run-loop source
-    // is added to a run loop.
-    virtual std::optional<EventTapRef> tapCreate(EventTapLocation location,
-                                                 EventTapPlacement placement,
-                                                 EventTapOptions options, EventMask mask,
-                                                 EventTapCallback callback, void* userInfo) = 0;
+    // is added to a run loop. Dropping the tap's registration is CGEventTapEnable(false)
+    // and CFMachPortInvalidate: the tap is gone for good.
+    virtual std::optional<EventTap> tapCreate(EventTapLocation location,
+                                              EventTapPlacement placement, EventTapOptions options,
+                                              EventMask mask, EventTapCallback callback) = 0;
     // CFMachPortCreateRunLoopSource(kCFAllocatorDefault, tap, 0).
     virtual RunLoopSourceRef machPortCreateRunLoopSource(EventTapRef tap) = 0;
-    // CFRunLoopAddSource / CFRunLoopRemoveSource on CFRunLoopGetMain(), in the given mode
-    // (RunLoopMode::common: kCFRunLoopCommonModes).
-    virtual void runLoopAddSource(RunLoopSourceRef source, RunLoopMode mode) = 0;
-    virtual void runLoopRemoveSource(RunLoopSourceRef source, RunLoopMode mode) = 0;
+    // CFRunLoopAddSource on CFRunLoopGetMain(), in the given mode (RunLoopMode::common:
+    // kCFRunLoopCommonModes). Dropping the handle is CFRunLoopRemoveSource.
+    virtual Registration runLoopAddSource(RunLoopSourceRef source, RunLoopMode mode) = 0;
     // CGEventTapEnable.
     virtual void tapEnable(EventTapRef tap, bool enable) = 0;
-    // CFMachPortInvalidate: the tap is gone for good.
-    virtual void machPortInvalidate(EventTapRef tap) = 0;
 
     // CGEventGetFlags.
     virtual std::uint64_t eventGetFlags(EventRef event) = 0;
     // CGEventGetLocation: accessibility coordinates.
     virtual Point eventGetLocation(EventRef event) = 0;
+    // NSEvent keyCode of a key event: the virtual key code (kVK_Escape is 53).
+    virtual std::uint16_t eventGetKeyCode(EventRef event) = 0;
 };
 
 } // namespace gridmere

@@ -89,6 +89,9 @@ public:
     virtual ~PanelClass() = default;
     virtual bool canBecomeKey() const { return true; }  // canBecomeKeyWindow
     virtual bool canBecomeMain() const { return true; } // canBecomeMainWindow
+    // NSWindow keyDown: a key the panel's views left unhandled, on its way up the
+    // responder chain; whether the panel took it.
+    virtual bool keyDown(const KeyEvent& /*event*/) const { return false; }
 };
 
 // One of Gridmere's own windows (NSPanel). Frames are in Cocoa coordinates. Main thread

@@ -2,14 +2,18 @@
 
 #include "platform/Accessibility.hpp"
 #include "platform/Application.hpp"
+#include "platform/BackgroundWork.hpp"
 #include "platform/Displays.hpp"
 #include "platform/Events.hpp"
 #include "platform/FileSystem.hpp"
+#include "platform/Images.hpp"
 #include "platform/Log.hpp"
 #include "platform/Panels.hpp"
 #include "platform/Permissions.hpp"
 #include "platform/Preferences.hpp"
 #include "platform/RunLoop.hpp"
+#include "platform/StatusBar.hpp"
+#include "platform/WindowCapture.hpp"
 #include "platform/WindowList.hpp"
 #include "platform/Workspace.hpp"
 
@@ -30,6 +34,10 @@ struct Platform {
     Events& events;
     Application& application;
     Panels& panels;
+    StatusBar& statusBar;
+    WindowCapture& windowCapture;
+    Images& images;
+    BackgroundWork& background;
 };
 
 } // namespace gridmere

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "platform/Registration.hpp"
+
 #include <chrono>
-#include <cstdint>
 #include <functional>
 
 namespace gridmere {
 
 enum class RunLoopMode { defaultMode, common };
-
-using TimerID = std::uint64_t;
-using WorkItemID = std::uint64_t;
 
 // The main run loop with NSTimer, main-queue dispatch and cancellable work items.
 // Everything runs on the main thread; `post` is the only call allowed from any thread.
@@ -25,18 +23,16 @@ public:
     virtual bool isMainThread() = 0;
 
     // NSTimer scheduledTimerWithTimeInterval:repeats:block:, added in the given mode.
-    // A repeating timer fires every `interval` until invalidated.
-    virtual TimerID scheduleTimer(double interval, bool repeats, RunLoopMode mode,
-                                  std::function<void()> block) = 0;
-    // NSTimer invalidate. Invalidating an unknown or finished timer does nothing.
-    virtual void invalidateTimer(TimerID timer) = 0;
+    // A repeating timer fires every `interval` until invalidated. Dropping the handle is
+    // NSTimer invalidate; for a timer that has finished it does nothing.
+    virtual Registration scheduleTimer(double interval, bool repeats, RunLoopMode mode,
+                                       std::function<void()> block) = 0;
 
     // dispatch_async to the main queue. Thread-safe; runs in posting order.
     virtual void post(std::function<void()> work) = 0;
-    // dispatch_after on the main queue with a cancellable work item.
-    virtual WorkItemID postAfter(double delay, std::function<void()> work) = 0;
-    // DispatchWorkItem cancel: a cancelled item does not run.
-    virtual void cancel(WorkItemID item) = 0;
+    // dispatch_after on the main queue with a DispatchWorkItem. Dropping the handle is
+    // DispatchWorkItem cancel: a cancelled item does not run; once it has run, nothing.
+    virtual Registration postAfter(double delay, std::function<void()> work) = 0;
 };
 
 } // namespace gridmere

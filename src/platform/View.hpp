@@ -19,9 +19,10 @@ struct MouseEvent {
 };
 
 // A key event (NSEvent keyDown): the key's name ("escape", "return", "tab", or the
-// character) and the modifier flags (CGEventFlags bits).
+// character), its virtual key code and the modifier flags (CGEventFlags bits).
 struct KeyEvent {
     std::string key;
+    std::uint16_t keyCode = 0; // NSEvent keyCode: the virtual key code (Escape is 53)
     std::uint64_t modifierFlags = 0;
     double timestamp = 0;
 };

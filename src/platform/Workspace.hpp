@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Images.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +27,16 @@ public:
     virtual std::int32_t ownProcessId() = 0;
     // NSBundle mainBundle bundleIdentifier: this application's reverse-DNS identifier.
     virtual std::string ownBundleIdentifier() = 0;
+    // NSWorkspace openURL:: hands the URL to the application that opens it (for example
+    // a system-settings deep link). False when nothing could open it.
+    virtual bool openURL(const std::string& url) = 0;
+
+    // NSRunningApplication runningApplicationWithProcessIdentifier: then icon: the icon of
+    // the application running as `pid`; null when no application runs as it.
+    virtual ImageRef applicationIcon(std::int32_t pid) = 0;
+    // NSWorkspace iconForContentType: with the application-bundle type: the icon the
+    // system shows for an application it knows nothing about.
+    virtual ImageRef genericApplicationIcon() = 0;
 };
 
 } // namespace gridmere

@@ -2,7 +2,7 @@
 
 #include "play/Controls.hpp"
 #include "render/DesktopRenderer.hpp"
-#include "sim/scenario/Runner.hpp"
+#include "scenario/Runner.hpp"
 
 #include <cairo.h>
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "render/CairoCanvas.hpp"
 
+#include "render/ImageDrawing.hpp"
 #include "render/Paint.hpp"
 
 #include <algorithm>
@@ -98,11 +99,6 @@ double fontSize(TextStyleName style) {
     }
     return 13;
 }
-
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
 // One pass of a box blur along rows (step 1) or columns (step = stride in pixels).
 void boxPass(std::uint32_t* line, int count, int step, int radius,
@@ -244,36 +240,19 @@ void CairoCanvas::drawText(std::string_view text, const Rect& box, TextStyleName
                      {fontSize(style), style == TextStyleName::title3, hex, c.alpha, Align::left});
 }
 
-void CairoCanvas::drawImage(const Image& image, const Rect& box) {
-    if (image.width <= 0 || image.height <= 0 ||
-        image.pixels.size() !=
-            static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) ||
-        !(box.absWidth() > 0) || !(box.absHeight() > 0))
-        return;
-    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-        return;
-    cairo_surface_flush(surface.get());
-    auto* data = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    for (int y = 0; y < image.height; ++y)
-        std::copy_n(
-            image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width, image.width,
-            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride));
-    cairo_surface_mark_dirty(surface.get());
+double CairoCanvas::textWidth(std::string_view text, TextStyleName style) {
+    return render::textWidth(cr_, text,
+                             {fontSize(style), style == TextStyleName::title3, 0, 1, Align::left});
+}
 
-    const double k = std::min(box.absWidth() / image.width, box.absHeight() / image.height);
-    const double w = image.width * k;
-    const double h = image.height * k;
-    cairo_save(cr_);
-    cairo_rectangle(cr_, box.midX() - w / 2, box.midY() - h / 2, w, h);
-    cairo_clip(cr_);
-    cairo_translate(cr_, box.midX() - w / 2, box.midY() - h / 2);
-    cairo_scale(cr_, k, k);
-    cairo_set_source_surface(cr_, surface.get(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
-    cairo_paint(cr_);
-    cairo_restore(cr_);
+void CairoCanvas::drawImage(const Image& image, const Rect& box) {
+    const Size size = image.size();
+    if (!(size.width > 0) || !(size.height > 0) || !(box.absWidth() > 0) || !(box.absHeight() > 0))
+        return;
+    const double k = std::min(box.absWidth() / size.width, box.absHeight() / size.height);
+    const double w = size.width * k;
+    const double h = size.height * k;
+    render::drawImage(cr_, image, {box.midX() - w / 2, box.midY() - h / 2, w, h});
 }
 
 bool CairoCanvas::paintBlurredBackdrop(const Rect& rect) {

@@ -48,6 +48,7 @@ public:
     void clip(const RoundedRect& shape) override;
     void fill(const RoundedRect& shape, const Color& color) override;
     void strokeInside(const RoundedRect& shape, double width, const Color& color) override;
+    double textWidth(std::string_view text, TextStyleName style) override;
     void drawText(std::string_view text, const Rect& box, TextStyleName style,
                   const Color& color) override;
     void drawImage(const Image& image, const Rect& box) override;

@@ -1,7 +1,10 @@
 #include "render/DesktopRenderer.hpp"
 
+#include "render/ImageDrawing.hpp"
+#include "render/MenuPainter.hpp"
 #include "render/Paint.hpp"
 #include "render/PanelRenderer.hpp"
+#include "sim/SimImages.hpp"
 
 #include <algorithm>
 #include <array>
@@ -26,20 +29,10 @@ constexpr int maxImageSide = 32767;
 constexpr double windowCornerRadius = 10;
 constexpr std::uint32_t menuTextColor = 0x1d1d1f;
 
-// Menu-bar status area, from the right edge: margin, clock, Control Center, then
-// Gridmere's item. Fixed widths keep the status item where a click on it is expected,
-// whatever text the clock shows.
-constexpr double statusRightMargin = 8;
-constexpr double clockSlot = 86;
-constexpr double controlCenterSlot = 32;
-constexpr double statusItemWidth = 32;
-
-struct CairoDeleter {
-    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, CairoDeleter>;
-using ContextPtr = std::unique_ptr<cairo_t, CairoDeleter>;
+// The menu bar's status area (the simulated desktop decides where its items are).
+using sim::menubar::clockSlot;
+using sim::menubar::controlCenterSlot;
+using sim::menubar::rightMargin;
 
 struct Wallpaper {
     std::uint32_t from; // top-left
@@ -294,7 +287,7 @@ void drawDock(cairo_t* cr, const Scene& scene, const SimDisplay& display) {
     std::vector<DockIcon> icons{{"F", 0x2f7df6, true}};
     for (const auto& app : scene.world.apps())
         if (app.pid != scene.world.ownPid())
-            icons.push_back({app.name.empty() ? "?" : app.name.substr(0, 1), app.color, true});
+            icons.push_back({sim::SimAppIcon::initialOf(app.name), app.color, true});
     icons.push_back({"", 0xc9c9ce, false});
 
     const double inset = 4;
@@ -349,15 +342,7 @@ void drawDock(cairo_t* cr, const Scene& scene, const SimDisplay& display) {
                            ? Rect{platter.minX() + across, platter.minY() + offset, icon, icon}
                            : Rect{platter.minX() + offset, platter.minY() + across, icon, icon};
         const auto& ic = icons[i];
-        cairo_pattern_t* fill = cairo_pattern_create_linear(0, r.minY(), 0, r.maxY());
-        const Rgb light = Rgb::fromHex(lighten(ic.color, 0.3));
-        const Rgb dark = Rgb::fromHex(ic.color);
-        cairo_pattern_add_color_stop_rgb(fill, 0, light.r, light.g, light.b);
-        cairo_pattern_add_color_stop_rgb(fill, 1, dark.r, dark.g, dark.b);
-        roundedRect(cr, r, icon * 0.23);
-        cairo_set_source(cr, fill);
-        cairo_fill(cr);
-        cairo_pattern_destroy(fill);
+        drawAppIcon(cr, r, ic.letter, ic.color);
         if (ic.letter.empty()) {
             // The Trash: a bin with ribs.
             const Rect bin = r.insetBy(icon * 0.28, icon * 0.2);
@@ -370,8 +355,6 @@ void drawDock(cairo_t* cr, const Scene& scene, const SimDisplay& display) {
                 cairo_line_to(cr, x, bin.maxY() - bin.absHeight() * 0.15);
             }
             cairo_stroke(cr);
-        } else {
-            drawText(cr, ic.letter, r, {icon * 0.5, true, 0xffffff, 0.95, Align::center});
         }
         if (ic.running) {
             Point dot{r.midX(), platter.maxY() - 2.5};
@@ -436,10 +419,11 @@ void drawMenuBar(cairo_t* cr, const Scene& scene, const SimDisplay& display) {
     cairo_rectangle(cr, bar.minX(), bar.maxY() - 0.5, bar.absWidth(), 0.5);
     cairo_fill(cr);
 
-    const Rect item = statusItemFrame(display);
+    // The status area begins left of the items (the slot after the last one ends there).
+    const double statusLeft = statusItemFrame(display, scene.world.statusItems().size()).maxX();
     const double textSize = std::min(13.0, h * 0.56);
     double x = bar.minX() + 16;
-    const double limit = item.minX() - 8;
+    const double limit = statusLeft - 8;
     const TextStyle bold{textSize, true, menuTextColor, textAlpha, Align::left};
     const TextStyle plain{textSize, false, menuTextColor, textAlpha, Align::left};
     auto title = [&](std::string_view text, const TextStyle& style) {
@@ -455,12 +439,24 @@ void drawMenuBar(cairo_t* cr, const Scene& scene, const SimDisplay& display) {
             if (!title(menu, plain))
                 break;
 
-    if (item.minX() < bar.minX())
+    if (statusLeft < bar.minX())
         return; // too narrow for the status area
-    drawStatusGlyph(cr, item, textAlpha);
-    drawControlCenterGlyph(cr, {item.maxX(), bar.minY(), controlCenterSlot, h}, textAlpha);
+    const auto& items = scene.world.statusItems();
+    const auto& menu = scene.world.openMenu();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Rect frame = statusItemFrame(display, items.size() - 1 - i);
+        // The item whose menu is open shows pressed, on the display the menu hangs from.
+        if (menu && menu->item == items[i].id && menu->display == display.name) {
+            roundedRect(cr, frame.insetBy(2, 2.5), 5);
+            setSource(cr, 0x000000, 0.1);
+            cairo_fill(cr);
+        }
+        drawStatusGlyph(cr, frame, textAlpha);
+    }
+    const double statusRight = bar.maxX() - rightMargin - clockSlot - controlCenterSlot;
+    drawControlCenterGlyph(cr, {statusRight, bar.minY(), controlCenterSlot, h}, textAlpha);
     const std::string& clock = scene.options ? scene.options->clock : std::string();
-    drawText(cr, clock, {item.maxX() + controlCenterSlot, bar.minY(), clockSlot, h},
+    drawText(cr, clock, {statusRight + controlCenterSlot, bar.minY(), clockSlot, h},
              {textSize, false, menuTextColor, textAlpha, Align::right});
 }
 
@@ -514,6 +510,10 @@ void drawDisplayContent(cairo_t* cr, const Scene& scene, const SimDisplay& sourc
             overlay(context);
             cairo_restore(cr);
         }
+
+    // An open menu is above everything, Gridmere's panels included.
+    if (const auto& menu = world.openMenu(); menu && menu->display == source.name)
+        drawOpenMenu(cr, *menu);
 }
 
 // Draws one display into the picture whose top-left corner is `shotOrigin` (points), at
@@ -553,8 +553,8 @@ void drawDisplay(cairo_t* cr, const Scene& scene, const SimDisplay& display, Poi
 
 // Pixels for a length in points; 0 for a length no image can have (not finite, not
 // positive, or past Cairo's limit).
-int pixelsFor(double points) {
-    const double pixels = std::ceil(points * pixelsPerPoint - 1e-6);
+int pixelsFor(double points, double scale = pixelsPerPoint) {
+    const double pixels = std::ceil(points * scale - 1e-6);
     if (!std::isfinite(pixels) || pixels <= 0 || pixels > maxImageSide)
         return 0;
     return static_cast<int>(pixels);
@@ -624,10 +624,8 @@ ShotResult renderDesktopUnguarded(const World& world, const ShotOptions& options
 
 } // namespace
 
-Rect statusItemFrame(const SimDisplay& display) {
-    const Rect b = display.bounds;
-    return {b.maxX() - statusRightMargin - clockSlot - controlCenterSlot - statusItemWidth,
-            b.minY(), statusItemWidth, std::min(display.menuBarHeight, b.absHeight())};
+Rect statusItemFrame(const SimDisplay& display, std::size_t index) {
+    return sim::menubar::statusItemFrame(display.bounds, display.menuBarHeight, index);
 }
 
 std::optional<Rect> desktopArea(const World& world) {
@@ -678,13 +676,13 @@ ShotResult renderDesktop(const World& world, const ShotOptions& options) {
     }
 }
 
-std::optional<Bitmap> renderWindow(const World& world, std::uint32_t number) {
+std::optional<Bitmap> renderWindow(const World& world, std::uint32_t number, double scale) {
     const SimWindow* window = world.findWindow(number);
-    if (!window)
+    if (!window || !std::isfinite(scale) || scale <= 0)
         return std::nullopt;
     const Rect frame = window->frame;
-    const int width = pixelsFor(frame.absWidth());
-    const int height = pixelsFor(frame.absHeight());
+    const int width = pixelsFor(frame.absWidth(), scale);
+    const int height = pixelsFor(frame.absHeight(), scale);
     if (width == 0 || height == 0 || !std::isfinite(frame.minX()) || !std::isfinite(frame.minY()))
         return std::nullopt;
     SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
@@ -692,7 +690,7 @@ std::optional<Bitmap> renderWindow(const World& world, std::uint32_t number) {
         return std::nullopt;
     {
         ContextPtr cr(cairo_create(surface.get()));
-        cairo_scale(cr.get(), pixelsPerPoint, pixelsPerPoint);
+        cairo_scale(cr.get(), scale, scale);
         cairo_translate(cr.get(), -frame.minX(), -frame.minY());
         const Scene scene = makeScene(world, nullptr);
         drawWindowBody(cr.get(), world, *window, window == scene.front);
@@ -710,24 +708,25 @@ std::optional<Bitmap> renderWindow(const World& world, std::uint32_t number) {
     return bitmap;
 }
 
+sim::WindowBitmapPainter windowBitmapPainter() {
+    return [](const World& world, std::uint32_t number, double scale) -> BitmapRef {
+        auto drawn = renderWindow(world, number, scale);
+        if (!drawn)
+            return nullptr;
+        return std::make_shared<sim::SimBitmap>(drawn->width, drawn->height,
+                                                std::move(drawn->pixels));
+    };
+}
+
 std::string writePng(const Bitmap& bitmap, const std::filesystem::path& path) {
     if (bitmap.width <= 0 || bitmap.height <= 0 ||
         bitmap.pixels.size() !=
             static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height))
         return "the bitmap is empty or damaged";
-    SurfacePtr surface(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height));
+    const auto surface = copyToSurface(bitmap.pixels.data(), bitmap.width, bitmap.height);
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return std::string("cannot make the image: ") +
                cairo_status_to_string(cairo_surface_status(surface.get()));
-    cairo_surface_flush(surface.get());
-    unsigned char* data = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    for (int y = 0; y < bitmap.height; ++y)
-        std::copy_n(
-            bitmap.pixels.begin() + static_cast<std::ptrdiff_t>(y) * bitmap.width, bitmap.width,
-            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride));
-    cairo_surface_mark_dirty(surface.get());
     const cairo_status_t written = cairo_surface_write_to_png(surface.get(), path.c_str());
     if (written != CAIRO_STATUS_SUCCESS)
         return "cannot write " + path.string() + ": " + cairo_status_to_string(written);

@@ -2,6 +2,7 @@
 
 #include "platform/Geometry.hpp"
 #include "sim/SimPanels.hpp"
+#include "sim/SimWindowCapture.hpp"
 #include "sim/World.hpp"
 
 #include <cairo.h>
@@ -94,16 +95,22 @@ struct Bitmap {
 };
 
 // The window as it looks (title bar, buttons, title, content; no shadow, and transparent
-// outside its rounded corners), at 2 pixels per point, whether or not it is on screen:
-// what a capture of the window returns. None for an unknown window or an empty frame.
-std::optional<Bitmap> renderWindow(const sim::World& world, std::uint32_t number);
+// outside its rounded corners), at `scale` pixels per point (2 unless told), whether or
+// not it is on screen: what a capture of the window returns. None for an unknown window,
+// an empty frame or a scale that gives no image Cairo can make.
+std::optional<Bitmap> renderWindow(const sim::World& world, std::uint32_t number,
+                                   double scale = pixelsPerPoint);
+
+// What the simulated window capture draws with (SimWindowCapture::setPainter): the
+// window as renderWindow draws it, so a thumbnail shows what a shot shows.
+sim::WindowBitmapPainter windowBitmapPainter();
 
 // Writes the bitmap as a PNG; the error, or empty when written.
 std::string writePng(const Bitmap& bitmap, const std::filesystem::path& path);
 
-// Where Gridmere's status item sits in the display's menu bar (an open menu hangs from
-// its bottom-left corner).
-Rect statusItemFrame(const sim::SimDisplay& display);
+// Where the status item at `index` (0: nearest Control Center) sits in the display's menu
+// bar; the world's status items are drawn there, and an open menu hangs below.
+Rect statusItemFrame(const sim::SimDisplay& display, std::size_t index = 0);
 
 // The colours a person reads the title-bar buttons by.
 namespace colors {

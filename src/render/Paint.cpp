@@ -142,6 +142,140 @@ void drawSoftShadow(cairo_t* cr, const Rect& shape, double blur, Point offset, d
     cairo_surface_destroy(mask);
 }
 
+SurfacePtr copyToSurface(const std::uint32_t* pixels, int width, int height) {
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return surface;
+    cairo_surface_flush(surface.get());
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    for (int y = 0; y < height; ++y)
+        std::copy_n(
+            pixels + static_cast<std::ptrdiff_t>(y) * width, width,
+            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride));
+    cairo_surface_mark_dirty(surface.get());
+    return surface;
+}
+
+namespace {
+
+// Three passes of a box blur of width 2 * half + 1 over `count` values `step` apart,
+// clamped at the ends; close to a Gaussian.
+void boxBlur(std::vector<float>& values, std::size_t first, std::size_t count, std::size_t step,
+             int half, std::vector<float>& scratch) {
+    if (count == 0)
+        return;
+    scratch.resize(count);
+    const float width = static_cast<float>(2 * half + 1);
+    const auto at = [&](std::ptrdiff_t i) -> float& {
+        const auto clamped =
+            std::clamp<std::ptrdiff_t>(i, 0, static_cast<std::ptrdiff_t>(count) - 1);
+        return values[first + static_cast<std::size_t>(clamped) * step];
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        float sum = 0;
+        for (std::ptrdiff_t i = -half; i <= half; ++i)
+            sum += at(i);
+        for (std::size_t i = 0; i < count; ++i) {
+            scratch[i] = sum / width;
+            const auto n = static_cast<std::ptrdiff_t>(i);
+            sum += at(n + half + 1) - at(n - half);
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            values[first + i * step] = scratch[i];
+    }
+}
+
+} // namespace
+
+void paintBlurredBackdrop(cairo_t* cr, const Rect& area, double blur) {
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+        return;
+    double scale = 1;
+    double unused = 0;
+    cairo_user_to_device_distance(cr, &scale, &unused);
+    scale = std::abs(scale);
+    double x0 = area.minX();
+    double y0 = area.minY();
+    double x1 = area.maxX();
+    double y1 = area.maxY();
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    if (!std::isfinite(x0 + y0 + x1 + y1 + blur * scale) || scale <= 0)
+        return;
+    const int half = std::clamp(static_cast<int>(std::lround(blur * scale / 3)), 1, 256);
+    const int surfaceWidth = cairo_image_surface_get_width(target);
+    const int surfaceHeight = cairo_image_surface_get_height(target);
+    const int left = std::clamp(static_cast<int>(std::floor(std::min(x0, x1))), 0, surfaceWidth);
+    const int top = std::clamp(static_cast<int>(std::floor(std::min(y0, y1))), 0, surfaceHeight);
+    const int right = std::clamp(static_cast<int>(std::ceil(std::max(x0, x1))), 0, surfaceWidth);
+    const int bottom = std::clamp(static_cast<int>(std::ceil(std::max(y0, y1))), 0, surfaceHeight);
+    const int width = right - left;
+    const int height = bottom - top;
+    if (width <= 0 || height <= 0)
+        return;
+
+    // Premultiplied channels blur correctly as they are.
+    cairo_surface_flush(target);
+    const unsigned char* data = cairo_image_surface_get_data(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    const auto w = static_cast<std::size_t>(width);
+    const auto h = static_cast<std::size_t>(height);
+    std::vector<std::vector<float>> channels(4, std::vector<float>(w * h));
+    for (std::size_t y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            data + static_cast<std::ptrdiff_t>(top + static_cast<int>(y)) * stride);
+        for (std::size_t x = 0; x < w; ++x) {
+            const std::uint32_t p = row[static_cast<std::size_t>(left) + x];
+            for (std::size_t c = 0; c < 4; ++c)
+                channels[c][y * w + x] = static_cast<float>((p >> (8 * c)) & 0xff);
+        }
+    }
+    std::vector<float> scratch;
+    for (auto& channel : channels) {
+        for (std::size_t y = 0; y < h; ++y)
+            boxBlur(channel, y * w, w, 1, half, scratch);
+        for (std::size_t x = 0; x < w; ++x)
+            boxBlur(channel, x, h, w, half, scratch);
+    }
+    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(copy);
+        return;
+    }
+    cairo_surface_flush(copy);
+    unsigned char* out = cairo_image_surface_get_data(copy);
+    const int outStride = cairo_image_surface_get_stride(copy);
+    for (std::size_t y = 0; y < h; ++y) {
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(y) * outStride);
+        std::uint32_t alphaMax = 0;
+        for (std::size_t x = 0; x < w; ++x) {
+            std::uint32_t p = 0;
+            for (std::size_t c = 0; c < 4; ++c) {
+                const auto v = static_cast<std::uint32_t>(
+                    std::clamp(channels[c][y * w + x] + 0.5f, 0.0f, 255.0f));
+                p |= v << (8 * c);
+            }
+            // A premultiplied colour channel never exceeds its alpha.
+            alphaMax = p >> 24;
+            for (std::size_t c = 0; c < 3; ++c)
+                if (((p >> (8 * c)) & 0xff) > alphaMax)
+                    p = (p & ~(0xffu << (8 * c))) | (alphaMax << (8 * c));
+            row[x] = p;
+        }
+    }
+    cairo_surface_mark_dirty(copy);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, copy, left, top);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(copy);
+}
+
 namespace {
 
 struct GObjectDeleter {

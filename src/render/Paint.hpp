@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 namespace gridmere::render {
@@ -20,6 +21,18 @@ struct Rgb {
     Rgb mix(const Rgb& other, double t) const;
 };
 
+// Owners of cairo objects.
+struct CairoDeleter {
+    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, CairoDeleter>;
+using ContextPtr = std::unique_ptr<cairo_t, CairoDeleter>;
+
+// A new ARGB32 image surface holding a copy of `pixels` (premultiplied 0xAARRGGBB, row by
+// row, width × height of them). Its status says whether cairo could make it.
+SurfacePtr copyToSurface(const std::uint32_t* pixels, int width, int height);
+
 void setSource(cairo_t* cr, std::uint32_t rgb, double alpha = 1);
 void setSource(cairo_t* cr, const Rgb& color, double alpha = 1);
 // A colour between `rgb` and white (t = 1 is white) or black (lighten with negative t).
@@ -32,6 +45,12 @@ void roundedRect(cairo_t* cr, const Rect& r, double radius);
 // it fades out over about `blur` units, in black at `alpha`. Drawn before the shape that
 // casts it, which then covers the middle.
 void drawSoftShadow(cairo_t* cr, const Rect& shape, double blur, Point offset, double alpha);
+
+// Frosted glass: paints, through the current clip, a blurred copy of what is already drawn
+// under `area` (a Gaussian-like blur reaching about `blur` units), so a translucent
+// material laid over it afterwards shows the colours behind it softly. Does nothing on a
+// surface that is not an image in memory.
+void paintBlurredBackdrop(cairo_t* cr, const Rect& area, double blur);
 
 enum class Align { left, center, right };
 

@@ -1,6 +1,7 @@
 #include "render/PanelRenderer.hpp"
 
 #include "render/CairoCanvas.hpp"
+#include "render/Paint.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -20,11 +21,6 @@ struct ShadowLayer {
 constexpr ShadowLayer ambientShadow{14, 8, 0.30};
 constexpr ShadowLayer contactShadow{1, 0.5, 0.22};
 constexpr double shadowReach = 40; // points around the panel the shadows may cover
-
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
 // A mask of the group's coverage, moved and blurred, painted in black under it.
 void paintShadow(cairo_t* cr, cairo_surface_t* group, const ShadowLayer& layer, double opacity) {

@@ -8,10 +8,15 @@ Desktop::Desktop(std::filesystem::path root)
       fileSystem_(counter_, std::move(root)), log_(counter_, [this] { return runLoop_.now(); }),
       workspace_(world_, counter_), permissions_(world_, counter_),
       panels_(world_, counter_, runLoop_), events_(world_, counter_, runLoop_, panels_),
-      application_(world_, counter_), platform_{accessibility_, windowList_, displays_,
-                                                screens_,       runLoop_,    preferences_,
-                                                fileSystem_,    log_,        workspace_,
-                                                permissions_,   events_,     application_,
-                                                panels_} {}
+      application_(world_, counter_), statusBar_(world_, counter_, runLoop_),
+      windowCapture_(world_, counter_), images_(counter_),
+      background_(counter_, runLoop_), platform_{accessibility_, windowList_, displays_,
+                                                 screens_,       runLoop_,    preferences_,
+                                                 fileSystem_,    log_,        workspace_,
+                                                 permissions_,   events_,     application_,
+                                                 panels_,        statusBar_,  windowCapture_,
+                                                 images_,        background_} {
+    events_.setStatusBar(&statusBar_);
+}
 
 } // namespace gridmere::sim

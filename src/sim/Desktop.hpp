@@ -4,13 +4,17 @@
 #include "sim/CallCounter.hpp"
 #include "sim/SimAccessibility.hpp"
 #include "sim/SimApplication.hpp"
+#include "sim/SimBackgroundWork.hpp"
 #include "sim/SimDisplays.hpp"
 #include "sim/SimEvents.hpp"
 #include "sim/SimFileSystem.hpp"
+#include "sim/SimImages.hpp"
 #include "sim/SimLog.hpp"
 #include "sim/SimPanels.hpp"
 #include "sim/SimPreferences.hpp"
 #include "sim/SimRunLoop.hpp"
+#include "sim/SimStatusBar.hpp"
+#include "sim/SimWindowCapture.hpp"
 #include "sim/SimWindowList.hpp"
 #include "sim/SimWorkspace.hpp"
 #include "sim/World.hpp"
@@ -44,6 +48,10 @@ public:
     SimEvents& events() { return events_; }
     SimApplication& application() { return application_; }
     SimPanels& panels() { return panels_; }
+    SimStatusBar& statusBar() { return statusBar_; }
+    SimWindowCapture& windowCapture() { return windowCapture_; }
+    SimImages& images() { return images_; }
+    SimBackgroundWork& background() { return background_; }
 
 private:
     // Declaration order is construction order: the counter and the world first, the
@@ -63,6 +71,10 @@ private:
     SimPanels panels_;
     SimEvents events_;
     SimApplication application_;
+    SimStatusBar statusBar_;
+    SimWindowCapture windowCapture_;
+    SimImages images_;
+    SimBackgroundWork background_;
     Platform platform_;
 };
 

@@ -16,4 +16,11 @@ std::vector<ApplicationWindow> SimApplication::windows() {
     return result;
 }
 
+void SimApplication::terminate() {
+    counter_.count("Application.terminate");
+    ++terminations_;
+    if (terminate_)
+        terminate_();
+}
+
 } // namespace gridmere::sim

@@ -30,15 +30,16 @@ SimDisplays::~SimDisplays() {
 }
 
 void SimDisplays::deliver(const std::vector<ReconfigurationCall>& calls) {
-    std::vector<Registration> targets;
+    std::vector<std::shared_ptr<DisplayReconfigurationCallback>> targets;
     {
         std::lock_guard lock(mutex_);
-        targets = registrations_;
+        for (const auto& entry : callbacks_)
+            targets.push_back(entry.second);
     }
     const auto run = [&] {
         for (const auto& call : calls)
-            for (const auto& r : targets)
-                r.callback(call.display, call.flags, r.userInfo);
+            for (const auto& callback : targets)
+                (*callback)(call.display, call.flags);
     };
     if (world_.faults().reconfigurationOffMainThread) {
         std::thread background(run);
@@ -114,27 +115,25 @@ bool SimDisplays::isBuiltin(DisplayID display) {
     return d && d->builtin;
 }
 
-void SimDisplays::registerReconfigurationCallback(DisplayReconfigurationCallback callback,
-                                                  void* userInfo) {
+Registration SimDisplays::registerReconfigurationCallback(DisplayReconfigurationCallback callback) {
     counter_.count("Displays.registerReconfigurationCallback");
     if (!callback)
-        return;
+        return {};
     std::lock_guard lock(mutex_);
-    const Registration r{callback, userInfo};
-    if (std::find(registrations_.begin(), registrations_.end(), r) == registrations_.end())
-        registrations_.push_back(r);
+    const auto id = nextID_++;
+    callbacks_.emplace(id, std::make_shared<DisplayReconfigurationCallback>(std::move(callback)));
+    return lifetime_.registration([this, id] { removeReconfigurationCallback(id); });
 }
 
-void SimDisplays::removeReconfigurationCallback(DisplayReconfigurationCallback callback,
-                                                void* userInfo) {
+void SimDisplays::removeReconfigurationCallback(std::uint64_t id) {
     counter_.count("Displays.removeReconfigurationCallback");
     std::lock_guard lock(mutex_);
-    std::erase(registrations_, Registration{callback, userInfo});
+    callbacks_.erase(id);
 }
 
 std::size_t SimDisplays::registrationCount() const {
     std::lock_guard lock(mutex_);
-    return registrations_.size();
+    return callbacks_.size();
 }
 
 // --- Screens --------------------------------------------------------------------------
@@ -174,14 +173,14 @@ std::optional<Screen> SimScreens::mainScreen() {
     return screenOf(*all.front());
 }
 
-ObserverToken SimScreens::addScreenParametersObserver(std::function<void()> block) {
+Registration SimScreens::addScreenParametersObserver(std::function<void()> block) {
     counter_.count("Screens.addScreenParametersObserver");
     const auto token = nextToken_++;
     (*observers_)[token] = std::move(block);
-    return token;
+    return lifetime_.registration([this, token] { removeScreenParametersObserver(token); });
 }
 
-void SimScreens::removeScreenParametersObserver(ObserverToken token) {
+void SimScreens::removeScreenParametersObserver(std::uint64_t token) {
     counter_.count("Screens.removeScreenParametersObserver");
     observers_->erase(token);
 }

@@ -3,6 +3,7 @@
 #include "platform/Displays.hpp"
 #include "platform/RunLoop.hpp"
 #include "sim/CallCounter.hpp"
+#include "sim/PortLifetime.hpp"
 #include "sim/World.hpp"
 
 #include <map>
@@ -33,25 +34,23 @@ public:
     std::uint32_t modelNumber(DisplayID display) override;
     std::uint32_t serialNumber(DisplayID display) override;
     bool isBuiltin(DisplayID display) override;
-    void registerReconfigurationCallback(DisplayReconfigurationCallback callback,
-                                         void* userInfo) override;
-    void removeReconfigurationCallback(DisplayReconfigurationCallback callback,
-                                       void* userInfo) override;
+    // Dropping the handle is counted as "Displays.removeReconfigurationCallback".
+    Registration registerReconfigurationCallback(DisplayReconfigurationCallback callback) override;
 
+    // The callbacks registered and not removed.
     std::size_t registrationCount() const;
 
 private:
-    struct Registration {
-        DisplayReconfigurationCallback callback;
-        void* userInfo;
-        friend bool operator==(const Registration&, const Registration&) = default;
-    };
+    void removeReconfigurationCallback(std::uint64_t id);
     void deliver(const std::vector<ReconfigurationCall>& calls);
 
     World& world_;
     CallCounter& counter_;
     mutable std::mutex mutex_; // a callback on another thread may register or remove
-    std::vector<Registration> registrations_;
+    // Shared so a delivery runs callbacks removed while it is under way, as the system may.
+    std::map<std::uint64_t, std::shared_ptr<DisplayReconfigurationCallback>> callbacks_;
+    std::uint64_t nextID_ = 1;
+    PortLifetime lifetime_;
 };
 
 // AppKit screens over the world: one screen per display that does not mirror another,
@@ -67,15 +66,19 @@ public:
 
     std::vector<Screen> screens() override;
     std::optional<Screen> mainScreen() override;
-    ObserverToken addScreenParametersObserver(std::function<void()> block) override;
-    void removeScreenParametersObserver(ObserverToken token) override;
+    // Dropping the handle is counted as "Screens.removeScreenParametersObserver".
+    Registration addScreenParametersObserver(std::function<void()> block) override;
 
     // The screen of one display, as screens() lists it.
     Screen screenOf(const SimDisplay& display) const;
 
+    // The observers added and not removed.
+    std::size_t observerCount() const { return observers_->size(); }
+
 private:
-    using Observers = std::map<ObserverToken, std::function<void()>>;
+    using Observers = std::map<std::uint64_t, std::function<void()>>;
     void notify();
+    void removeScreenParametersObserver(std::uint64_t token);
 
     World& world_;
     CallCounter& counter_;
@@ -83,7 +86,8 @@ private:
     // Shared with the posted notifications, which find an observer removed meanwhile
     // gone and skip it.
     std::shared_ptr<Observers> observers_ = std::make_shared<Observers>();
-    ObserverToken nextToken_ = 1;
+    std::uint64_t nextToken_ = 1;
+    PortLifetime lifetime_;
 };
 
 } // namespace gridmere::sim

@@ -1,9 +1,11 @@
 #include "sim/SimEvents.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace gridmere::sim {
 
@@ -45,25 +47,23 @@ Point SimEvents::mouseLocation() {
     return world_.pointerCocoa();
 }
 
-std::optional<EventMonitorToken>
-SimEvents::addGlobalMonitor(EventMask mask, std::function<void(EventRef)> handler) {
+Registration SimEvents::addGlobalMonitor(EventMask mask, std::function<void(EventRef)> handler) {
     counter_.count("Events.addGlobalMonitor");
     if (mask == 0 || !handler)
-        return std::nullopt;
-    const EventMonitorToken token = nextRef_++;
+        return {};
+    const auto token = nextRef_++;
     monitors_.emplace(token, Monitor{mask, std::move(handler)});
-    return token;
+    return lifetime_.registration([this, token] { removeMonitor(token); });
 }
 
-void SimEvents::removeMonitor(EventMonitorToken monitor) {
+void SimEvents::removeMonitor(std::uint64_t monitor) {
     counter_.count("Events.removeMonitor");
     monitors_.erase(monitor);
 }
 
-std::optional<EventTapRef> SimEvents::tapCreate(EventTapLocation /*location*/,
-                                                EventTapPlacement placement,
-                                                EventTapOptions options, EventMask mask,
-                                                EventTapCallback callback, void* userInfo) {
+std::optional<EventTap> SimEvents::tapCreate(EventTapLocation /*location*/,
+                                             EventTapPlacement placement, EventTapOptions options,
+                                             EventMask mask, EventTapCallback callback) {
     counter_.count("Events.tapCreate");
     // The system lets only a process the user allowed to watch input see it first.
     if (!world_.granted(Permission::inputMonitoring) || !callback)
@@ -72,14 +72,16 @@ std::optional<EventTapRef> SimEvents::tapCreate(EventTapLocation /*location*/,
     tap.ref = nextRef_++;
     tap.options = options;
     tap.mask = mask;
-    tap.callback = callback;
-    tap.userInfo = userInfo;
+    tap.callback = std::move(callback);
     const auto ref = tap.ref;
     if (placement == EventTapPlacement::headInsert)
         taps_.insert(taps_.begin(), std::move(tap));
     else
         taps_.push_back(std::move(tap));
-    return ref;
+    return EventTap{ref, lifetime_.registration([this, ref] {
+                        tapEnable(ref, false);
+                        machPortInvalidate(ref);
+                    })};
 }
 
 RunLoopSourceRef SimEvents::machPortCreateRunLoopSource(EventTapRef ref) {
@@ -90,12 +92,13 @@ RunLoopSourceRef SimEvents::machPortCreateRunLoopSource(EventTapRef ref) {
     return source;
 }
 
-void SimEvents::runLoopAddSource(RunLoopSourceRef source, RunLoopMode mode) {
+Registration SimEvents::runLoopAddSource(RunLoopSourceRef source, RunLoopMode mode) {
     counter_.count("Events.runLoopAddSource");
     if (auto* tap = tapWithSource(source))
         if (std::find(tap->sourceModes.begin(), tap->sourceModes.end(), mode) ==
             tap->sourceModes.end())
             tap->sourceModes.push_back(mode);
+    return lifetime_.registration([this, source, mode] { runLoopRemoveSource(source, mode); });
 }
 
 void SimEvents::runLoopRemoveSource(RunLoopSourceRef source, RunLoopMode mode) {
@@ -119,6 +122,34 @@ std::uint64_t SimEvents::eventGetFlags(EventRef event) {
     counter_.count("Events.eventGetFlags");
     const auto* e = simEvent(event);
     return e ? e->flags : 0;
+}
+
+std::uint16_t SimEvents::eventGetKeyCode(EventRef event) {
+    counter_.count("Events.eventGetKeyCode");
+    const auto* e = dynamic_cast<const SimEvent*>(event);
+    return e ? keyCodeFor(e->key) : 0;
+}
+
+std::uint16_t SimEvents::keyCodeFor(const std::string& name) {
+    if (name == "escape")
+        return keycode::escape;
+    if (name == "return")
+        return 36;
+    if (name == "tab")
+        return 48;
+    if (name == " ")
+        return 49;
+    // The ANSI layout's codes, in code order from 0: the characters whose key has that code.
+    // "\001" stands for codes with no character here (the ISO key, Return).
+    static constexpr std::string_view byCode =
+        "asdfhgzxcv\001bqweryt123465=97-80]ou[ip\001lj'k;\\,/nm.";
+    if (name.size() == 1) {
+        const auto at =
+            byCode.find(static_cast<char>(std::tolower(static_cast<unsigned char>(name[0]))));
+        if (at != std::string_view::npos)
+            return static_cast<std::uint16_t>(at);
+    }
+    return 0xFFFF; // no key of the layout
 }
 
 Point SimEvents::eventGetLocation(EventRef event) {
@@ -180,7 +211,9 @@ void SimEvents::dispatch(SimEvent event) {
             notice.type = *tap->pendingNotice;
             notice.locationAX = event.locationAX;
             tap->pendingNotice.reset();
-            tap->callback(nullptr, notice.type, &notice, tap->userInfo);
+            // A copy: the callback may take its own tap down while it runs.
+            auto callback = tap->callback;
+            callback(notice.type, &notice);
             tap = findTap(ref);
             if (!tap)
                 continue;
@@ -188,7 +221,8 @@ void SimEvents::dispatch(SimEvent event) {
         if (!tap->enabled)
             continue;
         const bool listenOnly = tap->options == EventTapOptions::listenOnly;
-        EventRef result = tap->callback(nullptr, event.type, &event, tap->userInfo);
+        auto callback = tap->callback;
+        EventRef result = callback(event.type, &event);
         if (listenOnly)
             continue;
         if (!result)
@@ -201,6 +235,19 @@ void SimEvents::dispatch(SimEvent event) {
 
 void SimEvents::deliver(const SimEvent& event) {
     Delivery d{event.type, event.flags, event.locationAX, event.key, 0, false, event.scroll};
+    if (statusBar_) {
+        const bool taken = isMouse(event.type)
+                               ? statusBar_->handleMouse(event.type, event.locationAX)
+                               : statusBar_->handleKey(event.type, event.key, event.flags);
+        if (taken) {
+            // Bound for Gridmere's menu: no window and no other application's monitor.
+            d.own = true;
+            deliveries_.push_back(d);
+            if (event.type == EventType::leftMouseDown || event.type == EventType::leftMouseUp)
+                press_.reset();
+            return;
+        }
+    }
     std::optional<HitResult> hit;
     if (isMouse(event.type)) {
         hit = world_.hitTest(event.locationAX);
@@ -264,11 +311,11 @@ void SimEvents::deliver(const SimEvent& event) {
     else if (event.type == EventType::leftMouseDown && d.own)
         panels_.mouseDown(event.locationAX, d.window);
     else if (event.type == EventType::keyDown && d.own)
-        (void)panels_.keyDown({event.key, event.flags, runLoop_.now()});
+        (void)panels_.keyDown({event.key, keyCodeFor(event.key), event.flags, runLoop_.now()});
 
     if (d.own)
         return;
-    std::vector<EventMonitorToken> tokens;
+    std::vector<std::uint64_t> tokens;
     for (const auto& [token, monitor] : monitors_)
         if (inMask(monitor.mask, event.type))
             tokens.push_back(token);

@@ -2,8 +2,10 @@
 
 #include "platform/Events.hpp"
 #include "sim/CallCounter.hpp"
+#include "sim/PortLifetime.hpp"
 #include "sim/SimPanels.hpp"
 #include "sim/SimRunLoop.hpp"
+#include "sim/SimStatusBar.hpp"
 #include "sim/World.hpp"
 
 #include <cstdint>
@@ -66,19 +68,21 @@ public:
 
     // Events
     Point mouseLocation() override;
-    std::optional<EventMonitorToken>
-    addGlobalMonitor(EventMask mask, std::function<void(EventRef)> handler) override;
-    void removeMonitor(EventMonitorToken monitor) override;
-    std::optional<EventTapRef> tapCreate(EventTapLocation location, EventTapPlacement placement,
-                                         EventTapOptions options, EventMask mask,
-                                         EventTapCallback callback, void* userInfo) override;
+    // Dropping a monitor's handle is counted as "Events.removeMonitor", a tap's as
+    // "Events.tapEnable" and "Events.machPortInvalidate", a source's as
+    // "Events.runLoopRemoveSource".
+    Registration addGlobalMonitor(EventMask mask, std::function<void(EventRef)> handler) override;
+    std::optional<EventTap> tapCreate(EventTapLocation location, EventTapPlacement placement,
+                                      EventTapOptions options, EventMask mask,
+                                      EventTapCallback callback) override;
     RunLoopSourceRef machPortCreateRunLoopSource(EventTapRef tap) override;
-    void runLoopAddSource(RunLoopSourceRef source, RunLoopMode mode) override;
-    void runLoopRemoveSource(RunLoopSourceRef source, RunLoopMode mode) override;
+    Registration runLoopAddSource(RunLoopSourceRef source, RunLoopMode mode) override;
     void tapEnable(EventTapRef tap, bool enable) override;
-    void machPortInvalidate(EventTapRef tap) override;
     std::uint64_t eventGetFlags(EventRef event) override;
     Point eventGetLocation(EventRef event) override;
+    std::uint16_t eventGetKeyCode(EventRef event) override;
+    // The virtual key code of a key name ("escape" is 53), as an ANSI keyboard has it.
+    static std::uint16_t keyCodeFor(const std::string& name);
 
     // --- What a user does -------------------------------------------------------------
     // Moves the pointer to p (accessibility coordinates): one mouse-moved event.
@@ -110,6 +114,10 @@ public:
     // How far into a window's bottom-right corner a drag resizes it.
     static constexpr double resizeCorner = 14;
 
+    // The menu bar sees events after the taps and before any window: a click on a status
+    // item, and everything while a menu is open, goes to it (as an event for Gridmere).
+    void setStatusBar(SimStatusBar* statusBar) { statusBar_ = statusBar; }
+
     // --- Faults -----------------------------------------------------------------------
     // The system disables every enabled tap; each hears of it, through the disabled
     // notice sent to its callback, with the next event it would have seen.
@@ -131,8 +139,7 @@ private:
         EventTapRef ref = 0;
         EventTapOptions options = EventTapOptions::defaultTap;
         EventMask mask = 0;
-        EventTapCallback callback = nullptr;
-        void* userInfo = nullptr;
+        EventTapCallback callback;
         bool enabled = true;
         std::optional<RunLoopSourceRef> source;
         std::vector<RunLoopMode> sourceModes;
@@ -163,17 +170,22 @@ private:
     Tap* findTap(EventTapRef ref);
     const Tap* findTap(EventTapRef ref) const;
     Tap* tapWithSource(RunLoopSourceRef source);
+    void removeMonitor(std::uint64_t monitor);
+    void runLoopRemoveSource(RunLoopSourceRef source, RunLoopMode mode);
+    void machPortInvalidate(EventTapRef tap);
 
     World& world_;
     CallCounter& counter_;
     SimRunLoop& runLoop_;
     SimPanels& panels_;
     std::vector<Tap> taps_; // in the order they see events
-    std::map<EventMonitorToken, Monitor> monitors_;
+    std::map<std::uint64_t, Monitor> monitors_;
     std::uint64_t nextRef_ = 1;
     std::optional<Press> press_;
     bool leftDown_ = false; // the left button is held (whatever it went down on)
     std::vector<Delivery> deliveries_;
+    PortLifetime lifetime_;
+    SimStatusBar* statusBar_ = nullptr;
 };
 
 } // namespace gridmere::sim

@@ -195,8 +195,9 @@ public:
         fade_ = Fade{from, now, std::max(group.duration, 0.0), group.timing};
         // The completion waits for the group's time to pass and then for a turn of the run
         // loop of its own, even for a group without duration.
+        // Nothing cancels a completion: the handle is let go.
         if (completion)
-            (void)state->runLoop.postAfter(fade_->duration, std::move(completion));
+            state->runLoop.postAfter(fade_->duration, std::move(completion)).release();
     }
 
     void makeKeyWindow() override {
@@ -219,6 +220,11 @@ public:
     std::uint32_t number() const { return visible_ ? number_ : 0; }
     std::shared_ptr<View> content() const { return content_; }
     bool activates() const { return (style_ & panelstyle::nonactivatingPanel) == 0; }
+    // The panel's own keyDown, as its class answers it (NSPanel's own: not taken).
+    bool classKeyDown(const KeyEvent& event) const {
+        auto cls = class_.lock();
+        return cls && cls->keyDown(event);
+    }
     bool becomesKeyOnClick() const { return !becomesKeyOnlyIfNeeded_; }
 
     PanelLook look(const SimPanels::State& state) const {
@@ -382,9 +388,12 @@ std::optional<std::uint32_t> SimPanels::keyPanel() const {
 
 bool SimPanels::keyDown(const KeyEvent& event) {
     for (auto* p : state_->panels)
-        if (p->isKeyWindow())
-            if (auto view = p->content())
-                return view->keyDown(event);
+        if (p->isKeyWindow()) {
+            // The responder chain: the content view first, then the panel itself.
+            if (auto view = p->content(); view && view->keyDown(event))
+                return true;
+            return p->classKeyDown(event);
+        }
     return false;
 }
 

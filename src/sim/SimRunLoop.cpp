@@ -73,9 +73,9 @@ struct SimRunLoop::State {
     std::uint64_t nextID = 1;
     std::uint64_t nextSequence = 0;
 
-    std::map<TimerID, Timer> timers;
-    std::map<WorkItemID, std::function<void()>> workItems;
-    std::map<WorkItemID, Slot> workItemSlots;
+    std::map<ID, Timer> timers;
+    std::map<ID, std::function<void()>> workItems;
+    std::map<ID, Slot> workItemSlots;
     // Everything timed, in the order it falls due.
     std::map<Slot, Entry> queue;
 
@@ -124,12 +124,12 @@ bool SimRunLoop::isMainThread() {
     return std::this_thread::get_id() == mainThread_;
 }
 
-TimerID SimRunLoop::scheduleTimer(double interval, bool repeats, RunLoopMode mode,
-                                  std::function<void()> block) {
+Registration SimRunLoop::scheduleTimer(double interval, bool repeats, RunLoopMode mode,
+                                       std::function<void()> block) {
     counter_.count("RunLoop.scheduleTimer");
     auto& s = *state_;
     interval = std::max(interval, minimumTimerInterval);
-    TimerID id = s.nextID++;
+    const ID id = s.nextID++;
     State::Timer timer{interval,
                        repeats,
                        mode,
@@ -139,10 +139,10 @@ TimerID SimRunLoop::scheduleTimer(double interval, bool repeats, RunLoopMode mod
                        s.makeSlot(s.clock + interval)};
     s.queue.emplace(timer.slot, State::Entry{true, id});
     s.timers.emplace(id, std::move(timer));
-    return id;
+    return lifetime_.registration([this, id] { invalidateTimer(id); });
 }
 
-void SimRunLoop::invalidateTimer(TimerID timer) {
+void SimRunLoop::invalidateTimer(ID timer) {
     counter_.count("RunLoop.invalidateTimer");
     auto& s = *state_;
     auto it = s.timers.find(timer);
@@ -169,18 +169,18 @@ void SimRunLoop::setPostHandler(std::function<void()> handler) {
     state_->postHandler = std::move(handler);
 }
 
-WorkItemID SimRunLoop::postAfter(double delay, std::function<void()> work) {
+Registration SimRunLoop::postAfter(double delay, std::function<void()> work) {
     counter_.count("RunLoop.postAfter");
     auto& s = *state_;
-    WorkItemID id = s.nextID++;
+    const ID id = s.nextID++;
     Slot slot = s.makeSlot(s.clock + std::max(delay, 0.0));
     s.queue.emplace(slot, State::Entry{false, id});
     s.workItems.emplace(id, std::move(work));
     s.workItemSlots.emplace(id, slot);
-    return id;
+    return lifetime_.registration([this, id] { cancel(id); });
 }
 
-void SimRunLoop::cancel(WorkItemID item) {
+void SimRunLoop::cancel(ID item) {
     counter_.count("RunLoop.cancel");
     auto& s = *state_;
     auto it = s.workItemSlots.find(item);
@@ -211,6 +211,14 @@ double SimRunLoop::now() const {
     return state_->clock;
 }
 
+std::size_t SimRunLoop::timerCount() const {
+    return state_->timers.size();
+}
+
+std::size_t SimRunLoop::workItemCount() const {
+    return state_->workItems.size();
+}
+
 std::optional<double> SimRunLoop::nextDeadline() const {
     {
         std::lock_guard lock(state_->postedMutex);
@@ -226,17 +234,19 @@ std::optional<double> SimRunLoop::nextDeadline() const {
     return std::nullopt;
 }
 
-bool SimRunLoop::isTimerValid(TimerID timer) const {
-    return state_->timers.contains(timer);
-}
-
 std::size_t SimRunLoop::pendingCount() const {
     std::lock_guard lock(state_->postedMutex);
     return state_->timers.size() + state_->workItems.size() + state_->posted.size();
 }
 
+void SimRunLoop::setBeforePostedWork(std::function<void()> hook) {
+    beforePostedWork_ = std::move(hook);
+}
+
 void SimRunLoop::drainPosted() {
     for (;;) {
+        if (beforePostedWork_)
+            beforePostedWork_();
         std::function<void()> work;
         {
             std::lock_guard lock(state_->postedMutex);

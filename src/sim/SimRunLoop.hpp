@@ -2,6 +2,7 @@
 
 #include "platform/RunLoop.hpp"
 #include "sim/CallCounter.hpp"
+#include "sim/PortLifetime.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,12 +33,12 @@ public:
     // A fixed date (2026-01-01 00:00:00 UTC) plus virtual time, so runs are reproducible.
     std::chrono::system_clock::time_point currentDate() override;
     bool isMainThread() override;
-    TimerID scheduleTimer(double interval, bool repeats, RunLoopMode mode,
-                          std::function<void()> block) override;
-    void invalidateTimer(TimerID timer) override;
+    // Dropping a timer's handle is counted as "RunLoop.invalidateTimer", a work item's as
+    // "RunLoop.cancel".
+    Registration scheduleTimer(double interval, bool repeats, RunLoopMode mode,
+                               std::function<void()> block) override;
     void post(std::function<void()> work) override;
-    WorkItemID postAfter(double delay, std::function<void()> work) override;
-    void cancel(WorkItemID item) override;
+    Registration postAfter(double delay, std::function<void()> work) override;
 
     // Driving the loop (main thread only).
     // Runs posted work, then every timer and work item due up to now + seconds, in order,
@@ -52,6 +53,10 @@ public:
     // Timers added in the default mode fire only while the loop is in its default mode;
     // common-mode timers fire in any mode (e.g. while a menu is tracking).
     void setTrackingMode(bool tracking);
+    // Runs before each piece of posted work is taken, and once more when none is left:
+    // background jobs finish there and post their results (SimBackgroundWork). Empty:
+    // nothing runs.
+    void setBeforePostedWork(std::function<void()> hook);
 
     // The most timers and work items one turn of the loop (runFor, runUntilIdle) may run;
     // past it the turn stops with RunLoopOverrun. None by default. A script that waits a
@@ -60,6 +65,10 @@ public:
     void setRunLimit(std::optional<std::uint64_t> limit);
 
     double now() const;
+    // Timers scheduled and not invalidated (a one-shot one counts until its block has run).
+    std::size_t timerCount() const;
+    // Work items neither run nor cancelled.
+    std::size_t workItemCount() const;
     // When the loop next has something to run: now while posted work waits, else the
     // deadline of the first timer or work item that may run in the current mode; none
     // when nothing is scheduled. A host driving the loop from a real clock sleeps until
@@ -68,8 +77,6 @@ public:
     // Called on the posting thread after each `post`, so that a host asleep in its own
     // event wait wakes up and turns the loop. Empty: nobody is told.
     void setPostHandler(std::function<void()> handler);
-    // Whether the timer is scheduled and not invalidated.
-    bool isTimerValid(TimerID timer) const;
     std::size_t pendingCount() const; // timers + work items + posted work
 
     SimRunLoop(const SimRunLoop&) = delete;
@@ -79,6 +86,9 @@ public:
 private:
     // Timers, delayed work and the posted queue; defined in SimRunLoop.cpp.
     struct State;
+    using ID = std::uint64_t;
+    void invalidateTimer(ID timer);
+    void cancel(ID item);
     // Runs everything due up to `end` (see runFor); the clock never moves backwards.
     void runUntil(double end);
     void drainPosted();
@@ -87,6 +97,8 @@ private:
     std::optional<std::uint64_t> runLimit_;
     CallCounter& counter_;
     std::thread::id mainThread_;
+    PortLifetime lifetime_;
+    std::function<void()> beforePostedWork_;
 };
 
 } // namespace gridmere::sim

@@ -1,5 +1,7 @@
 #include "sim/SimWorkspace.hpp"
 
+#include "sim/SimImages.hpp"
+
 namespace gridmere::sim {
 
 std::optional<RunningApplication> SimWorkspace::runningApplication(std::int32_t pid) {
@@ -18,6 +20,27 @@ std::int32_t SimWorkspace::ownProcessId() {
 std::string SimWorkspace::ownBundleIdentifier() {
     counter_.count("Workspace.ownBundleIdentifier");
     return world_.ownApp().bundleId.value_or("");
+}
+
+bool SimWorkspace::openURL(const std::string& url) {
+    counter_.count("Workspace.openURL");
+    if (url.empty())
+        return false;
+    world_.openedURLs().push_back(url);
+    return true;
+}
+
+ImageRef SimWorkspace::applicationIcon(std::int32_t pid) {
+    counter_.count("Workspace.applicationIcon");
+    const auto* app = world_.findApp(pid);
+    if (!app)
+        return nullptr;
+    return std::make_shared<SimAppIcon>(app->color, SimAppIcon::initialOf(app->name));
+}
+
+ImageRef SimWorkspace::genericApplicationIcon() {
+    counter_.count("Workspace.genericApplicationIcon");
+    return std::make_shared<SimAppIcon>(genericIconColor, "");
 }
 
 bool SimPermissions::preflightListenEventAccess() {

@@ -15,6 +15,14 @@ public:
     std::optional<RunningApplication> runningApplication(std::int32_t pid) override;
     std::int32_t ownProcessId() override;
     std::string ownBundleIdentifier() override;
+    // The system opens any URL it is given; the world records it.
+    bool openURL(const std::string& url) override;
+    // Icons drawn from the application's colour and the first letter of its name, as the
+    // Dock draws them (SimAppIcon); the generic icon is a plain grey one.
+    ImageRef applicationIcon(std::int32_t pid) override;
+    ImageRef genericApplicationIcon() override;
+
+    static constexpr std::uint32_t genericIconColor = 0x8e8e93;
 
 private:
     World& world_;

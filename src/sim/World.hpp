@@ -2,6 +2,7 @@
 
 #include "platform/Displays.hpp"
 #include "platform/Geometry.hpp"
+#include "sim/MenuBar.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -144,6 +145,8 @@ struct SystemFaults {
     // The display-reconfiguration callbacks arrive on a background thread (the operation
     // that caused them waits for that thread), as the system may deliver them.
     bool reconfigurationOffMainThread = false;
+    // The system lacks the window-image function: looking it up finds nothing.
+    bool windowCaptureUnavailable = false;
 };
 
 // The desktop itself. Operations are what a user or the system does; the port adapters
@@ -299,6 +302,17 @@ public:
     SystemFaults& faults() { return faults_; }
     const SystemFaults& faults() const { return faults_; }
 
+    // --- Menu bar and workspace -------------------------------------------------------
+    // Gridmere's status items, shown on every display's menu bar (SimStatusBar keeps them),
+    // and the menu open under one of them.
+    std::vector<SimStatusItem>& statusItems() { return statusItems_; }
+    const std::vector<SimStatusItem>& statusItems() const { return statusItems_; }
+    std::optional<SimOpenMenu>& openMenu() { return openMenu_; }
+    const std::optional<SimOpenMenu>& openMenu() const { return openMenu_; }
+    // The URLs applications asked the system to open, in order.
+    std::vector<std::string>& openedURLs() { return openedURLs_; }
+    const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+
 private:
     SimDisplay* mutableDisplayNamed(std::string_view name);
     // Runs one reconfiguration: the begin calls, then `change` (which returns the calls
@@ -330,6 +344,9 @@ private:
     std::vector<std::int32_t> activations_;
     ReconfigurationHandler reconfigurationHandler_;
     std::function<void()> screenParametersHandler_;
+    std::vector<SimStatusItem> statusItems_;
+    std::optional<SimOpenMenu> openMenu_;
+    std::vector<std::string> openedURLs_;
 };
 
 } // namespace gridmere::sim

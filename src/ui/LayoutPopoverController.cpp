@@ -1,6 +1,7 @@
 #include "ui/LayoutPopoverController.hpp"
 
 #include "core/ScreenGeometry.hpp"
+#include "platform/Weakly.hpp"
 
 #include <algorithm>
 
@@ -40,10 +41,6 @@ AccessibilityDescription FirstMouseHostingView::accessibility() {
 
 std::shared_ptr<LayoutPopoverController> LayoutPopoverController::create(Platform& platform) {
     return std::shared_ptr<LayoutPopoverController>(new LayoutPopoverController(platform));
-}
-
-LayoutPopoverController::~LayoutPopoverController() {
-    stopPolling();
 }
 
 void LayoutPopoverController::show(const Rect& near, OnSelect onSelect) {
@@ -154,17 +151,12 @@ void LayoutPopoverController::hide(bool animated) {
 }
 
 void LayoutPopoverController::startPolling() {
-    stopPolling();
-    std::weak_ptr<LayoutPopoverController> weak = weak_from_this();
-    pollTimer_ = platform_.runLoop.scheduleTimer(pollInterval, true, RunLoopMode::common, [weak] {
-        if (auto self = weak.lock())
-            self->tick();
-    });
+    pollTimer_ =
+        platform_.runLoop.scheduleTimer(pollInterval, true, RunLoopMode::common,
+                                        weakly(weak_from_this(), &LayoutPopoverController::tick));
 }
 
 void LayoutPopoverController::stopPolling() {
-    if (pollTimer_)
-        platform_.runLoop.invalidateTimer(*pollTimer_);
     pollTimer_.reset();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Layout.hpp"
 #include "platform/Platform.hpp"
+#include "platform/Registration.hpp"
 #include "ui/LayoutGridView.hpp"
 
 #include <functional>
@@ -73,7 +74,6 @@ public:
         collectionbehavior::ignoresCycle | collectionbehavior::fullScreenAuxiliary;
 
     static std::shared_ptr<LayoutPopoverController> create(Platform& platform);
-    ~LayoutPopoverController();
     LayoutPopoverController(const LayoutPopoverController&) = delete;
     LayoutPopoverController& operator=(const LayoutPopoverController&) = delete;
 
@@ -91,7 +91,7 @@ public:
     const PassivePanel* panel() const { return panel_.get(); }
     std::optional<Rect> anchorCocoa() const { return anchorCocoa_; }
     bool hasEntered() const { return hasEntered_; }
-    bool polling() const { return pollTimer_.has_value(); }
+    bool polling() const { return static_cast<bool>(pollTimer_); }
 
 private:
     explicit LayoutPopoverController(Platform& platform) : platform_(platform) {}
@@ -106,7 +106,7 @@ private:
 
     Platform& platform_;
     std::shared_ptr<PassivePanel> panel_;
-    std::optional<TimerID> pollTimer_;
+    Registration pollTimer_;
     std::optional<double> outsideSince_;
     bool hasEntered_ = false;
     std::optional<Rect> anchorCocoa_;

@@ -77,7 +77,9 @@ protected:
                       desktop.fileSystem(),    desktop.log(),
                       desktop.workspace(),     desktop.permissions(),
                       desktop.events(),        desktop.application(),
-                      desktop.panels()};
+                      desktop.panels(),        desktop.statusBar(),
+                      desktop.windowCapture(), desktop.images(),
+                      desktop.background()};
     WindowAccessor accessor{platform};
 };
 

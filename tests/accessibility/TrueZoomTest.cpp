@@ -24,7 +24,7 @@ protected:
             AXElementKey{std::make_shared<SimElement>(ElementKind::window, app, number)});
         if (it == accessor.previousFrames().end())
             return std::nullopt;
-        return it->second;
+        return it->second.frame;
     }
     std::uint64_t writes() { return calls("Accessibility.setAttributeValue"); }
 };
@@ -105,6 +105,31 @@ TEST_F(TrueZoom, PartialMoveCountsAsChange) {
     EXPECT_TRUE(accessor.trueZoom(element(w), visibleFrame));
     EXPECT_EQ(frameOf(w), Rect(0, 25, 1600, 1000));
     EXPECT_EQ(savedFrame(w), original);
+}
+
+TEST_F(TrueZoom, ClampedZoomGoesBackOnTheSecondClick) {
+    // Wider than the screen at its smallest: the zoom is clamped, and the window ends far
+    // more than 4 points off the visible frame. Where our own zoom left it still counts as
+    // zoomed, so the second click goes back instead of zooming over the saved frame.
+    const Rect original{-30, 100, 1500, 600};
+    const auto w = open(app, "Wide", original, [](SimWindow& sw) { sw.minSize = Size{1500, 500}; });
+    ASSERT_TRUE(accessor.trueZoom(element(w), visibleFrame));
+    const Rect clamped{0, 25, 1500, 875};
+    ASSERT_EQ(frameOf(w), clamped);
+    EXPECT_EQ(savedFrame(w), original);
+
+    EXPECT_TRUE(accessor.trueZoom(element(w), visibleFrame));
+    EXPECT_EQ(frameOf(w), original);
+    EXPECT_TRUE(accessor.previousFrames().empty());
+
+    // Zoomed again and then moved by hand: no longer where the zoom left it, so the click
+    // zooms from where it is now.
+    ASSERT_TRUE(accessor.trueZoom(element(w), visibleFrame));
+    const Rect moved{-40, 60, 1500, 700};
+    world.moveWindow(w, moved);
+    EXPECT_TRUE(accessor.trueZoom(element(w), visibleFrame));
+    EXPECT_EQ(frameOf(w), clamped);
+    EXPECT_EQ(savedFrame(w), moved);
 }
 
 TEST_F(TrueZoom, RefusedRestoreForgetsTheSavedFrame) {

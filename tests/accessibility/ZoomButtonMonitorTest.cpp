@@ -148,7 +148,8 @@ protected:
                       desktop.screens(),     desktop.runLoop(),    desktop.preferences(),
                       desktop.fileSystem(),  desktop.log(),        desktop.workspace(),
                       desktop.permissions(), desktop.events(),     desktop.application(),
-                      desktop.panels()};
+                      desktop.panels(),      desktop.statusBar(),  desktop.windowCapture(),
+                      desktop.images(),      desktop.background()};
     std::int32_t pid = 0;
     std::uint32_t left = 0;
     std::uint32_t right = 0;
@@ -303,6 +304,23 @@ TEST_F(MonitorTest, LeavingTheButtonEndsTheHoverAfterTheGraceFromTheFirstMoveOut
     EXPECT_EQ(exits, 1);
 }
 
+TEST_F(MonitorTest, APointerThatReachedAnotherButtonWithinTheGraceGetsItsOwnHover) {
+    startMonitor();
+    hover(left);
+    wait(0.5);
+    // One move, straight onto the other window's green button, and then stillness: the
+    // hover of the first button ends, and the pointer is looked at once more.
+    move(centre(green(right)));
+    EXPECT_EQ(logged("hit zoom button"), 1u) << "no hit test during a hover";
+    wait(ZoomButtonMonitor::exitGrace + 0.001);
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(logged("hit zoom button"), 2u);
+    wait(ZoomButtonMonitor::dwell);
+    ASSERT_EQ(enters.size(), 2u);
+    EXPECT_EQ(enters[1].window, right);
+    EXPECT_EQ(enters[1].frame, green(right));
+}
+
 TEST_F(MonitorTest, ComingBackWithinTheGraceKeepsTheHover) {
     startMonitor();
     hover(left);
@@ -414,9 +432,11 @@ TEST_F(MonitorTest, StopForgetsAHoverSilently) {
 TEST_F(MonitorTest, AMonitorThatIsGoneLeavesNothingBehind) {
     startMonitor();
     move(centre(green(left))); // a dwell timer is running
+    ASSERT_EQ(desktop.runLoop().timerCount(), 1u);
     monitor.reset();
     EXPECT_EQ(desktop.events().monitorCount(), 0u);
     EXPECT_EQ(desktop.events().tapCount(), 0u);
+    EXPECT_EQ(desktop.runLoop().timerCount(), 0u);
     wait(1);
     desktop.events().click(false, false, centre(green(left)));
     EXPECT_THAT(enters, IsEmpty());

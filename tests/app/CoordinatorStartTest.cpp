@@ -55,7 +55,7 @@ TEST_F(CoordinatorStart, WithoutPermissionPromptsOncePollsAndStartsServicesOnce)
     desktop.world().revoke(Permission::accessibility);
     auto coordinator = AppCoordinator::create(desktop.platform());
     int announcements = 0;
-    coordinator->addObserver([&] { ++announcements; });
+    const auto observer = coordinator->addObserver([&] { ++announcements; });
     coordinator->start();
     EXPECT_EQ(desktop.world().prompts(Permission::accessibility), 1u);
     EXPECT_FALSE(coordinator->servicesStarted());
@@ -81,6 +81,28 @@ TEST_F(CoordinatorStart, WithoutPermissionPromptsOncePollsAndStartsServicesOnce)
     EXPECT_EQ(desktop.world().prompts(Permission::accessibility), 1u);
 }
 
+// What a coordinator started, whether the permission poll or the services, goes with it.
+TEST_F(CoordinatorStart, DroppingTheCoordinatorStopsEverythingItStarted) {
+    for (const bool trusted : {false, true}) {
+        SCOPED_TRACE(trusted ? "services running" : "polling for the permission");
+        if (trusted)
+            desktop.world().grant(Permission::accessibility);
+        else
+            desktop.world().revoke(Permission::accessibility);
+        auto coordinator = AppCoordinator::create(desktop.platform());
+        coordinator->start();
+        ASSERT_EQ(coordinator->servicesStarted(), trusted);
+        ASSERT_GT(desktop.runLoop().timerCount(), 0u);
+        coordinator.reset();
+        desktop.runLoop().runUntilIdle();
+        EXPECT_EQ(desktop.runLoop().pendingCount(), 0u);
+        EXPECT_EQ(desktop.events().monitorCount(), 0u);
+        EXPECT_EQ(desktop.events().tapCount(), 0u);
+        EXPECT_EQ(desktop.displays().registrationCount(), 0u);
+        EXPECT_EQ(desktop.screens().observerCount(), 0u);
+    }
+}
+
 TEST_F(CoordinatorStart, ASecondStartOnlyLogsAgain) {
     desktop.world().revoke(Permission::accessibility);
     auto coordinator = AppCoordinator::create(desktop.platform());
@@ -104,11 +126,14 @@ TEST_F(CoordinatorStart, SwitchesReadOnlyBooleansAndAreWrittenBack) {
     }
     auto coordinator = AppCoordinator::create(desktop.platform());
     int announcements = 0;
-    coordinator->addObserver([&] { ++announcements; });
+    auto observer = coordinator->addObserver([&] { ++announcements; });
     coordinator->setHoverPopoverEnabled(false);
     coordinator->setTrueZoomEnabled(true);
     EXPECT_EQ(desktop.preferences().get(AppCoordinator::hoverPopoverKey), PlistValue(false));
     EXPECT_EQ(desktop.preferences().get(AppCoordinator::trueZoomKey), PlistValue(true));
+    EXPECT_EQ(announcements, 2);
+    observer.reset(); // removed: told nothing more
+    coordinator->setTrueZoomEnabled(false);
     EXPECT_EQ(announcements, 2);
 }
 

@@ -130,7 +130,7 @@ TEST_F(GreenButton, WithoutInputMonitoringClicksAreNativeUntilTheMenuFindsItGran
     EXPECT_TRUE(window(wide).fullscreen);
 
     int announcements = 0;
-    coordinator->addObserver([&] { ++announcements; });
+    const auto observer = coordinator->addObserver([&] { ++announcements; });
     world.grant(Permission::inputMonitoring);
     coordinator->refreshPermissions(); // as opening the menu does
     EXPECT_TRUE(coordinator->clickInterceptionActive());

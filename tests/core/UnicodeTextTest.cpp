@@ -56,5 +56,45 @@ TEST(CanonicalForm, EquivalentSpellingsShareOneKey) {
     EXPECT_EQ(canonicalForm("\xFF"), "\xFF") << "invalid text is kept as it is";
 }
 
+struct CleaningCase {
+    const char* what;
+    std::string text;
+    std::string clean;
+};
+
+class ValidUTF8 : public ::testing::TestWithParam<CleaningCase> {};
+
+TEST_P(ValidUTF8, ReplacesEachStrayByteAndKeepsEverythingWellFormed) {
+    const auto& c = GetParam();
+    EXPECT_EQ(validUTF8(c.text), c.clean) << c.what;
+    EXPECT_EQ(validUTF8(c.clean), c.clean) << c.what << ": cleaning twice changes nothing";
+}
+
+#define FFFD "\xEF\xBF\xBD"
+INSTANTIATE_TEST_SUITE_P(
+    Text, ValidUTF8,
+    ::testing::Values(
+        CleaningCase{"ASCII", "bad title", "bad title"},
+        CleaningCase{"well-formed text of every length",
+                     "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+                     "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        CleaningCase{"a byte that never starts a sequence", "bad \xFF title", "bad " FFFD " title"},
+        CleaningCase{"a stray continuation byte",
+                     "a\x80"
+                     "b",
+                     "a" FFFD "b"},
+        CleaningCase{"a sequence cut short, then ASCII",
+                     "\xE2\x82"
+                     "A",
+                     FFFD FFFD "A"},
+        CleaningCase{"a sequence cut short by the end", "x\xF0\x9F\x98", "x" FFFD FFFD FFFD},
+        CleaningCase{"an overlong slash", "\xC0\xAF", FFFD FFFD},
+        CleaningCase{"a surrogate", "\xED\xA0\x80", FFFD FFFD FFFD},
+        CleaningCase{"above U+10FFFF", "\xF4\x90\x80\x80", FFFD FFFD FFFD FFFD},
+        CleaningCase{"an embedded NUL is text", std::string("a\0\xFF", 3),
+                     std::string("a\0" FFFD, 5)},
+        CleaningCase{"empty", "", ""}));
+#undef FFFD
+
 } // namespace
 } // namespace gridmere

@@ -138,8 +138,11 @@ TEST_F(MonitorTest, DroppingTheMonitorUnregistersAndCancels) {
     monitor->start();
     attachStudio();
     loop().runFor(0.5);
+    ASSERT_EQ(loop().workItemCount(), 1u); // the settle
     monitor.reset();
     EXPECT_EQ(desk.displays().registrationCount(), 0u);
+    EXPECT_EQ(desk.screens().observerCount(), 0u);
+    EXPECT_EQ(loop().workItemCount(), 0u);
     // Events after the monitor is gone reach nothing (and touch no freed memory).
     world().detachDisplay("Studio");
     loop().runFor(5.0);

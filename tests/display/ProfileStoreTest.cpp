@@ -2,8 +2,10 @@
 
 #include "sim/SimFileSystem.hpp"
 #include "sim/SimLog.hpp"
+#include "sim/SimRunLoop.hpp"
 #include "support/TestFolder.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -12,8 +14,12 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace gridmere {
@@ -27,12 +33,10 @@ using ::testing::StartsWith;
 const std::string panelUUID = "37D8832A-2D66-02CA-B9F7-8F30A301B230";
 const std::string externalUUID = "9F2C4E61-7A0B-4C3D-8E5F-1A2B3C4D5E6F";
 
-// 2024-03-15 14:25:01 UTC, the wall clock of every store made here.
-std::chrono::system_clock::time_point fixedNow() {
-    using namespace std::chrono;
-    return sys_days{year{2024} / March / 15} + hours{14} + minutes{25} + seconds{1};
-}
-const char* keptName = "profiles.unreadable-20240315T142501Z.json";
+// The run loop's date when a store made here keeps a file: the simulated clock starts at
+// 2026-01-01 00:00:00 UTC and the fixture moves it on to 14:25:01.
+constexpr double runLoopTime = 14 * 3600 + 25 * 60 + 1;
+const char* keptName = "profiles.unreadable-20260101T142501Z.json";
 
 class ProfileStoreTest : public ::testing::Test {
 protected:
@@ -45,9 +49,10 @@ protected:
         log = std::make_unique<sim::SimLog>(counter, [] { return 0.0; });
         folder = files->applicationSupportDirectory() / "Gridmere";
         file = folder / "profiles.json";
+        runLoop.blockFor(runLoopTime);
     }
     std::unique_ptr<ProfileStore> makeStore() {
-        return std::make_unique<ProfileStore>(*files, *log, std::nullopt, fixedNow);
+        return std::make_unique<ProfileStore>(*files, *log, runLoop, std::nullopt);
     }
 
     static std::string read(const fs::path& path) {
@@ -67,6 +72,7 @@ protected:
     }
 
     sim::CallCounter counter;
+    sim::SimRunLoop runLoop{counter};
     fs::path folder, file;
     std::unique_ptr<sim::SimFileSystem> files;
     std::unique_ptr<sim::SimLog> log;
@@ -144,7 +150,8 @@ TEST_F(ProfileStoreTest, WritesProfilesByIdWithEmptyArraysNumbersAndEscapes) {
         "          \"y\" : 0.30000000000000004\n"
         "        },\n"
         // Bytes that are not UTF-8 are written as U+FFFD so that the file stays readable.
-        "        \"windowTitle\" : \"say \\\"hi\\\" \\\\ a/b\\tc\\nd \\u0001 caf\xc3\xa9 "
+        // "/" is written "\/", as the platform's encoder writes it.
+        "        \"windowTitle\" : \"say \\\"hi\\\" \\\\ a\\/b\\tc\\nd \\u0001 caf\xc3\xa9 "
         "\xef\xbf\xbd\"\n"
         "      },\n"
         "      {\n"
@@ -178,7 +185,7 @@ TEST_F(ProfileStoreTest, WhatIsSavedReadsBackTheSame) {
     const std::vector<DisplayProfile> saved{
         {"00000000000000aa",
          "Built-in + 2 displays",
-         {placement("com.example.a", "Ünïcødé — 東京", {0.1, 0.7, 1.0 / 7, 2.0 / 3}),
+         {placement("com.example.a", "Ünïcødé — 東京 1/2 \\/", {0.1, 0.7, 1.0 / 7, 2.0 / 3}),
           placement("com.example.b", "", {-0.5, 1e-300, 1.7976931348623157e308, 5e-324},
                     externalUUID)}},
         {"00000000000000bb", "No displays", {}},
@@ -279,6 +286,7 @@ TEST(ProfileStoreNameTest, DefaultNameCountsBuiltInAndOtherDisplays) {
 struct DamagedFile {
     const char* name;
     std::string contents;
+    std::string reason; // what the log line says after the names (its start)
     bool unreadable = false;
     friend void PrintTo(const DamagedFile& d, std::ostream* os) { *os << d.name; }
 };
@@ -301,8 +309,11 @@ TEST_P(DamagedFileTest, StartsEmptyAndKeepsTheFileAsideBeforeTheFirstWrite) {
     const auto created = store->ensureProfile(builtInOnly());
     EXPECT_EQ(read(folder / keptName), damaged.contents);
     EXPECT_EQ(ProfileStore::decode(read(file)).profiles, std::vector<DisplayProfile>{created});
-    EXPECT_THAT(log->lines(), ElementsAre("Gridmere: kept the unreadable profiles file as " +
-                                          std::string(keptName) + " beside profiles.json"));
+    // The line says why, so the user knows what to look for in the kept file.
+    EXPECT_THAT(log->lines(),
+                ElementsAre(StartsWith("Gridmere: kept the unreadable profiles file as " +
+                                       std::string(keptName) +
+                                       " beside profiles.json: " + damaged.reason)));
 
     // Only the file found at start-up is kept; later saves replace the store's own file.
     store->save({"0000000000000001", "second", {}});
@@ -313,24 +324,39 @@ TEST_P(DamagedFileTest, StartsEmptyAndKeepsTheFileAsideBeforeTheFirstWrite) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedFileTest,
     ::testing::Values(
-        DamagedFile{"Unreadable", R"([{"id":"a","name":"n","placements":[]}])", true},
-        DamagedFile{"Empty", ""}, DamagedFile{"NotJSON", "[{\"id\":\"a\",\"name\":"},
-        DamagedFile{"NotAnArray", R"({"id":"a","name":"n","placements":[]})"},
-        DamagedFile{"ProfileMissingName", R"([{"id":"a","placements":[]}])"},
+        DamagedFile{"Unreadable", R"([{"id":"a","name":"n","placements":[]}])",
+                    "Permission denied (profiles.json)", true},
+        DamagedFile{"Empty", "", "not JSON: parse error at line 1, column 1: "},
+        DamagedFile{"NotJSON",
+                    "[{\"id\":\"a\",\"name\":", "not JSON: parse error at line 1, column 19: "},
+        DamagedFile{"NotAnArray", R"({"id":"a","name":"n","placements":[]})", "not an array"},
+        DamagedFile{"ProfileMissingName", R"([{"id":"a","placements":[]}])",
+                    R"([0]: missing "name")"},
         // One damaged placement among good ones spoils the whole file.
         DamagedFile{
             "OnePlacementWithoutTitle",
             R"([{"id":"0000000000000001","name":"n","placements":[)"
             R"({"bundleID":"b","displayUUID":"U","normalized":{"h":1,"w":1,"x":0,"y":0},"windowTitle":"t"},)"
-            R"({"bundleID":"b","displayUUID":"U","normalized":{"h":1,"w":1,"x":0,"y":0}}]}])"},
+            R"({"bundleID":"b","displayUUID":"U","normalized":{"h":1,"w":1,"x":0,"y":0}}]}])",
+            R"([0].placements[1]: missing "windowTitle")"},
         DamagedFile{"NumberAsString",
                     R"([{"id":"a","name":"n","placements":[{"bundleID":"b","displayUUID":"U",)"
-                    R"("normalized":{"h":"1","w":1,"x":0,"y":0},"windowTitle":"t"}]}])"},
-        DamagedFile{"NullName", R"([{"id":"a","name":null,"placements":[]}])"},
+                    R"("normalized":{"h":"1","w":1,"x":0,"y":0},"windowTitle":"t"}]}])",
+                    R"([0].placements[0].normalized: "h" is not a number)"},
+        DamagedFile{"NullName", R"([{"id":"a","name":null,"placements":[]}])",
+                    R"([0]: "name" is not a string)"},
         DamagedFile{"NumberOutOfRange",
                     R"([{"id":"a","name":"n","placements":[{"bundleID":"b","displayUUID":"U",)"
-                    R"("normalized":{"h":1e400,"w":1,"x":0,"y":0},"windowTitle":"t"}]}])"},
-        DamagedFile{"InvalidUTF8", "[{\"id\":\"a\",\"name\":\"\xff\",\"placements\":[]}]"}),
+                    R"("normalized":{"h":1e400,"w":1,"x":0,"y":0},"windowTitle":"t"}]}])",
+                    "not JSON: number overflow parsing '1e400'"},
+        DamagedFile{"InvalidUTF8", "[{\"id\":\"a\",\"name\":\"\xff\",\"placements\":[]}]",
+                    "not JSON: parse error at line 1, column 20: "},
+        // The reader would stop at the NUL and take the first array for the whole file;
+        // the second one would be lost at the next save.
+        DamagedFile{"NulAfterValidJSON",
+                    std::string(R"([{"id":"a","name":"aaaa","placements":[]}])") + '\0' +
+                        R"([{"id":"b","name":"bbbb","placements":[]}])",
+                    "not JSON: a NUL byte at offset 42"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProfileStoreTest, AnEarlierKeptCopyIsNeverReplaced) {
@@ -339,7 +365,7 @@ TEST_F(ProfileStoreTest, AnEarlierKeptCopyIsNeverReplaced) {
     auto store = makeStore();
     store->ensureProfile(builtInOnly());
 
-    const auto second = "profiles.unreadable-20240315T142501Z-2.json";
+    const auto second = "profiles.unreadable-20260101T142501Z-2.json";
     EXPECT_THAT(folderEntries(), ElementsAre("profiles.json", second, keptName));
     EXPECT_EQ(read(folder / keptName), "kept last time");
     EXPECT_EQ(read(folder / second), "garbage");
@@ -396,19 +422,134 @@ TEST_F(ProfileStoreTest, UnwritableFolderLogsEachSaveAndKeepsChangesInMemory) {
     EXPECT_EQ(files->totalWrites(), 0u);
 }
 
-TEST_F(ProfileStoreTest, ProfileThatCannotBeEncodedIsNotWrittenNorLogged) {
+TEST_F(ProfileStoreTest, ProfileThatCannotBeEncodedIsNotWrittenAndLoggedOnce) {
     auto store = makeStore();
     const auto created = store->ensureProfile(builtInOnly());
     const auto before = read(file);
     DisplayProfile bad{"0000000000000003",
                        "bad",
                        {placement("b", "t", {std::numeric_limits<double>::quiet_NaN(), 0, 1, 1})}};
+    const std::string failure =
+        "Gridmere: failed to write profiles: a saved frame is not a finite number";
+    store->save(bad);
     store->save(bad);
     EXPECT_EQ(read(file), before);
     EXPECT_EQ(files->writeCount(file), 1u);
-    EXPECT_THAT(log->lines(), IsEmpty());
+    EXPECT_THAT(log->lines(), ElementsAre(failure)) << "once, not at every save";
     ASSERT_TRUE(store->profile(bad.id));
     EXPECT_TRUE(std::isnan(store->profile(bad.id)->placements[0].normalized.x));
+
+    // Once the number is gone the file is written again, and a new failure is said again.
+    bad.placements[0].normalized.x = 0;
+    store->save(bad);
+    EXPECT_EQ(ProfileStore::decode(read(file)).profiles->size(), 2u);
+    bad.placements[0].normalized.w = std::numeric_limits<double>::infinity();
+    store->save(bad);
+    EXPECT_THAT(log->lines(), ElementsAre(failure, failure));
+}
+
+// ---------------------------------------------------------------------------------------
+// Saves from several threads
+
+// Files in memory, safe from any thread, keeping every text written to the profiles file
+// in the order the writes happened.
+class MemoryFileSystem final : public FileSystem {
+public:
+    fs::path applicationSupportDirectory() override { return "/support"; }
+    FileReadResult readFile(const fs::path& path) override {
+        std::lock_guard guard(mutex_);
+        auto it = files_.find(path);
+        if (it == files_.end())
+            return {std::nullopt, false, "No such file or directory"};
+        return {it->second, true, {}};
+    }
+    FileResult writeFileAtomically(const fs::path& path, const std::string& contents) override {
+        std::lock_guard guard(mutex_);
+        files_[path] = contents;
+        writes_.push_back(contents);
+        return {true, {}};
+    }
+    FileResult createDirectories(const fs::path&) override { return {true, {}}; }
+    FileResult rename(const fs::path& from, const fs::path& to) override {
+        std::lock_guard guard(mutex_);
+        files_[to] = files_[from];
+        files_.erase(from);
+        return {true, {}};
+    }
+    bool exists(const fs::path& path) override {
+        std::lock_guard guard(mutex_);
+        return files_.contains(path);
+    }
+    std::vector<std::string> takeWrites() {
+        std::lock_guard guard(mutex_);
+        files_.clear();
+        return std::exchange(writes_, {});
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<fs::path, std::string> files_;
+    std::vector<std::string> writes_;
+};
+
+TEST(ProfileStoreThreadsTest, WritesReachTheFileInTheOrderOfTheStatesTheyHold) {
+    // Four threads save their own profile over and over, each save numbered in its name,
+    // while a fifth reads. Every write must hold each profile at the same or a later
+    // number than the write before it: an older copy written after a newer one would leave
+    // the file older than memory. The race is rare, so the rounds are many.
+    constexpr int threads = 4;
+    constexpr int savesPerThread = 40;
+    constexpr int rounds = 8;
+    MemoryFileSystem files;
+    sim::CallCounter counter;
+    sim::SimLog log(counter, [] { return 0.0; });
+    sim::SimRunLoop runLoop{counter};
+    auto profileOf = [](int thread, int save) {
+        DisplayProfile p{"000000000000000" + std::to_string(thread), std::to_string(save), {}};
+        // Enough placements that encoding takes a while, as a real profile's does.
+        for (int i = 0; i < 12; ++i)
+            p.placements.push_back(placement("com.example.app" + std::to_string(i),
+                                             "window " + std::to_string(i),
+                                             {i / 12.0, 0.25, 0.5, 0.5}));
+        return p;
+    };
+
+    for (int round = 0; round < rounds; ++round) {
+        ProfileStore store(files, log, runLoop, std::nullopt);
+        std::atomic<bool> done = false;
+        std::thread reader([&] {
+            while (!done)
+                (void)store.profile("0000000000000000");
+        });
+        std::vector<std::thread> savers;
+        for (int t = 0; t < threads; ++t)
+            savers.emplace_back([&, t] {
+                for (int n = 0; n < savesPerThread; ++n)
+                    store.save(profileOf(t, n));
+            });
+        for (auto& saver : savers)
+            saver.join();
+        done = true;
+        reader.join();
+
+        std::map<std::string, int> seen;
+        const auto writes = files.takeWrites();
+        ASSERT_EQ(writes.size(), static_cast<std::size_t>(threads * savesPerThread));
+        for (std::size_t w = 0; w < writes.size(); ++w) {
+            const auto decoded = ProfileStore::decode(writes[w]);
+            ASSERT_TRUE(decoded.profiles) << decoded.error;
+            for (const auto& p : *decoded.profiles) {
+                const int number = std::stoi(p.name);
+                ASSERT_GE(number, seen[p.id])
+                    << "round " << round << ", write " << w << ": " << p.id << " went back";
+                seen[p.id] = number;
+            }
+        }
+        // The last write is the state in memory: every thread's last save.
+        for (int t = 0; t < threads; ++t)
+            EXPECT_EQ(seen["000000000000000" + std::to_string(t)], savesPerThread - 1);
+    }
+    EXPECT_THAT(log.lines(), IsEmpty());
 }
 
 } // namespace

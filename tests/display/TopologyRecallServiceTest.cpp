@@ -5,6 +5,7 @@
 #include "support/TestFolder.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
@@ -345,14 +346,19 @@ TEST_F(RecallTest, StartingTwiceKeepsOneTimer) {
     EXPECT_EQ(desk->displays().registrationCount(), 1u);
 }
 
-TEST_F(RecallTest, ADroppedServiceIgnoresItsTimerAndTheMonitor) {
+TEST_F(RecallTest, ADroppedServiceStopsItsTimerAndTheMonitor) {
     const auto editor = launch("Editor");
     open(editor, "A", {100, 100, 600, 400});
     makeService();
     service->start();
+    ASSERT_EQ(loop().timerCount(), 1u);
     std::weak_ptr<TopologyRecallService> weak = service;
     service.reset();
     EXPECT_TRUE(weak.expired());
+    // What it started went with it: the timer and the monitor it started.
+    EXPECT_EQ(loop().timerCount(), 0u);
+    EXPECT_FALSE(monitor->isStarted());
+    EXPECT_EQ(desk->displays().registrationCount(), 0u);
     attachStudio();
     loop().runFor(30);
     EXPECT_EQ(writes(), 1u);
@@ -504,6 +510,43 @@ TEST_F(RecallTest, ACaptureWithNothingToCaptureCreatesAndWritesNothing) {
     service->captureCurrent(); // a full-screen window only
     EXPECT_FALSE(store->profile(currentId()));
     EXPECT_EQ(desk->fileSystem().totalWrites(), 0u);
+}
+
+TEST_F(RecallTest, AWindowThatOverflowsNormalizationIsLeftOutAndTheRestIsWritten) {
+    // Wider than a double can hold at its edge: its normalized frame is not finite, and
+    // JSON has no form for it. Kept, it would stop every later write of the file.
+    const auto editor = launch("Editor");
+    open(editor, "Huge", {1e308, 100, 1.7e308, 400});
+    open(editor, "Fine", {100, 100, 600, 400});
+    makeServiceListingFrontToBack();
+    service->start();
+    const auto writesBefore = writes();
+
+    service->captureCurrent();
+
+    const auto saved = placements();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].windowTitle, "Fine");
+    EXPECT_EQ(writes(), writesBefore + 1);
+    const auto onDisk = ProfileStore::decode(fileText());
+    ASSERT_TRUE(onDisk.profiles) << onDisk.error;
+    EXPECT_EQ(onDisk.profiles->at(0).placements, saved);
+    EXPECT_THAT(desk->log().lines(), IsEmpty());
+}
+
+TEST_F(RecallTest, ATitleThatIsNotUTF8KeepsOnePlacementOverLaunches) {
+    // The file cannot hold the raw byte; the title is cleaned where it enters, so the key
+    // read back at the next launch is the key the capture builds.
+    const auto editor = launch("Editor");
+    open(editor, "bad \xFF title", {100, 100, 600, 400});
+    for (int launch = 0; launch < 4; ++launch) {
+        makeService(); // a new store reads what the last launch wrote
+        service->captureCurrent();
+    }
+    const auto saved = placements();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].windowTitle, "bad \xEF\xBF\xBD title");
+    EXPECT_EQ(ProfileStore::decode(fileText()).profiles->at(0).placements, saved);
 }
 
 // --- Screens and full screen ----------------------------------------------------------------
@@ -712,6 +755,79 @@ TEST_F(RecallTest, RestoreWithoutPlacementsListsNothing) {
     storePlacements({});
     EXPECT_EQ(service->restore(), 0); // an empty one
     EXPECT_EQ(listings(), 0u);
+}
+
+struct UnusableCase {
+    const char* what;
+    NormalizedRect normalized;
+    friend void PrintTo(const UnusableCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class UnusablePlacementTest : public RecallTest,
+                              public ::testing::WithParamInterface<UnusableCase> {};
+
+TEST_P(UnusablePlacementTest, IsSkippedWithALogLineAndTheOthersAreRestored) {
+    // A file that reads cleanly may still hold numbers no window can take: the window
+    // would land at an infinite or absurd origin, where the window list no longer finds it.
+    const auto editor = launch("Editor");
+    const Rect original{100, 100, 600, 400};
+    const auto a = open(editor, "A", original);
+    const auto b = open(editor, "B", {200, 150, 600, 400});
+    makeService();
+    storePlacements({{"com.example.editor", "A", uuid("Panel"), GetParam().normalized},
+                     {"com.example.editor", "B", uuid("Panel"), {0, 0, 0.5, 1}}});
+
+    EXPECT_EQ(service->restore(), 1);
+    EXPECT_EQ(frameOf(a), original);
+    EXPECT_EQ(frameOf(b), (Rect{0, 25, 720, 875}));
+    EXPECT_THAT(desk->log().lines(),
+                ElementsAre("Gridmere: skipped restoring \"A\" of com.example.editor: its saved "
+                            "frame is out of range"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recall, UnusablePlacementTest,
+    ::testing::Values(UnusableCase{"x that overflows the multiplication", {1e308, 0, 0.5, 0.5}},
+                      UnusableCase{"a finite but absurd width", {0, 0, 1e300, 0.5}},
+                      UnusableCase{"an origin a billion points away", {0, -1e6, 0.5, 0.5}},
+                      UnusableCase{"a negative height", {0, 0, 0.5, -0.5}},
+                      UnusableCase{"no width", {0, 0, 0, 0.5}}),
+    [](const auto& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c)))
+                name += *c;
+        return name;
+    });
+
+TEST_F(RecallTest, StartTakesTheSetupAsItIsThenNotAsItWasAtCreation) {
+    // Created (for a menu read or a save) while the studio display was attached, started
+    // after it was unplugged: the windows now on the panel belong to the panel's setup.
+    attachStudio();
+    const auto both = currentId();
+    const auto editor = launch("Editor");
+    const auto w = open(editor, "Report", {1500, 60, 900, 700});
+    makeService();
+    store->save({both,
+                 "Built-in + 1 display",
+                 {{"com.example.editor", "Report", uuid("Studio"), {0.02, 0.025, 0.35, 0.5}}}});
+    EXPECT_EQ(service->currentSignature().id, both);
+    world().detachDisplay("Studio");
+    loop().runFor(2);
+    const Rect piled = frameOf(w);
+    ASSERT_TRUE(panelBounds.contains(piled.center()));
+
+    service->start();
+    EXPECT_EQ(service->currentSignature().id, currentId());
+    EXPECT_EQ(store->profile(currentId())->name, "Built-in only");
+    service->captureCurrent();
+    EXPECT_EQ(store->profile(both)->placements.at(0).displayUUID, uuid("Studio"))
+        << "the studio setup keeps its layout";
+
+    // Back on the studio setup: a change of setup, so its layout comes back.
+    attachStudio();
+    runTo(loop().now() + 2);
+    EXPECT_THAT(frameOf(w), WithinAPointOf(Rect{1491.2, 60.375, 896, 707.5}));
 }
 
 // --- Display changes end to end -------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "display/ProfileStore.hpp"
 #include "host/DiskFiles.hpp"
 #include "platform/Log.hpp"
+#include "sim/SimRunLoop.hpp"
 #include "support/TestFolder.hpp"
 
 #include <algorithm>
@@ -112,6 +113,8 @@ TEST(HostFileSystemTest, ProfileStoreKeepsItsFileUnderXdgDataHome) {
     TestFolder folder("gridmere-host-profiles");
     const fs::path data = folder.path() / "data";
     RecordingLog log;
+    sim::CallCounter counter;
+    sim::SimRunLoop runLoop{counter};
     const DisplayProfile saved{"0123456789abcdef",
                                "Built-in only",
                                {{"com.example.notes",
@@ -121,7 +124,7 @@ TEST(HostFileSystemTest, ProfileStoreKeepsItsFileUnderXdgDataHome) {
     {
         HostFileSystem files(
             environmentOf({{"XDG_DATA_HOME", data.string()}, {"HOME", "/nowhere"}}));
-        ProfileStore store(files, log);
+        ProfileStore store(files, log, runLoop);
         EXPECT_EQ(store.url(), data / "Gridmere" / "profiles.json");
         store.save(saved); // creates the folders on the way
     }
@@ -129,7 +132,7 @@ TEST(HostFileSystemTest, ProfileStoreKeepsItsFileUnderXdgDataHome) {
     EXPECT_THAT(namesIn(data / "Gridmere"), ElementsAre("profiles.json"));
 
     HostFileSystem files(environmentOf({{"XDG_DATA_HOME", data.string()}}));
-    ProfileStore reopened(files, log);
+    ProfileStore reopened(files, log, runLoop);
     EXPECT_EQ(reopened.profile(saved.id), saved);
 }
 

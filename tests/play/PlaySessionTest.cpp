@@ -207,7 +207,7 @@ TEST_F(PlaySessionTest, TheClockFollowsTheWallAndNeverGoesBack) {
     auto& loop = session.runner().desktop().runLoop();
     std::vector<double> fired;
     const double t0 = loop.now();
-    loop.postAfter(1.5, [&] { fired.push_back(loop.now() - t0); });
+    const auto item = loop.postAfter(1.5, [&] { fired.push_back(loop.now() - t0); });
     session.advance(0.0);
     session.advance(1.0);
     EXPECT_TRUE(fired.empty());

@@ -202,14 +202,14 @@ TEST_F(RendererTest, WallpaperWhereNoWindowIsAndMinimizedWindowsAreNotDrawn) {
               hex(withoutDock.at(dockMiddle, desktopOrigin)));
 }
 
+int luma(std::uint32_t p) {
+    return static_cast<int>(((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff)) / 3;
+}
+
 // The glyph shows as dark strokes in the status item's slot, against the bar seen at the
-// slot's edge, on the active menu bar and the dimmed one alike.
-TEST_F(RendererTest, StatusItemGlyphOnEveryMenuBar) {
-    const Image image = shot();
-    const auto luma = [](std::uint32_t p) {
-        return static_cast<int>(((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff)) / 3;
-    };
-    for (const auto* name : {"Main", "Side"}) {
+// slot's edge, on the active menu bar and the dimmed one alike, while the item exists.
+TEST_F(RendererTest, StatusItemGlyphOnEveryMenuBarWhileTheItemExists) {
+    const auto darkInSlot = [&](const Image& image, const char* name) {
         const Rect item = statusItemFrame(*world.displayNamed(name));
         EXPECT_LT(item.maxX(), world.displayNamed(name)->bounds.maxX()) << name;
         const int bar = luma(image.at({item.minX() + 1, item.midY()}, desktopOrigin));
@@ -217,8 +217,65 @@ TEST_F(RendererTest, StatusItemGlyphOnEveryMenuBar) {
         for (double y = item.minY(); y < item.maxY(); y += 0.5)
             for (double x = item.minX(); x < item.maxX(); x += 0.5)
                 dark += luma(image.at({x, y}, desktopOrigin)) < bar - 60;
-        EXPECT_GT(dark, 20) << name;
+        return dark;
+    };
+    const Image without = shot({}, "without.png");
+    world.statusItems().push_back({1, "Gridmere", "rectangle.split.3x1"});
+    const Image with = shot({}, "with.png");
+    for (const auto* name : {"Main", "Side"}) {
+        EXPECT_EQ(darkInSlot(without, name), 0) << name;
+        EXPECT_GT(darkInSlot(with, name), 20) << name;
     }
+}
+
+// An open menu hangs on its own display above every window: light material where there
+// is no text, the highlighted row in the accent colour, dark text on the rest.
+TEST_F(RendererTest, OpenMenuDrawsAboveWindows) {
+    world.statusItems().push_back({1, "Gridmere", "rectangle.split.3x1"});
+    sim::SimOpenMenu menu;
+    menu.item = 1;
+    menu.display = "Main";
+    menu.frame = {200, 26, 300, 76}; // partly over the Draft window
+    const auto row = [](MenuItemKind kind, const char* title, double y, bool checked = false) {
+        sim::SimMenuRow r;
+        r.kind = kind;
+        r.title = title;
+        r.checked = checked;
+        r.frame = {200, y, 300, kind == MenuItemKind::separator ? 11.0 : 22.0};
+        return r;
+    };
+    menu.rows = {row(MenuItemKind::checkmark, "Hover Snap Layouts", 31, true),
+                 row(MenuItemKind::separator, "", 53),
+                 row(MenuItemKind::command, "Quit Gridmere", 64)};
+    menu.rows.back().keyEquivalent = "q";
+    menu.rows.back().keyModifiers = keymodifiers::command;
+    menu.highlighted = 2;
+    world.openMenu() = menu;
+    const Image image = shot();
+
+    // Inside the menu, right of every text: the material, light whatever is behind it.
+    for (const Point p : {Point{480, 40}, Point{330, 55}, Point{210, 92}})
+        EXPECT_GT(luma(image.at(p, desktopOrigin)), 200) << p.x << "," << p.y;
+    // The highlighted row, inset from the menu's edges.
+    const auto accent = image.at({340, 75}, desktopOrigin);
+    EXPECT_GT(static_cast<int>(accent & 0xff), 150) << hex(accent);
+    EXPECT_LT(static_cast<int>((accent >> 16) & 0xff), 60) << hex(accent);
+    EXPECT_NE(hex(image.at({202, 75}, desktopOrigin)), hex(accent)) << "inset by the highlight";
+    // Text and the check mark: dark pixels in the first row's text and check columns.
+    const auto darkIn = [&](Rect r) {
+        int dark = 0;
+        for (double y = r.minY(); y < r.maxY(); y += 0.5)
+            for (double x = r.minX(); x < r.maxX(); x += 0.5)
+                dark += luma(image.at({x, y}, desktopOrigin)) < 100;
+        return dark;
+    };
+    EXPECT_GT(darkIn({206, 33, 14, 18}), 5) << "check mark";
+    EXPECT_GT(darkIn({224, 33, 100, 18}), 40) << "text";
+
+    // Gone once closed.
+    world.openMenu().reset();
+    const Image closed = shot({}, "closed.png");
+    EXPECT_NE(hex(closed.at({480, 40}, desktopOrigin)), hex(image.at({480, 40}, desktopOrigin)));
 }
 
 TEST_F(RendererTest, OneDisplayShotIsThatDisplayAtTwicePointSize) {

@@ -3,7 +3,7 @@
 // expectation failed) and a FILE:LINE: message; never a hang, an abort, or a 0 for a
 // failure.
 
-#include "sim/scenario/Runner.hpp"
+#include "scenario/Runner.hpp"
 #include "support/TestFolder.hpp"
 
 #include <filesystem>

@@ -24,8 +24,7 @@ struct Recorder {
     std::vector<std::string> order; // "begin", "change" and "notification", as they came
 };
 
-void recordCall(DisplayID display, std::uint32_t flags, void* userInfo) {
-    auto& r = *static_cast<Recorder*>(userInfo);
+void recordCall(Recorder& r, DisplayID display, std::uint32_t flags) {
     Seen seen{display, flags, r.world->displays().size(), std::nullopt, std::this_thread::get_id()};
     if (const auto* w = r.world->findWindow(r.watched))
         seen.watchedFrame = w->frame;
@@ -37,8 +36,11 @@ class DisplaysTest : public ::testing::Test {
 protected:
     DisplaysTest() {
         recorder.world = &world;
-        desk.displays().registerReconfigurationCallback(recordCall, &recorder);
-        desk.screens().addScreenParametersObserver(
+        reconfiguration = desk.displays().registerReconfigurationCallback(
+            [this](DisplayID display, std::uint32_t flags) {
+                recordCall(recorder, display, flags);
+            });
+        notification = desk.screens().addScreenParametersObserver(
             [this] { recorder.order.push_back("notification"); });
     }
 
@@ -57,6 +59,8 @@ protected:
     Desktop desk{folder.path()};
     World& world = desk.world();
     Recorder recorder;
+    Registration reconfiguration;
+    Registration notification;
     std::int32_t pid = world.launchApp(World::makeApp("Notes"));
 };
 
@@ -197,14 +201,16 @@ TEST_F(DisplaysTest, CallbacksCanArriveOnABackgroundThread) {
 }
 
 TEST_F(DisplaysTest, RemovedRegistrationsAndObserversHearNothing) {
-    desk.displays().registerReconfigurationCallback(recordCall, &recorder);
-    EXPECT_EQ(desk.displays().registrationCount(), 1u) << "a pair registers once";
     int heard = 0;
-    const auto token = desk.screens().addScreenParametersObserver([&] { ++heard; });
+    auto observer = desk.screens().addScreenParametersObserver([&] { ++heard; });
+    EXPECT_EQ(desk.displays().registrationCount(), 1u);
+    EXPECT_EQ(desk.screens().observerCount(), 2u);
     attach("Main", {0, 0, 1440, 900});
     // Removed after the notification was posted but before it runs.
-    desk.screens().removeScreenParametersObserver(token);
-    desk.displays().removeReconfigurationCallback(recordCall, &recorder);
+    observer.reset();
+    reconfiguration.reset();
+    EXPECT_EQ(desk.displays().registrationCount(), 0u);
+    EXPECT_EQ(desk.screens().observerCount(), 1u);
     attach("External", {1440, 0, 1920, 1080});
     settle();
     EXPECT_EQ(heard, 0);

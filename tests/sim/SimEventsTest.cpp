@@ -37,10 +37,10 @@ protected:
         double time;
     };
     void watch(EventMask mask) {
-        events.addGlobalMonitor(mask, [this](EventRef e) {
+        monitors.push_back(events.addGlobalMonitor(mask, [this](EventRef e) {
             const auto* sim = dynamic_cast<const SimEvent*>(e);
             seen.push_back({sim->type, events.eventGetLocation(e), desktop.runLoop().now()});
-        });
+        }));
     }
 
     ::gridmere::testsupport::TestFolder folder{"gridmere-sim-events-tests"};
@@ -52,6 +52,7 @@ protected:
     std::uint32_t notes = 0;
     std::uint32_t own = 0;
     std::vector<Seen> seen;
+    std::vector<Registration> monitors;
 };
 
 TEST_F(SimEventsTest, ThePointerIsInBothCoordinateSpaces) {
@@ -146,10 +147,11 @@ struct TapLog {
     std::vector<EventType> types;
     bool drop = true;
 };
-EventRef recordingTap(EventTapProxy, EventType type, EventRef event, void* userInfo) {
-    auto* log = static_cast<TapLog*>(userInfo);
-    log->types.push_back(type);
-    return log->drop ? nullptr : event;
+EventTapCallback recordingTap(TapLog& log) {
+    return [&log](EventType type, EventRef event) {
+        log.types.push_back(type);
+        return log.drop ? nullptr : event;
+    };
 }
 
 TEST_F(SimEventsTest, ATapNeedsInputMonitoringAndItsSourceOnTheRunLoop) {
@@ -157,24 +159,25 @@ TEST_F(SimEventsTest, ATapNeedsInputMonitoringAndItsSourceOnTheRunLoop) {
     const EventMask mask = eventMaskBit(EventType::leftMouseDown);
     world.revoke(Permission::inputMonitoring);
     EXPECT_FALSE(events.tapCreate(EventTapLocation::session, EventTapPlacement::headInsert,
-                                  EventTapOptions::defaultTap, mask, &recordingTap, &log));
+                                  EventTapOptions::defaultTap, mask, recordingTap(log)));
     world.grant(Permission::inputMonitoring);
-    const auto tap = events.tapCreate(EventTapLocation::session, EventTapPlacement::headInsert,
-                                      EventTapOptions::defaultTap, mask, &recordingTap, &log);
+    auto tap = events.tapCreate(EventTapLocation::session, EventTapPlacement::headInsert,
+                                EventTapOptions::defaultTap, mask, recordingTap(log));
     ASSERT_TRUE(tap);
     events.click(false, false, buttonCentre(notes, Button::zoom));
     EXPECT_THAT(log.types, IsEmpty()); // no source yet: the click went through
     EXPECT_TRUE(world.findWindow(notes)->fullscreen);
 
     world.setFullScreen(notes, false);
-    const auto source = events.machPortCreateRunLoopSource(*tap);
-    events.runLoopAddSource(source, RunLoopMode::common);
+    const auto source = events.machPortCreateRunLoopSource(tap->ref);
+    const auto added = events.runLoopAddSource(source, RunLoopMode::common);
     events.click(false, true); // the right button is not in the mask
     events.click();
     EXPECT_THAT(log.types, ElementsAre(EventType::leftMouseDown));
     EXPECT_FALSE(world.findWindow(notes)->fullscreen); // the mouse-down was dropped
 
-    events.machPortInvalidate(*tap);
+    tap.reset(); // invalidated
+    EXPECT_EQ(events.tapCount(), 0u);
     events.click();
     EXPECT_EQ(log.types.size(), 1u);
     EXPECT_TRUE(world.findWindow(notes)->fullscreen);
@@ -185,16 +188,47 @@ TEST_F(SimEventsTest, ADisabledTapHearsOfItWithTheNextEventAndStaysOffUnlessEnab
     log.drop = false;
     const auto tap = events.tapCreate(EventTapLocation::session, EventTapPlacement::headInsert,
                                       EventTapOptions::defaultTap,
-                                      eventMaskBit(EventType::leftMouseDown), &recordingTap, &log);
-    events.runLoopAddSource(events.machPortCreateRunLoopSource(*tap), RunLoopMode::common);
+                                      eventMaskBit(EventType::leftMouseDown), recordingTap(log));
+    ASSERT_TRUE(tap);
+    const auto added =
+        events.runLoopAddSource(events.machPortCreateRunLoopSource(tap->ref), RunLoopMode::common);
     events.disableTaps(SimEvents::TapDisabledReason::timeout);
-    EXPECT_FALSE(events.tapEnabled(*tap));
+    EXPECT_FALSE(events.tapEnabled(tap->ref));
     events.click();
     events.click();
     EXPECT_THAT(log.types, ElementsAre(EventType::tapDisabledByTimeout));
-    events.tapEnable(*tap, true);
+    events.tapEnable(tap->ref, true);
     events.click();
     EXPECT_THAT(log.types, ElementsAre(EventType::tapDisabledByTimeout, EventType::leftMouseDown));
+}
+
+TEST_F(SimEventsTest, DroppedHandlesRemoveTheMonitorTheSourceAndTheTap) {
+    TapLog log;
+    watch(eventmask::mouseMoved);
+    auto tap = events.tapCreate(EventTapLocation::session, EventTapPlacement::headInsert,
+                                EventTapOptions::defaultTap, eventMaskBit(EventType::leftMouseDown),
+                                recordingTap(log));
+    ASSERT_TRUE(tap);
+    auto source =
+        events.runLoopAddSource(events.machPortCreateRunLoopSource(tap->ref), RunLoopMode::common);
+    ASSERT_EQ(events.monitorCount(), 1u);
+    ASSERT_THAT(events.tapSourceModes(tap->ref), ElementsAre(RunLoopMode::common));
+
+    monitors.clear();
+    source.reset();
+    EXPECT_EQ(events.monitorCount(), 0u);
+    EXPECT_THAT(events.tapSourceModes(tap->ref), IsEmpty());
+    EXPECT_EQ(events.tapCount(), 1u);
+    events.movePointer({400, 300});
+    events.click();
+    EXPECT_THAT(seen, IsEmpty());
+    EXPECT_THAT(log.types, IsEmpty());
+
+    tap.reset();
+    EXPECT_EQ(events.tapCount(), 0u);
+    EXPECT_EQ(desktop.counter().get("Events.removeMonitor"), 1u);
+    EXPECT_EQ(desktop.counter().get("Events.runLoopRemoveSource"), 1u);
+    EXPECT_EQ(desktop.counter().get("Events.machPortInvalidate"), 1u);
 }
 
 TEST_F(SimEventsTest, KeysGoToTheFrontmostWindowWithTheirFlags) {

@@ -100,7 +100,7 @@ TEST_F(Panels, ViewsHearThePointerInTheirOwnTopLeftCoordinatesAndMonitorsDoNot) 
     auto view = std::make_shared<ProbeView>(true);
     auto p = panel(panelstyle::nonactivatingPanel, view);
     int monitored = 0;
-    auto token =
+    const auto monitor =
         events().addGlobalMonitor(eventmask::mouseMoved | eventMaskBit(EventType::leftMouseDown),
                                   [&](EventRef) { ++monitored; });
     events().movePointer({310, 220});
@@ -110,7 +110,6 @@ TEST_F(Panels, ViewsHearThePointerInTheirOwnTopLeftCoordinatesAndMonitorsDoNot) 
     EXPECT_EQ(view->heard, (std::vector<std::string>{"entered 10,20", "moved 10,20", "moved 20,30",
                                                      "down 20,30", "exited"}));
     EXPECT_EQ(monitored, 1) << "only the move bound for another application";
-    events().removeMonitor(*token);
 }
 
 struct ClickCase {

@@ -33,17 +33,21 @@ protected:
         return [this, name = std::move(name)] { events.push_back({name, loop.uptime()}); };
     }
 
+    // Holds a timer or work item for the rest of the test.
+    void keep(Registration registration) { held.push_back(std::move(registration)); }
+
     CallCounter counter;
     SimRunLoop loop{counter};
     std::vector<Event> events;
+    std::vector<Registration> held;
 };
 
 TEST_F(SimRunLoopTest, RunsTimersAndWorkItemsInDeadlineOrderWithTiesInSchedulingOrder) {
-    loop.scheduleTimer(2, false, RunLoopMode::defaultMode, record("timer2"));
-    loop.postAfter(1, record("item1"));
-    loop.scheduleTimer(1, false, RunLoopMode::common, record("timer1"));
-    loop.postAfter(2, record("item2"));
-    loop.postAfter(0.5, record("item0.5"));
+    keep(loop.scheduleTimer(2, false, RunLoopMode::defaultMode, record("timer2")));
+    keep(loop.postAfter(1, record("item1")));
+    keep(loop.scheduleTimer(1, false, RunLoopMode::common, record("timer1")));
+    keep(loop.postAfter(2, record("item2")));
+    keep(loop.postAfter(0.5, record("item0.5")));
     loop.post(record("posted"));
 
     loop.runFor(3);
@@ -55,14 +59,14 @@ TEST_F(SimRunLoopTest, RunsTimersAndWorkItemsInDeadlineOrderWithTiesInScheduling
 }
 
 TEST_F(SimRunLoopTest, WorkPostedByATimerRunsBeforeTheNextLaterItem) {
-    loop.scheduleTimer(1, false, RunLoopMode::defaultMode, [&] {
+    keep(loop.scheduleTimer(1, false, RunLoopMode::defaultMode, [&] {
         events.push_back({"timer", loop.uptime()});
         loop.post([&] {
             events.push_back({"posted", loop.uptime()});
             loop.post(record("posted by posted"));
         });
-    });
-    loop.postAfter(1.5, record("later item"));
+    }));
+    keep(loop.postAfter(1.5, record("later item")));
 
     loop.runFor(2);
 
@@ -71,12 +75,12 @@ TEST_F(SimRunLoopTest, WorkPostedByATimerRunsBeforeTheNextLaterItem) {
 }
 
 TEST_F(SimRunLoopTest, ItemsScheduledWhileRunningFallDueWithinTheSameWindow) {
-    loop.postAfter(1, [&] {
+    keep(loop.postAfter(1, [&] {
         events.push_back({"first", loop.uptime()});
-        loop.postAfter(0.5, record("inside window"));
-        loop.scheduleTimer(1, false, RunLoopMode::defaultMode, record("timer inside window"));
-        loop.postAfter(5, record("beyond window"));
-    });
+        keep(loop.postAfter(0.5, record("inside window")));
+        keep(loop.scheduleTimer(1, false, RunLoopMode::defaultMode, record("timer inside window")));
+        keep(loop.postAfter(5, record("beyond window")));
+    }));
 
     loop.runFor(2);
     EXPECT_THAT(events, ElementsAre(Event{"first", 1}, Event{"inside window", 1.5},
@@ -90,7 +94,7 @@ TEST_F(SimRunLoopTest, ItemsScheduledWhileRunningFallDueWithinTheSameWindow) {
 TEST_F(SimRunLoopTest, DecimalWaitsThatAddUpToADeadlineReachIt) {
     // 0.7 + 0.1 is 0.7999999999999999 in binary: a scenario that waits 0.7 and then 0.1
     // for a 0.8-second item still expects it to have run.
-    loop.postAfter(0.8, record("item"));
+    keep(loop.postAfter(0.8, record("item")));
     loop.runFor(0.7);
     loop.runFor(0.1);
 
@@ -101,10 +105,10 @@ TEST_F(SimRunLoopTest, DecimalWaitsThatAddUpToADeadlineReachIt) {
 TEST_F(SimRunLoopTest, RepeatingTimerFiresOnItsGridWithoutDrift) {
     int fires = 0;
     double last = 0;
-    loop.scheduleTimer(0.05, true, RunLoopMode::common, [&] {
+    keep(loop.scheduleTimer(0.05, true, RunLoopMode::common, [&] {
         ++fires;
         last = loop.uptime();
-    });
+    }));
 
     loop.runFor(100);
 
@@ -115,7 +119,7 @@ TEST_F(SimRunLoopTest, RepeatingTimerFiresOnItsGridWithoutDrift) {
 }
 
 TEST_F(SimRunLoopTest, RepeatingTimerSkipsMissedFiresInsteadOfBunchingThem) {
-    TimerID id = loop.scheduleTimer(1, true, RunLoopMode::defaultMode, record("tick"));
+    keep(loop.scheduleTimer(1, true, RunLoopMode::defaultMode, record("tick")));
 
     // The main thread is stuck past three fire dates: one late fire, then back on the
     // grid of the original schedule.
@@ -123,16 +127,16 @@ TEST_F(SimRunLoopTest, RepeatingTimerSkipsMissedFiresInsteadOfBunchingThem) {
     EXPECT_THAT(events, IsEmpty());
     loop.runFor(1.5);
     EXPECT_THAT(events, ElementsAre(Event{"tick", 3.5}, Event{"tick", 4}, Event{"tick", 5}));
-    EXPECT_TRUE(loop.isTimerValid(id));
+    EXPECT_EQ(loop.timerCount(), 1u);
 }
 
 TEST_F(SimRunLoopTest, RepeatingTimerWhoseBlockTakesLongerThanItsIntervalSkipsFires) {
     bool slow = true;
-    loop.scheduleTimer(1, true, RunLoopMode::defaultMode, [&] {
+    keep(loop.scheduleTimer(1, true, RunLoopMode::defaultMode, [&] {
         events.push_back({"tick", loop.uptime()});
         if (std::exchange(slow, false))
             loop.blockFor(2.5); // e.g. waiting on an unresponsive application
-    });
+    }));
 
     loop.runFor(5);
 
@@ -146,16 +150,16 @@ TEST_F(SimRunLoopTest, RepeatingTimerFarAlongTheClockFindsItsNextDateInOneStep) 
     // once for the missed dates and its next date after the clock.
     loop.blockFor(1e30);
     int fires = 0;
-    const TimerID id = loop.scheduleTimer(1.5, true, RunLoopMode::defaultMode, [&] { ++fires; });
+    keep(loop.scheduleTimer(1.5, true, RunLoopMode::defaultMode, [&] { ++fires; }));
     loop.runFor(1e6);
     EXPECT_EQ(fires, 1);
-    EXPECT_TRUE(loop.isTimerValid(id));
+    EXPECT_EQ(loop.timerCount(), 1u);
     EXPECT_EQ(loop.now(), 1e30 + 1e6);
 }
 
 TEST_F(SimRunLoopTest, RepeatingTimerStaysOnItsGridAfterALongBlock) {
     // Ten billion missed dates are skipped in one step; the fires after them are on the grid.
-    loop.scheduleTimer(0.5, true, RunLoopMode::defaultMode, record("tick"));
+    keep(loop.scheduleTimer(0.5, true, RunLoopMode::defaultMode, record("tick")));
     loop.blockFor(5e9 + 0.25);
     loop.runFor(1);
     EXPECT_THAT(events, ElementsAre(Event{"tick", 5e9 + 0.25}, Event{"tick", 5e9 + 0.5},
@@ -164,7 +168,7 @@ TEST_F(SimRunLoopTest, RepeatingTimerStaysOnItsGridAfterALongBlock) {
 
 TEST_F(SimRunLoopTest, ATurnThatRunsMoreThanItsLimitStops) {
     int fires = 0;
-    loop.scheduleTimer(0.001, true, RunLoopMode::defaultMode, [&] { ++fires; });
+    keep(loop.scheduleTimer(0.001, true, RunLoopMode::defaultMode, [&] { ++fires; }));
     loop.setRunLimit(100);
 
     loop.runFor(0.1); // exactly the limit
@@ -181,16 +185,16 @@ TEST_F(SimRunLoopTest, ATurnThatRunsMoreThanItsLimitStops) {
 
 TEST_F(SimRunLoopTest, NonPositiveIntervalIsRaisedInsteadOfSpinning) {
     int fires = 0;
-    loop.scheduleTimer(0, true, RunLoopMode::defaultMode, [&] { ++fires; });
+    keep(loop.scheduleTimer(0, true, RunLoopMode::defaultMode, [&] { ++fires; }));
     loop.runFor(0.001);
     EXPECT_EQ(fires, 10);
 }
 
 TEST_F(SimRunLoopTest, DefaultModeTimersWaitWhileTrackingAndCommonOnesFire) {
-    loop.scheduleTimer(1, false, RunLoopMode::defaultMode, record("default"));
-    loop.scheduleTimer(1, true, RunLoopMode::defaultMode, record("default repeating"));
-    loop.scheduleTimer(1, false, RunLoopMode::common, record("common"));
-    loop.postAfter(1.5, record("work item")); // the main queue is served in every mode
+    keep(loop.scheduleTimer(1, false, RunLoopMode::defaultMode, record("default")));
+    keep(loop.scheduleTimer(1, true, RunLoopMode::defaultMode, record("default repeating")));
+    keep(loop.scheduleTimer(1, false, RunLoopMode::common, record("common")));
+    keep(loop.postAfter(1.5, record("work item"))); // the main queue is served in every mode
 
     loop.setTrackingMode(true);
     loop.runFor(3.5);
@@ -205,18 +209,17 @@ TEST_F(SimRunLoopTest, DefaultModeTimersWaitWhileTrackingAndCommonOnesFire) {
 }
 
 TEST_F(SimRunLoopTest, CancelledWorkItemsNeverRun) {
-    WorkItemID early = loop.postAfter(1, record("early"));
-    WorkItemID tied = 0;
-    loop.postAfter(2, [&] {
+    Registration early = loop.postAfter(1, record("early"));
+    Registration tied;
+    keep(loop.postAfter(2, [&] {
         events.push_back({"canceller", loop.uptime()});
-        loop.cancel(tied); // due at the same instant, but not run yet
-    });
+        tied.reset(); // due at the same instant, but not run yet
+    }));
     tied = loop.postAfter(2, record("tied"));
-    loop.postAfter(3, record("kept"));
+    keep(loop.postAfter(3, record("kept")));
 
-    loop.cancel(early);
-    loop.cancel(early);  // twice
-    loop.cancel(987654); // unknown
+    early.reset();
+    early.reset(); // twice: the emptied handle does nothing
     loop.runFor(4);
 
     EXPECT_THAT(events, ElementsAre(Event{"canceller", 2}, Event{"kept", 3}));
@@ -224,36 +227,41 @@ TEST_F(SimRunLoopTest, CancelledWorkItemsNeverRun) {
 }
 
 TEST_F(SimRunLoopTest, TimerInvalidatedByAnotherBlockAtTheSameDeadlineDoesNotFire) {
-    TimerID victim = 0;
-    loop.scheduleTimer(1, false, RunLoopMode::defaultMode, [&] { loop.invalidateTimer(victim); });
+    Registration victim;
+    keep(loop.scheduleTimer(1, false, RunLoopMode::defaultMode, [&] { victim.reset(); }));
     victim = loop.scheduleTimer(1, true, RunLoopMode::defaultMode, record("victim"));
 
     loop.runFor(3);
 
     EXPECT_THAT(events, IsEmpty());
-    EXPECT_FALSE(loop.isTimerValid(victim));
+    EXPECT_EQ(loop.timerCount(), 0u);
 }
 
 TEST_F(SimRunLoopTest, TimerMayInvalidateItselfInsideItsBlock) {
-    TimerID repeating = 0;
+    Registration repeating;
     int fires = 0;
     repeating = loop.scheduleTimer(1, true, RunLoopMode::defaultMode, [&] {
         if (++fires == 3)
-            loop.invalidateTimer(repeating);
+            repeating.reset();
     });
-    bool validWhileRunning = false;
-    TimerID oneShot = 0;
+    std::size_t timersWhileRunning = 0;
+    std::size_t timersAfterReset = 0;
+    Registration oneShot;
     oneShot = loop.scheduleTimer(1, false, RunLoopMode::defaultMode, [&] {
-        validWhileRunning = loop.isTimerValid(oneShot);
-        loop.invalidateTimer(oneShot);
+        timersWhileRunning = loop.timerCount();
+        oneShot.reset();
+        timersAfterReset = loop.timerCount();
     });
 
     loop.runFor(10);
 
     EXPECT_EQ(fires, 3);
-    EXPECT_FALSE(loop.isTimerValid(repeating));
-    EXPECT_TRUE(validWhileRunning); // a one-shot timer ends after its block, as NSTimer's
-    EXPECT_FALSE(loop.isTimerValid(oneShot));
+    EXPECT_FALSE(repeating);
+    // A one-shot timer ends after its block, as NSTimer's: while it runs both timers are
+    // scheduled, and invalidating it inside leaves only the repeating one.
+    EXPECT_EQ(timersWhileRunning, 2u);
+    EXPECT_EQ(timersAfterReset, 1u);
+    EXPECT_EQ(loop.timerCount(), 0u);
     EXPECT_EQ(loop.pendingCount(), 0u);
 }
 
@@ -285,8 +293,8 @@ TEST_F(SimRunLoopTest, WorkPostedFromAnotherThreadRunsOnTheMainThreadInOrder) {
 }
 
 TEST_F(SimRunLoopTest, BlockForMovesTheClockAndRunsNothing) {
-    loop.scheduleTimer(1, false, RunLoopMode::defaultMode, record("timer"));
-    loop.postAfter(2, record("item"));
+    keep(loop.scheduleTimer(1, false, RunLoopMode::defaultMode, record("timer")));
+    keep(loop.postAfter(2, record("item")));
     loop.post(record("posted"));
 
     loop.blockFor(5);
@@ -304,14 +312,14 @@ TEST_F(SimRunLoopTest, BlockForMovesTheClockAndRunsNothing) {
 TEST_F(SimRunLoopTest, NextDeadlineIsTheFirstThingThatMayRunNow) {
     EXPECT_EQ(loop.nextDeadline(), std::nullopt);
 
-    const auto timer = loop.scheduleTimer(2, true, RunLoopMode::defaultMode, record("poll"));
-    const auto item = loop.postAfter(3, record("item"));
-    loop.scheduleTimer(5, false, RunLoopMode::common, record("common"));
+    auto timer = loop.scheduleTimer(2, true, RunLoopMode::defaultMode, record("poll"));
+    auto item = loop.postAfter(3, record("item"));
+    keep(loop.scheduleTimer(5, false, RunLoopMode::common, record("common")));
     EXPECT_EQ(loop.nextDeadline(), 2);
 
     loop.runFor(2.5);                  // the repeating timer moves on to its next fire date
     EXPECT_EQ(loop.nextDeadline(), 3); // the work item comes first now
-    loop.cancel(item);
+    item.reset();
     EXPECT_EQ(loop.nextDeadline(), 4);
 
     loop.setTrackingMode(true); // default-mode timers wait; the common one does not
@@ -321,7 +329,7 @@ TEST_F(SimRunLoopTest, NextDeadlineIsTheFirstThingThatMayRunNow) {
     loop.blockFor(10); // overdue: due at once, never in the past
     EXPECT_EQ(loop.nextDeadline(), 12.5);
     loop.runUntilIdle();
-    loop.invalidateTimer(timer);
+    timer.reset();
     EXPECT_EQ(loop.nextDeadline(), std::nullopt);
 
     loop.post(record("posted")); // posted work is due now
@@ -351,13 +359,15 @@ TEST_F(SimRunLoopTest, CountsEveryPortCallByOperation) {
     RunLoop& port = loop;
     port.uptime();
     port.isMainThread();
-    TimerID timer = port.scheduleTimer(1, false, RunLoopMode::defaultMode, [] {});
-    port.invalidateTimer(timer);
+    Registration timer = port.scheduleTimer(1, false, RunLoopMode::defaultMode, [] {});
+    timer.reset();
     port.post([] {});
-    WorkItemID item = port.postAfter(1, [] {});
-    port.cancel(item);
-    port.cancel(item);
+    Registration item = port.postAfter(1, [] {});
+    item.reset();
+    item.reset(); // an emptied handle calls nothing
+    Registration ran = port.postAfter(0.5, [] {});
     loop.runFor(2); // driving the loop is not a port call
+    ran.reset();    // DispatchWorkItem cancel on an item that has run: still a call
 
     EXPECT_EQ(counter.snapshot(), (std::map<std::string, std::uint64_t>{
                                       {"RunLoop.uptime", 1},
@@ -365,9 +375,28 @@ TEST_F(SimRunLoopTest, CountsEveryPortCallByOperation) {
                                       {"RunLoop.scheduleTimer", 1},
                                       {"RunLoop.invalidateTimer", 1},
                                       {"RunLoop.post", 1},
-                                      {"RunLoop.postAfter", 1},
+                                      {"RunLoop.postAfter", 2},
                                       {"RunLoop.cancel", 2},
                                   }));
+}
+
+TEST_F(SimRunLoopTest, HandlesDroppedAfterTheLoopIsGoneDoNothing) {
+    Registration timer;
+    Registration item;
+    {
+        CallCounter ownCounter;
+        SimRunLoop gone{ownCounter};
+        timer = gone.scheduleTimer(1, true, RunLoopMode::defaultMode, [] {});
+        item = gone.postAfter(1, [] {});
+        EXPECT_EQ(gone.timerCount(), 1u);
+        EXPECT_EQ(gone.workItemCount(), 1u);
+    }
+    // Would touch a destroyed loop if the handles did not know it was gone (the
+    // sanitizer build sees it).
+    timer.reset();
+    item.reset();
+    EXPECT_FALSE(timer);
+    EXPECT_FALSE(item);
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 // given), so `gridmere run FILE` replays it. See the README for the invariants.
 
 #include "display/ProfileStore.hpp"
-#include "sim/scenario/Runner.hpp"
+#include "scenario/Runner.hpp"
 
 #include <cmath>
 #include <cstdint>

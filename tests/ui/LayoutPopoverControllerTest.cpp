@@ -291,8 +291,10 @@ TEST_F(Popover, ASelectionAfterTheControllerIsGoneStillReachesTheCaller) {
     // Held as assistive technology holds an element it is about to act on.
     const auto content = desktop.panels().visibleContent();
     ASSERT_EQ(content.size(), 1u);
+    ASSERT_EQ(desktop.runLoop().timerCount(), 1u); // the poll
     popover.reset();
     EXPECT_TRUE(desktop.panels().visiblePanels().empty());
+    EXPECT_EQ(desktop.runLoop().timerCount(), 0u) << "the poll went with the controller";
     auto& host = dynamic_cast<FirstMouseHostingView&>(*content[0]);
     auto& grid = dynamic_cast<LayoutGridView&>(host.root());
     EXPECT_TRUE(grid.miniatures()[0]->performAccessibilityAction("Snap to zone 1"));

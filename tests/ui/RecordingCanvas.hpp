@@ -42,6 +42,10 @@ public:
                   const Color& color) override {
         ops.push_back({Kind::text, moved({box, 0}), color, 0, std::string(text)});
     }
+    // Every character is taken as 7 points wide.
+    double textWidth(std::string_view text, TextStyleName) override {
+        return 7.0 * static_cast<double>(text.size());
+    }
     void drawImage(const Image&, const Rect& box) override {
         ops.push_back({Kind::image, moved({box, 0}), {}, 0, {}});
     }

@@ -1,7 +1,9 @@
-#include "sim/scenario/Runner.hpp"
+#include "scenario/Runner.hpp"
 
 #include "host/DiskFiles.hpp"
-#include "sim/scenario/Dump.hpp"
+#include "render/DesktopRenderer.hpp"
+#include "render/MenuPainter.hpp"
+#include "scenario/Dump.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +17,14 @@ namespace gridmere::sim {
 Runner::Runner(std::filesystem::path outDir, std::ostream& out)
     : outDir_(std::move(outDir)), out_(out), desktop_(std::make_unique<Desktop>(outDir_)) {
     desktop_->runLoop().setRunLimit(maxFiresPerCommand);
+    // Menus are laid out with the widths of the font their shots are drawn in.
+    desktop_->statusBar().setTextMeasure(render::menuTextWidth);
+    // Quitting ends Gridmere once the event that asked for it has been handled; the
+    // desktop runs on without it.
+    desktop_->application().setTerminationHandler(
+        [this] { desktop_->runLoop().post([this] { app_.reset(); }); });
+    // Window captures show what shots show.
+    desktop_->windowCapture().setPainter(render::windowBitmapPainter());
     addDesktopCommands(*this);
     addCheckCommands(*this);
     addGridmereCommands(*this);
@@ -69,7 +79,7 @@ RunResult Runner::run(const Script& script) {
             action(*this);
             settle();
         } catch (const std::exception& e) {
-            // Failed expectations, unknown windows or displays, features not built yet,
+            // Failed expectations, unknown windows or displays,
             // and anything the simulated system refuses.
             result = {1, where(line.number) + e.what()};
             break;

@@ -1,7 +1,7 @@
 // The commands that move the pointer, click and type: what a person does with the mouse
 // and keyboard, through the simulated input system.
 
-#include "sim/scenario/Runner.hpp"
+#include "scenario/Runner.hpp"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "sim/scenario/Script.hpp"
+#include "scenario/Script.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 // The commands that set up and change the simulated desktop, and `start` and `wait`.
 
-#include "sim/scenario/Runner.hpp"
+#include "scenario/Runner.hpp"
 
 #include <cmath>
 

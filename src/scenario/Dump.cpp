@@ -1,9 +1,11 @@
-#include "sim/scenario/Dump.hpp"
+#include "scenario/Dump.hpp"
 
+#include "app/MenuContent.hpp"
 #include "display/TopologyRecallService.hpp"
 #include "display/TopologySignature.hpp"
-#include "sim/scenario/Runner.hpp"
+#include "scenario/Runner.hpp"
 #include "ui/LayoutPopoverController.hpp"
+#include "ui/SnapAssistController.hpp"
 
 namespace gridmere::sim {
 
@@ -69,6 +71,52 @@ Json signature(Runner& runner) {
     return {{"id", sig.id}, {"displays", uuids}};
 }
 
+const char* kindName(MenuItemKind kind) {
+    switch (kind) {
+    case MenuItemKind::text:
+        return "text";
+    case MenuItemKind::command:
+        return "command";
+    case MenuItemKind::checkmark:
+        return "checkmark";
+    case MenuItemKind::separator:
+        return "separator";
+    }
+    return "unknown";
+}
+
+Json menuRow(MenuItemKind kind, const std::string& text, bool checked, const std::string& key) {
+    Json row = {{"kind", kindName(kind)}};
+    if (kind == MenuItemKind::separator)
+        return row;
+    row["text"] = text;
+    if (kind == MenuItemKind::checkmark)
+        row["checked"] = checked;
+    if (!key.empty())
+        row["key"] = key;
+    return row;
+}
+
+// The rows of the open menu; while it is closed, the rows it would show for Gridmere's
+// state as it is (without the refresh that opening it runs).
+Json menu(Runner& runner, bool autoRestore) {
+    Json rows = Json::array();
+    if (const auto& open = runner.world().openMenu()) {
+        for (const auto& row : open->rows)
+            rows.push_back(menuRow(row.kind, row.title, row.checked, row.keyEquivalentLabel()));
+        return rows;
+    }
+    auto& c = runner.gridmere()->app();
+    MenuState state{c.accessibilityGranted(), c.clickInterceptionActive(), c.screenCaptureGranted(),
+                    c.hoverPopoverEnabled(),  c.trueZoomEnabled(),         autoRestore};
+    for (const auto& item : MenuContent::rows(state, {})) {
+        SimMenuRow row{item.kind,          item.title,        item.checked,
+                       item.keyEquivalent, item.keyModifiers, {}};
+        rows.push_back(menuRow(row.kind, row.title, row.checked, row.keyEquivalentLabel()));
+    }
+    return rows;
+}
+
 // The popover Gridmere holds on screen: where it is, how far it has faded in, and the
 // layout and zone under the pointer; null when there is none.
 Json popover(Runner& runner, AppCoordinator& coordinator) {
@@ -95,11 +143,40 @@ Json popover(Runner& runner, AppCoordinator& coordinator) {
         {"hoveredZone", hoveredZone}};
 }
 
+// Snap Assist's open zones: each zone's frame and candidates, whether its panel is the key
+// window and which tiles show a thumbnail; null when Snap Assist is off.
+Json assist(AppCoordinator& coordinator) {
+    auto& controller = coordinator.assist();
+    if (!controller.isActive())
+        return nullptr;
+    Json zones = Json::array();
+    for (const auto& z : controller.zones()) {
+        Json candidates = Json::array();
+        for (const auto& w : z.candidates)
+            candidates.push_back(w.id);
+        Json thumbnails = Json::array();
+        for (const auto& tile : z.view->tiles())
+            if (tile->image())
+                thumbnails.push_back(tile->window().id);
+        zones.push_back({{"zone", z.zoneIndex},
+                         {"frameAX", rect(z.frameAX)},
+                         {"candidates", candidates},
+                         {"key", z.panel->panel().isKeyWindow()},
+                         {"alpha", z.panel->panel().alphaValue()},
+                         {"thumbnails", thumbnails}});
+    }
+    return {{"zones", zones}};
+}
+
 Json gridmere(Runner& runner) {
     auto* app = runner.gridmere();
     if (!app)
         return {{"running", false}};
     auto& c = app->app();
+    // Read as the recall service reads it, without creating the service (which would fix
+    // the display setup it starts from).
+    const bool autoRestore = TopologyRecallService::autoRestoreFrom(
+        runner.desktop().preferences().get(TopologyRecallService::autoRestoreKey));
     return {{"running", true},
             {"servicesStarted", c.servicesStarted()},
             {"permissionPoll", c.permissionPollActive()},
@@ -108,12 +185,11 @@ Json gridmere(Runner& runner) {
             {"clickInterceptionActive", c.clickInterceptionActive()},
             {"hoverPopoverEnabled", c.hoverPopoverEnabled()},
             {"trueZoomEnabled", c.trueZoomEnabled()},
-            // Read as the recall service reads it, without creating the service (which
-            // would fix the display setup it starts from).
-            {"autoRestore",
-             TopologyRecallService::autoRestoreFrom(
-                 runner.desktop().preferences().get(TopologyRecallService::autoRestoreKey))},
-            {"popover", popover(runner, c)}};
+            {"autoRestore", autoRestore},
+            {"popover", popover(runner, c)},
+            {"menuOpen", runner.world().openMenu().has_value()},
+            {"menu", menu(runner, autoRestore)},
+            {"assist", assist(c)}};
 }
 
 Json plist(const PlistValue& value) {
@@ -156,6 +232,7 @@ Json dumpState(Runner& runner) {
                   {"windows", windows(world)},
                   {"signature", signature(runner)},
                   {"gridmere", gridmere(runner)},
+                  {"openedURLs", world.openedURLs()},
                   {"log", log}};
     if (auto* app = runner.gridmere()) {
         const auto& path = app->app().store().url();

@@ -1,9 +1,10 @@
 // The commands that check what happened and record it: expect, dump, shot.
 
 #include "render/DesktopRenderer.hpp"
-#include "sim/scenario/Dump.hpp"
-#include "sim/scenario/Runner.hpp"
+#include "scenario/Dump.hpp"
+#include "scenario/Runner.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -164,9 +165,66 @@ Runner::Action expectWrites(Args& args) {
     };
 }
 
+// How `expect menu` writes a row: "---" for a separator, "[x] TEXT" or "[ ] TEXT" for a
+// check-mark item, else its text.
+std::string menuRowWord(const SimMenuRow& row) {
+    switch (row.kind) {
+    case MenuItemKind::separator:
+        return "---";
+    case MenuItemKind::checkmark:
+        return (row.checked ? "[x] " : "[ ] ") + row.title;
+    default:
+        return row.title;
+    }
+}
+
+// `expect menu ROW...`: the open menu has exactly these rows, in order.
+Runner::Action expectMenu(Args& args) {
+    std::vector<std::string> wanted;
+    while (auto word = args.optionalPositional())
+        wanted.push_back(*word);
+    if (wanted.empty())
+        throw ScriptError("expect menu: give the rows, top to bottom (\"---\" for a separator)");
+    args.finish();
+    return [wanted](Runner& r) {
+        const auto& menu = r.world().openMenu();
+        if (!menu)
+            throw ExpectationFailed("the menu is not open");
+        std::vector<std::string> actual;
+        for (const auto& row : menu->rows)
+            actual.push_back(menuRowWord(row));
+        if (actual == wanted)
+            return;
+        std::ostringstream message;
+        message << "the menu's rows are:";
+        for (const auto& row : actual)
+            message << "\n  " << row;
+        throw ExpectationFailed(message.str());
+    };
+}
+
+// `expect opened URL [count=N]`: Gridmere asked the system to open the URL (N times).
+Runner::Action expectOpened(Args& args) {
+    const auto url = args.positional("URL");
+    const auto count = countOption(args);
+    args.finish();
+    return [url, count](Runner& r) {
+        const auto& opened = r.world().openedURLs();
+        const auto found = static_cast<std::size_t>(std::count(opened.begin(), opened.end(), url));
+        if (count && found != *count)
+            throw ExpectationFailed("\"" + url + "\" was opened " + std::to_string(found) +
+                                    " times, expected " + std::to_string(*count));
+        if (!count && found == 0)
+            throw ExpectationFailed("\"" + url + "\" was not opened (" +
+                                    std::to_string(opened.size()) + " URLs were)");
+    };
+}
+
 } // namespace
 
 void addCheckCommands(Runner& runner) {
+    runner.addCommand("expect menu", expectMenu);
+    runner.addCommand("expect opened", expectOpened);
     runner.addCommand("expect file", expectFile);
     runner.addCommand("expect writes", expectWrites);
     runner.addCommand("expect gridmere", expectGridmere);

@@ -2,8 +2,8 @@
 
 #include "app/GridmereApp.hpp"
 #include "render/DesktopRenderer.hpp"
+#include "scenario/Script.hpp"
 #include "sim/Desktop.hpp"
-#include "sim/scenario/Script.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -19,7 +19,7 @@
 namespace gridmere::sim {
 
 // A command that could not be carried out as the script asked while running (unknown
-// window or display, a feature not built yet, ...). Exit status 1.
+// window or display, ...). Exit status 1.
 class RunError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

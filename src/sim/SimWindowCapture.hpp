@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/WindowCapture.hpp"
+#include "sim/CallCounter.hpp"
+#include "sim/World.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace gridmere::sim {
+
+// Draws one window as it looks (title bar and contents, no shadow) at `scale` pixels per
+// point; null when it cannot. The renderer supplies it, so that a capture shows exactly
+// what a shot of the desktop shows without the simulated desktop depending on drawing.
+using WindowBitmapPainter =
+    std::function<BitmapRef(const World& world, std::uint32_t number, double scale)>;
+
+// Window images over the world. The capture function is counted as
+// "WindowCapture.createImage", its lookup as "WindowCapture.lookupCreateImage".
+//
+// Like the system's, a capture needs the Screen Recording permission (without it nothing
+// comes back), finds a closed window gone, and with the best-resolution option draws at the
+// pixel density of the display that holds most of the window. With the world's
+// `windowCaptureUnavailable` fault the lookup finds no function at all.
+//
+// The function is called from background jobs; those run while the main thread waits for
+// them (SimBackgroundWork), so reading the world there is safe.
+class SimWindowCapture final : public WindowCapture {
+public:
+    SimWindowCapture(World& world, CallCounter& counter) : world_(world), counter_(counter) {}
+
+    WindowImageFunction lookupCreateImage() override;
+
+    // Without a painter every capture comes back empty.
+    void setPainter(WindowBitmapPainter painter);
+
+    // Pixels per point of the display that holds most of the frame (the primary display's
+    // when none does; 1 with no display at all).
+    static double pixelDensity(const World& world, const Rect& frame);
+
+private:
+    World& world_;
+    CallCounter& counter_;
+    // Shared with the functions handed out, which may outlive a later setPainter.
+    std::shared_ptr<const WindowBitmapPainter> painter_;
+};
+
+} // namespace gridmere::sim

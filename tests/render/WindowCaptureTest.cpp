@@ -1,0 +1,94 @@
+#include "render/DesktopRenderer.hpp"
+#include "sim/Desktop.hpp"
+#include "support/SimDesktop.hpp"
+
+#include <gtest/gtest.h>
+
+namespace gridmere::render {
+namespace {
+
+using sim::Permission;
+using sim::SimBitmap;
+using sim::World;
+
+// The window capture of the simulated desktop, drawn by the renderer.
+class WindowCaptureTest : public sim::SimDesktopTest {
+protected:
+    WindowCaptureTest() : SimDesktopTest("gridmere-capture-tests") {
+        desktop.windowCapture().setPainter(windowBitmapPainter());
+        sim::SimDisplay retina = World::makeDisplay("Retina", {0, 0, 1440, 900});
+        world.attachDisplay(retina);
+        sim::SimDisplay wide = World::makeDisplay("Wide", {1440, 0, 1000, 800});
+        wide.pixels = {3000, 2400}; // three pixels per point
+        world.attachDisplay(wide);
+        sim::SimDisplay plain = World::makeDisplay("Plain", {2440, 0, 800, 600});
+        plain.pixels = {800, 600};
+        world.attachDisplay(plain);
+        pid = launch("Editor");
+    }
+
+    BitmapRef capture(std::uint32_t number) {
+        auto createImage = desktop.platform().windowCapture.lookupCreateImage();
+        if (!createImage)
+            return nullptr;
+        return createImage(windowimage::nullRect, windowimage::listOptionIncludingWindow, number,
+                           windowimage::boundsIgnoreFraming | windowimage::bestResolution);
+    }
+
+    std::int32_t pid = 0;
+};
+
+TEST_F(WindowCaptureTest, ACaptureIsTheWindowAsDrawnAtItsDisplaysPixelDensity) {
+    struct Case {
+        const char* what;
+        Rect frame;
+        double density;
+    };
+    for (const Case& c : {Case{"two pixels per point", {100, 100, 400, 300}, 2},
+                          Case{"three pixels per point", {1500, 100, 400, 300}, 3},
+                          Case{"one pixel per point", {2500, 100, 400, 300}, 1}}) {
+        SCOPED_TRACE(c.what);
+        const auto number = open(pid, "Draft", c.frame);
+        const auto captured = std::dynamic_pointer_cast<const SimBitmap>(capture(number));
+        ASSERT_TRUE(captured);
+        EXPECT_EQ(captured->width(), static_cast<int>(400 * c.density));
+        EXPECT_EQ(captured->height(), static_cast<int>(300 * c.density));
+        const auto drawn = renderWindow(world, number, c.density);
+        ASSERT_TRUE(drawn);
+        EXPECT_EQ(captured->pixels(), drawn->pixels);
+    }
+}
+
+TEST_F(WindowCaptureTest, AClosedWindowOrOneWithoutPermissionCapturesAsNothing) {
+    const auto number = open(pid, "Draft", {100, 100, 400, 300});
+    ASSERT_TRUE(capture(number));
+    world.revoke(Permission::screenRecording);
+    EXPECT_FALSE(capture(number));
+    world.grant(Permission::screenRecording);
+    world.closeWindow(number);
+    EXPECT_FALSE(capture(number));
+    EXPECT_EQ(desktop.counter().get("WindowCapture.createImage"), 3u);
+}
+
+TEST_F(WindowCaptureTest, ASystemWithoutTheCaptureFunctionFindsNone) {
+    world.faults().windowCaptureUnavailable = true;
+    EXPECT_FALSE(desktop.platform().windowCapture.lookupCreateImage());
+    EXPECT_EQ(desktop.counter().get("WindowCapture.lookupCreateImage"), 1u);
+}
+
+TEST_F(WindowCaptureTest, OnlyTheOneWindowFormIsAnswered) {
+    const auto number = open(pid, "Draft", {100, 100, 400, 300});
+    auto createImage = desktop.platform().windowCapture.lookupCreateImage();
+    ASSERT_TRUE(createImage);
+    EXPECT_FALSE(createImage({0, 0, 100, 100}, windowimage::listOptionIncludingWindow, number,
+                             windowimage::bestResolution));
+    EXPECT_FALSE(createImage(windowimage::nullRect, 1, number, windowimage::bestResolution));
+    // Without the best-resolution option the capture is one pixel per point.
+    const auto nominal =
+        createImage(windowimage::nullRect, windowimage::listOptionIncludingWindow, number, 0);
+    ASSERT_TRUE(nominal);
+    EXPECT_EQ(nominal->pixelsWide(), 400u);
+}
+
+} // namespace
+} // namespace gridmere::render

@@ -1,0 +1,190 @@
+#include "ui/SnapAssistController.hpp"
+
+#include "render/DesktopRenderer.hpp"
+#include "support/SimDesktop.hpp"
+
+#include <gtest/gtest.h>
+
+namespace gridmere {
+namespace {
+
+using sim::World;
+
+// Snap Assist on a 1440 × 900 display (visible frame 0,25 1440 × 875) with three other
+// windows as candidates.
+class SnapAssistControllerTest : public sim::SimDesktopTest {
+protected:
+    SnapAssistControllerTest() : SimDesktopTest("gridmere-assist-tests") {
+        desktop.windowCapture().setPainter(render::windowBitmapPainter());
+        world.attachDisplay(World::makeDisplay("Built-in", {0, 0, 1440, 900}));
+        const auto editor = launch("Editor");
+        const auto mail = launch("Mail");
+        for (auto [pid, title] :
+             {std::pair{editor, "Notes"}, std::pair{mail, "Inbox"}, std::pair{editor, "Notes"}}) {
+            const auto number = open(pid, title, {100, 100, 400, 300});
+            const auto& w = *world.findWindow(number);
+            candidates.push_back({w.number, w.pid, world.findApp(pid)->name, w.title, w.frame});
+        }
+    }
+
+    void begin(const char* layoutId, int filled) {
+        assist->begin(*LayoutCatalog::find(layoutId), filled,
+                      *desktop.platform().screens.mainScreen(), candidates,
+                      [this](const ManagedWindow& w, const Rect& r) {
+                          picks.push_back({w, r});
+                      });
+    }
+    std::vector<int> openZones() const {
+        std::vector<int> zones;
+        for (const auto& z : assist->zones())
+            zones.push_back(z.zoneIndex);
+        return zones;
+    }
+    std::vector<std::uint32_t> candidatesOf(int zone) const {
+        std::vector<std::uint32_t> ids;
+        for (const auto& z : assist->zones())
+            if (z.zoneIndex == zone)
+                for (const auto& w : z.candidates)
+                    ids.push_back(w.id);
+        return ids;
+    }
+    // A real click on the window's tile in the zone's panel.
+    void clickTile(int zone, std::uint32_t id) {
+        for (const auto& z : assist->zones()) {
+            if (z.zoneIndex != zone)
+                continue;
+            const auto& tiles = z.view->tiles();
+            const auto frames = z.view->tileFrames();
+            for (std::size_t i = 0; i < tiles.size(); ++i)
+                if (tiles[i]->window().id == id) {
+                    desktop.events().click(false, false,
+                                           Point{z.frameAX.minX() + frames[i].midX(),
+                                                 z.frameAX.minY() + frames[i].midY()});
+                    return;
+                }
+        }
+        FAIL() << "no tile of window " << id << " in zone " << zone;
+    }
+    Rect zoneFrame(const char* layoutId, int zone) {
+        return LayoutCatalog::frame(
+            LayoutCatalog::find(layoutId)->zones[static_cast<std::size_t>(zone)],
+            {0, 25, 1440, 875});
+    }
+
+    std::vector<ManagedWindow> candidates;
+    std::shared_ptr<SnapAssistController> assist =
+        SnapAssistController::create(desktop.platform(), WindowScanner::create(desktop.platform()));
+    std::vector<std::pair<ManagedWindow, Rect>> picks;
+};
+
+TEST_F(SnapAssistControllerTest, QuartersWithZoneTwoFilledOpensKeyedPanelsExactlyOverTheOthers) {
+    begin("quarters", 2);
+    ASSERT_EQ(openZones(), (std::vector<int>{0, 1, 3}));
+    for (const auto& z : assist->zones()) {
+        EXPECT_EQ(z.frameAX, zoneFrame("quarters", z.zoneIndex));
+        const Panel& panel = z.panel->panel();
+        EXPECT_EQ(panel.level(), windowlevel::floating);
+        EXPECT_EQ(panel.frame(), (Rect{z.frameAX.minX(), 900 - z.frameAX.maxY(), z.frameAX.width,
+                                       z.frameAX.height}));
+        EXPECT_EQ(panel.isKeyWindow(), z.zoneIndex == 0);
+        EXPECT_FALSE(panel.isMainWindow());
+        EXPECT_EQ(z.view->zoneNumber(), z.zoneIndex + 1);
+        EXPECT_DOUBLE_EQ(panel.alphaValue(), 0); // fading in
+    }
+    desktop.runLoop().runFor(0.15);
+    for (const auto& z : assist->zones())
+        EXPECT_DOUBLE_EQ(z.panel->panel().alphaValue(), 1);
+    EXPECT_EQ(desktop.events().monitorCount(), 2u);
+}
+
+TEST_F(SnapAssistControllerTest, AFilledZoneOutOfRangeOffersEveryZone) {
+    begin("halves", 5);
+    EXPECT_EQ(openZones(), (std::vector<int>{0, 1}));
+}
+
+TEST_F(SnapAssistControllerTest, APickInTheMiddleZoneClosesItAndRemovesOnlyThatWindowElsewhere) {
+    begin("quarters", 2);
+    desktop.runLoop().runUntilIdle();
+    // Two windows share title and application; the second one is picked.
+    clickTile(1, candidates[2].id);
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_EQ(picks[0].first, candidates[2]);
+    EXPECT_EQ(picks[0].second, zoneFrame("quarters", 1));
+    EXPECT_EQ(openZones(), (std::vector<int>{0, 3}));
+    EXPECT_EQ(candidatesOf(0), (std::vector<std::uint32_t>{candidates[0].id, candidates[1].id}));
+    EXPECT_EQ(candidatesOf(3), (std::vector<std::uint32_t>{candidates[0].id, candidates[1].id}));
+    EXPECT_TRUE(assist->zones()[0].panel->panel().isKeyWindow());
+    EXPECT_TRUE(assist->isActive());
+}
+
+TEST_F(SnapAssistControllerTest, APickInTheLastZoneEndsSnapAssistAndRemovesTheMonitors) {
+    begin("halves", 0);
+    desktop.runLoop().runUntilIdle();
+    clickTile(1, candidates[1].id);
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_EQ(picks[0].second, zoneFrame("halves", 1));
+    EXPECT_FALSE(assist->isActive());
+    EXPECT_TRUE(assist->zones().empty());
+    EXPECT_EQ(desktop.events().monitorCount(), 0u);
+    EXPECT_EQ(desktop.panels().visiblePanels().size(), 0u);
+}
+
+TEST_F(SnapAssistControllerTest, EscapeInAPanelEndsItAndOtherKeysDoNot) {
+    begin("thirds", 1);
+    desktop.events().key("a");
+    desktop.events().key("return");
+    EXPECT_TRUE(assist->isActive());
+    desktop.events().key("escape");
+    EXPECT_FALSE(assist->isActive());
+    EXPECT_TRUE(picks.empty());
+}
+
+TEST_F(SnapAssistControllerTest, LeftAndRightClicksElsewhereEndItButAClickInAPanelDoesNot) {
+    for (const bool right : {false, true}) {
+        SCOPED_TRACE(right ? "right click" : "left click");
+        begin("thirds", 1);
+        desktop.runLoop().runUntilIdle();
+        // On the middle third, where no panel is: the desktop.
+        desktop.events().click(false, right, Point{720, 400});
+        EXPECT_FALSE(assist->isActive());
+    }
+    begin("thirds", 1);
+    desktop.runLoop().runUntilIdle();
+    clickTile(0, candidates[0].id); // seen by the panel, not by the monitors
+    EXPECT_TRUE(assist->isActive());
+    EXPECT_EQ(openZones(), (std::vector<int>{2}));
+}
+
+TEST_F(SnapAssistControllerTest, ABeginWhileActiveReplacesEverythingAndEndWhenIdleDoesNothing) {
+    begin("thirds", 1);
+    begin("halves", 0);
+    EXPECT_EQ(openZones(), (std::vector<int>{1}));
+    EXPECT_EQ(desktop.events().monitorCount(), 2u);
+    EXPECT_EQ(desktop.panels().visiblePanels().size(), 1u);
+    assist->end();
+    const auto removed = desktop.counter().get("Events.removeMonitor");
+    assist->end();
+    EXPECT_EQ(desktop.counter().get("Events.removeMonitor"), removed);
+    EXPECT_FALSE(assist->isActive());
+}
+
+TEST_F(SnapAssistControllerTest, TilesShowThumbnailsOnceCapturedAndIconsWithoutPermission) {
+    begin("halves", 0);
+    desktop.runLoop().runUntilIdle();
+    for (const auto& tile : assist->zones()[0].view->tiles()) {
+        ASSERT_TRUE(tile->image());
+        // 800 × 600 pixels fitted into 440 × 280: 373 × 280 pixels, half that in points.
+        EXPECT_EQ(tile->image()->size(), (Size{186.5, 140}));
+    }
+    assist->end();
+    world.revoke(sim::Permission::screenRecording);
+    begin("halves", 0);
+    desktop.runLoop().runUntilIdle();
+    for (const auto& tile : assist->zones()[0].view->tiles()) {
+        EXPECT_FALSE(tile->image());
+        EXPECT_TRUE(tile->appIcon());
+    }
+}
+
+} // namespace
+} // namespace gridmere
