@@ -218,7 +218,7 @@ void TopologyRecallService::topologyWillChange() {
     if (inFlux_)
         return;
     // Still the setup being left: its profile gets the layout the user is leaving.
-    captureCurrent();
+    capture(true);
     inFlux_ = true;
 }
 
@@ -233,6 +233,8 @@ void TopologyRecallService::topologyDidChange(const TopologySignature& signature
     inFlux_ = false;
     // The first tick after the rest captures whatever the new setup looks like by then.
     lastStateHash_.reset();
+    // Where the windows were on the setup left says nothing about the new one.
+    lastCapturedDisplay_.clear();
     captureSuspendedUntil_ = platform_.runLoop.uptime() + settleRest;
     if (auto callback = onTopologyHandled)
         callback(signature, restored);
@@ -261,6 +263,10 @@ void TopologyRecallService::idleTick() {
 }
 
 void TopologyRecallService::captureCurrent() {
+    capture(false);
+}
+
+void TopologyRecallService::capture(bool announcing) {
     const auto windows = placer_->allWindows();
     if (windows.empty())
         return;
@@ -281,6 +287,21 @@ void TopologyRecallService::captureCurrent() {
         const auto& bundle = bundles.of(window.pid);
         if (!bundle)
             continue;
+        // Some systems pile the windows of a display that is going onto the remaining ones
+        // before they announce the change. A window found on another display than at the
+        // last capture when a change is announced was most likely moved by the system: its
+        // place on the setup being left is the one captured before, which must not be
+        // replaced by the pile (a user's own move to another display in those last
+        // seconds is the smaller loss).
+        if (announcing) {
+            auto last = lastCapturedDisplay_.find(window.id);
+            if (last != lastCapturedDisplay_.end() && last->second != *uuid) {
+                platform_.log.nslog("Gridmere: kept the saved place of \"" + window.title +
+                                    "\": it moved to another display as the change began");
+                continue;
+            }
+        }
+        lastCapturedDisplay_[window.id] = *uuid;
         const auto normalized =
             ScreenGeometry::normalize(window.frame, geometry.visibleFrameAX(*screen));
         // A huge window on a tiny display overflows; JSON has no form for the result, and

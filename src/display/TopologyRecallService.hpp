@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 namespace gridmere {
 
@@ -90,6 +92,8 @@ public:
 private:
     void topologyWillChange();
     void topologyDidChange(const TopologySignature& signature);
+    // Captures the current layout; `announcing`: at the first sign of a display change.
+    void capture(bool announcing);
     void scheduleTimer();
     void idleTick();
     // The bundle identifier of the process, if it runs and has one.
@@ -103,6 +107,9 @@ private:
     Registration idleTimer_;
     Registration monitoring_; // the monitor started and its slots taken over
     std::optional<std::uint64_t> lastStateHash_;
+    // The display (UUID) each window was captured on last, by window number, since the
+    // setup was entered.
+    std::unordered_map<std::uint32_t, std::string> lastCapturedDisplay_;
     double captureSuspendedUntil_; // run-loop uptime; the distant past until a change
     bool inFlux_ = false;
 };

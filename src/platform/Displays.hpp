@@ -15,13 +15,16 @@ namespace gridmere {
 
 using DisplayID = std::uint32_t; // CGDirectDisplayID: run-time id, new on every attach
 
-// CGDisplayChangeSummaryFlags bits used here.
+// CGDisplayChangeSummaryFlags bits used here (the values of the system's header).
 namespace displayflags {
-inline constexpr std::uint32_t beginConfiguration = 1u << 0;
-inline constexpr std::uint32_t add = 1u << 4;
-inline constexpr std::uint32_t remove = 1u << 5;
-inline constexpr std::uint32_t setOrigin = 1u << 2;
-inline constexpr std::uint32_t mirror = 1u << 3;
+inline constexpr std::uint32_t beginConfiguration = 1u << 0; // kCGDisplayBeginConfigurationFlag
+inline constexpr std::uint32_t moved = 1u << 1;              // kCGDisplayMovedFlag
+inline constexpr std::uint32_t setMain = 1u << 2;            // kCGDisplaySetMainFlag
+inline constexpr std::uint32_t setMode = 1u << 3;            // kCGDisplaySetModeFlag
+inline constexpr std::uint32_t add = 1u << 4;                // kCGDisplayAddFlag
+inline constexpr std::uint32_t remove = 1u << 5;             // kCGDisplayRemoveFlag
+inline constexpr std::uint32_t mirror = 1u << 10;            // kCGDisplayMirrorFlag
+inline constexpr std::uint32_t unMirror = 1u << 11;          // kCGDisplayUnMirrorFlag
 } // namespace displayflags
 
 // CGDisplayReconfigurationCallBack. May be called on any thread. The port holds the
@@ -78,8 +81,8 @@ class Screens {
 public:
     virtual ~Screens() = default;
 
-    // NSScreen screens: the attached screens in the system's order (the first is the one
-    // with the menu bar, which need not be the primary display).
+    // NSScreen screens: the attached screens; the first is always the one at the origin of
+    // the arrangement (the primary display, which has the menu bar).
     virtual std::vector<Screen> screens() = 0;
     // NSScreen mainScreen: the screen of the key window, else the first; none without screens.
     virtual std::optional<Screen> mainScreen() = 0;

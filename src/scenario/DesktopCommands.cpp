@@ -16,13 +16,19 @@ std::int32_t parseInt32(const std::string& text, std::string_view what) {
     return static_cast<std::int32_t>(parseInteger(text, what, -2147483648LL, 2147483647));
 }
 
-Runner::Action displayCommand(Args& args) {
-    const auto name = args.positional("display name");
-    const Point origin = parsePoint(args.requiredOption("at", "X,Y"), "at");
+// A display's size=W,H, in the range the system attaches.
+Size displaySize(Args& args) {
     const Size extent = parseSize(args.requiredOption("size", "W,H"), "size");
     if (!(extent.width > 0 && extent.height > 0) || extent.width > SimDisplay::maxPoints ||
         extent.height > SimDisplay::maxPoints)
         throw ScriptError("size: a display is more than 0 and at most 100000 points a side");
+    return extent;
+}
+
+Runner::Action displayCommand(Args& args) {
+    const auto name = args.positional("display name");
+    const Point origin = parsePoint(args.requiredOption("at", "X,Y"), "at");
+    const Size extent = displaySize(args);
     SimDisplay d = World::makeDisplay(name, Rect{origin, extent});
     if (auto uuid = args.option("uuid"))
         d.uuid = *uuid;
@@ -158,16 +164,26 @@ std::string fileText(const Word& word) {
     return text;
 }
 
+// A command that does one thing to one window, as the user would.
+void addWindowAction(Runner& runner, const char* command, void (World::*action)(std::uint32_t)) {
+    runner.addCommand(command, [action](Args& args) -> Runner::Action {
+        auto name = args.positional("window");
+        args.finish();
+        return [name, action](Runner& r) { (r.world().*action)(r.window(name).number); };
+    });
+}
+
 } // namespace
 
 void addDesktopCommands(Runner& runner) {
     runner.addCommand("display", displayCommand);
     runner.addCommand("unplug", [](Args& args) -> Runner::Action {
         auto name = args.positional("display name");
+        const bool early = args.flag("early");
         args.finish();
-        return [name](Runner& r) {
+        return [name, early](Runner& r) {
             r.display(name);
-            r.world().detachDisplay(name);
+            r.world().detachDisplay(name, early);
         };
     });
     runner.addCommand("arrange", [](Args& args) -> Runner::Action {
@@ -192,11 +208,7 @@ void addDesktopCommands(Runner& runner) {
             r.world().quitApp(app->pid);
         };
     });
-    runner.addCommand("close", [](Args& args) -> Runner::Action {
-        auto name = args.positional("window");
-        args.finish();
-        return [name](Runner& r) { r.world().closeWindow(r.window(name).number); };
-    });
+    addWindowAction(runner, "close", &World::closeWindow);
     runner.addCommand("move", [](Args& args) -> Runner::Action {
         auto name = args.positional("window");
         auto frame = args.requiredOption("frame", "X,Y,W,H");
@@ -210,10 +222,16 @@ void addDesktopCommands(Runner& runner) {
         args.finish();
         return [name, title](Runner& r) { r.world().renameWindow(r.window(name).number, title); };
     });
-    runner.addCommand("raise", [](Args& args) -> Runner::Action {
-        auto name = args.positional("window");
+    addWindowAction(runner, "raise", &World::raiseWindow);
+    addWindowAction(runner, "focus", &World::focusWindow);
+    runner.addCommand("resolution", [](Args& args) -> Runner::Action {
+        auto name = args.positional("display name");
+        const Size extent = displaySize(args);
         args.finish();
-        return [name](Runner& r) { r.world().raiseWindow(r.window(name).number); };
+        return [name, extent](Runner& r) {
+            r.display(name);
+            r.world().setDisplayMode(name, extent);
+        };
     });
     runner.addCommand("grant", [](Args& args) -> Runner::Action {
         const auto p = parsePermission(args.positional("permission"));

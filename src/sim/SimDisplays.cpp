@@ -156,18 +156,33 @@ Screen SimScreens::screenOf(const SimDisplay& display) const {
     return s;
 }
 
+std::vector<const SimDisplay*> SimScreens::orderedScreens() const {
+    // The display at the origin comes first, whatever the order they were attached in;
+    // the others follow in the system's order.
+    auto all = world_.screenDisplays();
+    if (const auto* primary = world_.primaryDisplay()) {
+        auto it = std::find(all.begin(), all.end(), primary);
+        if (it != all.end())
+            std::rotate(all.begin(), it, it + 1);
+    }
+    return all;
+}
+
 std::vector<Screen> SimScreens::screens() {
     counter_.count("Screens.screens");
     std::vector<Screen> result;
-    for (const auto* d : world_.screenDisplays())
+    for (const auto* d : orderedScreens())
         result.push_back(screenOf(*d));
     return result;
 }
 
 std::optional<Screen> SimScreens::mainScreen() {
     counter_.count("Screens.mainScreen");
-    // Without a key window of its own the application's main screen is the first one.
-    const auto all = world_.screenDisplays();
+    // The screen that holds the key window; without one, the first screen.
+    if (const auto* key = world_.keyWindow())
+        if (const auto* d = world_.displayForFrame(key->frame))
+            return screenOf(*d);
+    const auto all = orderedScreens();
     if (all.empty())
         return std::nullopt;
     return screenOf(*all.front());

@@ -71,6 +71,7 @@ public:
 
     // The screen of one display, as screens() lists it.
     Screen screenOf(const SimDisplay& display) const;
+    std::vector<const SimDisplay*> orderedScreens() const;
 
     // The observers added and not removed.
     std::size_t observerCount() const { return observers_->size(); }

@@ -219,9 +219,14 @@ void World::emit(const std::vector<ReconfigurationCall>& calls) {
 
 void World::reconfigure(std::vector<DisplayID> affected,
                         const std::function<std::vector<ReconfigurationCall>()>& change) {
+    // The system announces a reconfiguration to every online display, not only to the
+    // ones it concerns, and then reports each display that changed.
     std::vector<ReconfigurationCall> begin;
+    for (const auto& d : displays_)
+        begin.push_back({d.id, displayflags::beginConfiguration});
     for (auto id : affected)
-        begin.push_back({id, displayflags::beginConfiguration});
+        if (!display(id))
+            begin.push_back({id, displayflags::beginConfiguration});
     emit(begin);
     emit(change());
     if (screenParametersHandler_)
@@ -257,11 +262,50 @@ DisplayID World::attachDisplay(SimDisplay display) {
     return id;
 }
 
-void World::detachDisplay(const std::string& name) {
+std::vector<std::uint32_t> World::windowsOn(DisplayID id) const {
+    std::vector<std::uint32_t> result;
+    for (const auto& w : windows_) {
+        const auto* home = displayForFrame(w.frame);
+        if (home && home->id == id)
+            result.push_back(w.number);
+    }
+    return result;
+}
+
+void World::moveOrphans(const std::vector<std::uint32_t>& orphans, const Rect& gone) {
+    const auto* primary = primaryDisplay();
+    if (!primary)
+        return;
+    const Rect visible = visibleFrameAX(*primary);
+    const Rect primaryBounds = primary->bounds;
+    for (auto number : orphans) {
+        auto& w = windowRef(number);
+        if (w.fullscreen) {
+            if (w.frameBeforeFullscreen)
+                w.frameBeforeFullscreen =
+                    placeInside(*w.frameBeforeFullscreen, gone, visible, w.minSize);
+            w.frame = primaryBounds;
+        } else {
+            w.frame = placeInside(w.frame, gone, visible, w.minSize);
+        }
+        w.nativeZoomRestore.reset();
+    }
+}
+
+void World::detachDisplay(const std::string& name, bool early) {
     const auto* found = displayNamed(name);
     if (!found)
         throw WorldError("no display named " + name);
     const DisplayID id = found->id;
+    const bool wasPrimary = found == primaryDisplay();
+    // Some systems pile the windows of a display that is going onto the one that stays
+    // before they say anything, so that at the first callback the windows are already
+    // gone from where the user left them. (Not when the primary display itself goes: the
+    // arrangement must shift first.)
+    if (early && !wasPrimary) {
+        const Rect gone = found->bounds;
+        moveOrphans(windowsOn(id), gone);
+    }
     reconfigure({id}, [&] {
         std::vector<ReconfigurationCall> after{{id, displayflags::remove}};
         auto it = std::find_if(displays_.begin(), displays_.end(),
@@ -270,12 +314,7 @@ void World::detachDisplay(const std::string& name) {
             return after; // a begin callback detached it already
         const Rect gone = it->bounds;
         // Which windows were on it is decided while it is still there.
-        std::vector<std::uint32_t> orphans;
-        for (const auto& w : windows_) {
-            const auto* home = displayForFrame(w.frame);
-            if (home && home->id == id)
-                orphans.push_back(w.number);
-        }
+        const auto orphans = windowsOn(id);
         displays_.erase(it);
 
         // The system keeps a display at the origin: when the primary display leaves, the
@@ -286,34 +325,21 @@ void World::detachDisplay(const std::string& name) {
         });
         if (!screens.empty() && !originTaken && gone.minX() == 0 && gone.minY() == 0) {
             const SimDisplay* next = screens.front();
+            const DisplayID nextId = next->id;
             const Point delta{-next->bounds.minX(), -next->bounds.minY()};
             if (delta.x != 0 || delta.y != 0) {
                 for (auto& d : displays_) {
                     d.bounds = shifted(d.bounds, delta);
-                    after.push_back({d.id, displayflags::setOrigin});
+                    after.push_back({d.id, d.id == nextId
+                                               ? displayflags::moved | displayflags::setMain
+                                               : displayflags::moved});
                 }
                 for (auto& w : windows_)
                     if (std::find(orphans.begin(), orphans.end(), w.number) == orphans.end())
                         shiftWindow(w, delta);
             }
         }
-
-        if (const auto* primary = primaryDisplay()) {
-            const Rect visible = visibleFrameAX(*primary);
-            const Rect primaryBounds = primary->bounds;
-            for (auto number : orphans) {
-                auto& w = windowRef(number);
-                if (w.fullscreen) {
-                    if (w.frameBeforeFullscreen)
-                        w.frameBeforeFullscreen =
-                            placeInside(*w.frameBeforeFullscreen, gone, visible, w.minSize);
-                    w.frame = primaryBounds;
-                } else {
-                    w.frame = placeInside(w.frame, gone, visible, w.minSize);
-                }
-                w.nativeZoomRestore.reset();
-            }
-        }
+        moveOrphans(orphans, gone);
         return after;
     });
 }
@@ -323,6 +349,15 @@ void World::arrangeDisplay(const std::string& name, Point origin) {
     if (!found)
         throw WorldError("no display named " + name);
     const DisplayID id = found->id;
+    // The display at the origin defines the coordinate spaces: the system moves the others
+    // around it, never it, and no other display can take its place by being arranged.
+    if (found == primaryDisplay() && (origin.x != 0 || origin.y != 0))
+        throw WorldError("display " + name +
+                         " is at the origin of the arrangement and cannot be moved; arrange "
+                         "the other displays around it");
+    if (found != primaryDisplay() && origin.x == 0 && origin.y == 0 && primaryDisplay())
+        throw WorldError("display " + name + " cannot be arranged at 0,0: display " +
+                         primaryDisplay()->name + " is at the origin of the arrangement");
     reconfigure({id}, [&] {
         auto* d = mutableDisplayNamed(name);
         if (!d)
@@ -337,7 +372,36 @@ void World::arrangeDisplay(const std::string& name, Point origin) {
         d->bounds = shifted(d->bounds, delta);
         for (auto number : riders)
             shiftWindow(windowRef(number), delta);
-        return std::vector<ReconfigurationCall>{{id, displayflags::setOrigin}};
+        return std::vector<ReconfigurationCall>{{id, displayflags::moved}};
+    });
+}
+
+void World::setDisplayMode(const std::string& name, Size size) {
+    const auto* found = displayNamed(name);
+    if (!found)
+        throw WorldError("no display named " + name);
+    if (!(size.width > 0 && size.height > 0 && size.width <= SimDisplay::maxPoints &&
+          size.height <= SimDisplay::maxPoints) ||
+        size.height <= found->menuBarHeight)
+        throw WorldError("display " + name + " has no mode of that size");
+    const DisplayID id = found->id;
+    reconfigure({id}, [&] {
+        const auto riders = windowsOn(id);
+        auto* d = mutableDisplayNamed(name);
+        if (!d)
+            return std::vector<ReconfigurationCall>{};
+        const Rect before = d->bounds;
+        d->bounds = {before.minX(), before.minY(), size.width, size.height};
+        d->pixels = {std::round(size.width * 2), std::round(size.height * 2)};
+        const Rect visible = visibleFrameAX(*d);
+        for (auto number : riders) {
+            auto& w = windowRef(number);
+            if (w.fullscreen)
+                w.frame = d->bounds;
+            else
+                w.frame = placeInside(w.frame, visible, visible, w.minSize);
+        }
+        return std::vector<ReconfigurationCall>{{id, displayflags::setMode}};
     });
 }
 
@@ -605,6 +669,19 @@ void World::pressButton(std::uint32_t number, titlebar::Button button, bool opti
             setFullScreen(number, !w.fullscreen);
         break;
     }
+}
+
+void World::focusWindow(std::uint32_t number) {
+    raiseWindow(number);
+    activate(windowRef(number).pid);
+    keyWindow_ = number;
+}
+
+const SimWindow* World::keyWindow() const {
+    if (!keyWindow_)
+        return nullptr;
+    const auto* w = findWindow(*keyWindow_);
+    return w && isOnScreen(*w) ? w : nullptr;
 }
 
 // --- Pointer --------------------------------------------------------------------------

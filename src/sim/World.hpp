@@ -189,9 +189,16 @@ public:
     // Detaches the display. Its windows move onto the primary display, inside its visible
     // frame; when the primary display itself goes, the first remaining screen becomes the
     // primary one and the arrangement shifts so that it sits at 0,0.
-    void detachDisplay(const std::string& name);
-    // Moves the display to `origin` in the arrangement; its windows move with it.
+    // With `early`, the windows are piled onto the primary display before the first
+    // callback, as some systems do.
+    void detachDisplay(const std::string& name, bool early = false);
+    // Moves the display to `origin` in the arrangement; its windows move with it. The
+    // display at the origin stays there: moving it, or another display onto 0,0, is
+    // refused (WorldError).
     void arrangeDisplay(const std::string& name, Point origin);
+    // A new display mode: the display keeps its origin and gets `size` points (pixels
+    // twice that); its windows are kept inside its visible frame.
+    void setDisplayMode(const std::string& name, Size size);
     // Moves or resizes the Dock on the display (size 0 or edge none: no Dock). Only the
     // visible frames change, so the system sends the screen-parameters notification alone,
     // without reconfiguration callbacks.
@@ -294,6 +301,11 @@ public:
     // something activated nobody.
     void activate(std::int32_t pid) { activations_.push_back(pid); }
     const std::vector<std::int32_t>& activations() const { return activations_; }
+    // The user focuses the window: it comes to the front, its application becomes the
+    // active one, and it is the key window (whose screen is NSScreen's main screen).
+    void focusWindow(std::uint32_t number);
+    // The key window while it is still open and on screen, else none.
+    const SimWindow* keyWindow() const;
     // Whether the application is the active one (the last one activated).
     bool isActive(std::int32_t pid) const {
         return !activations_.empty() && activations_.back() == pid;
@@ -321,6 +333,10 @@ private:
                      const std::function<std::vector<ReconfigurationCall>()>& change);
     void emit(const std::vector<ReconfigurationCall>& calls);
     SimWindow& windowRef(std::uint32_t number);
+    // The windows whose largest part is on the display.
+    std::vector<std::uint32_t> windowsOn(DisplayID id) const;
+    // Puts the windows of a display that is going (with bounds `gone`) on the primary one.
+    void moveOrphans(const std::vector<std::uint32_t>& orphans, const Rect& gone);
     // Where a window of this level enters the front-to-back list: before the first window
     // of the same or a lower level.
     std::vector<SimWindow>::iterator frontOfLevel(int layer);
@@ -342,6 +358,7 @@ private:
     SystemFaults faults_;
     Point pointer_;
     std::vector<std::int32_t> activations_;
+    std::optional<std::uint32_t> keyWindow_;
     ReconfigurationHandler reconfigurationHandler_;
     std::function<void()> screenParametersHandler_;
     std::vector<SimStatusItem> statusItems_;

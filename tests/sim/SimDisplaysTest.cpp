@@ -68,7 +68,7 @@ protected:
 // Reconfiguration
 
 TEST_F(DisplaysTest, DetachAnnouncesFirstThenMovesWindowsThenNotifies) {
-    attach("Main", {0, 0, 1440, 900});
+    const auto main = attach("Main", {0, 0, 1440, 900});
     const auto external = attach("External", {1440, 0, 1920, 1080});
     const auto far = open({1500, 100, 800, 600});
     const auto big = open({2000, 50, 1300, 1000});
@@ -80,14 +80,18 @@ TEST_F(DisplaysTest, DetachAnnouncesFirstThenMovesWindowsThenNotifies) {
 
     world.detachDisplay("External");
 
-    ASSERT_EQ(recorder.calls.size(), 2u);
-    const auto& begin = recorder.calls[0];
-    EXPECT_EQ(begin.display, external);
-    EXPECT_EQ(begin.flags, displayflags::beginConfiguration);
-    EXPECT_EQ(begin.displayCount, 2u) << "the display is still there";
-    EXPECT_EQ(begin.watchedFrame, (Rect{1500, 100, 800, 600})) << "and so is its window";
+    // A begin call for every online display, then the change.
+    ASSERT_EQ(recorder.calls.size(), 3u);
+    EXPECT_EQ(recorder.calls[0].display, main);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(recorder.calls[i].flags, displayflags::beginConfiguration) << i;
+        EXPECT_EQ(recorder.calls[i].displayCount, 2u) << "the display is still there";
+        EXPECT_EQ(recorder.calls[i].watchedFrame, (Rect{1500, 100, 800, 600}))
+            << "and so is its window";
+    }
+    EXPECT_EQ(recorder.calls[1].display, external);
 
-    const auto& change = recorder.calls[1];
+    const auto& change = recorder.calls[2];
     EXPECT_EQ(change.display, external);
     EXPECT_TRUE(change.flags & displayflags::remove);
     EXPECT_FALSE(change.flags & displayflags::beginConfiguration);
@@ -99,9 +103,10 @@ TEST_F(DisplaysTest, DetachAnnouncesFirstThenMovesWindowsThenNotifies) {
     EXPECT_EQ(world.findWindow(home)->frame, (Rect{100, 100, 400, 300}));
 
     // The notification is posted to the main thread, after the callbacks.
-    EXPECT_EQ(recorder.order, (std::vector<std::string>{"begin", "change"}));
+    EXPECT_EQ(recorder.order, (std::vector<std::string>{"begin", "begin", "change"}));
     settle();
-    EXPECT_EQ(recorder.order, (std::vector<std::string>{"begin", "change", "notification"}));
+    EXPECT_EQ(recorder.order,
+              (std::vector<std::string>{"begin", "begin", "change", "notification"}));
 }
 
 TEST_F(DisplaysTest, PrimaryLeavingShiftsTheArrangementToTheOrigin) {
@@ -117,11 +122,12 @@ TEST_F(DisplaysTest, PrimaryLeavingShiftsTheArrangementToTheOrigin) {
     EXPECT_EQ(world.findWindow(onExternal)->frame, (Rect{60, 100, 800, 600}));
     // External is the first screen now and carries the menu bar.
     EXPECT_EQ(world.findWindow(onMain)->frame, (Rect{100, 125, 400, 300}));
-    ASSERT_EQ(recorder.calls.size(), 3u);
+    ASSERT_EQ(recorder.calls.size(), 4u);
     EXPECT_EQ(recorder.calls[0].display, main);
-    EXPECT_EQ(recorder.calls[1].flags, displayflags::remove);
-    EXPECT_EQ(recorder.calls[2].display, external);
-    EXPECT_EQ(recorder.calls[2].flags, displayflags::setOrigin);
+    EXPECT_EQ(recorder.calls[1].display, external);
+    EXPECT_EQ(recorder.calls[2].flags, displayflags::remove);
+    EXPECT_EQ(recorder.calls[3].display, external);
+    EXPECT_EQ(recorder.calls[3].flags, displayflags::moved | displayflags::setMain);
 }
 
 TEST_F(DisplaysTest, ArrangeMovesTheDisplayWithItsWindows) {
@@ -136,9 +142,65 @@ TEST_F(DisplaysTest, ArrangeMovesTheDisplayWithItsWindows) {
     EXPECT_EQ(world.display(external)->bounds, (Rect{-1920, -180, 1920, 1080}));
     EXPECT_EQ(world.findWindow(onExternal)->frame, (Rect{-1860, -80, 800, 600}));
     EXPECT_EQ(world.findWindow(onMain)->frame, (Rect{100, 100, 400, 300}));
-    ASSERT_EQ(recorder.calls.size(), 2u);
+    ASSERT_EQ(recorder.calls.size(), 3u);
     EXPECT_EQ(recorder.calls[0].flags, displayflags::beginConfiguration);
-    EXPECT_EQ(recorder.calls[1].flags, displayflags::setOrigin);
+    EXPECT_EQ(recorder.calls[1].flags, displayflags::beginConfiguration);
+    EXPECT_EQ(recorder.calls[2].display, external);
+    EXPECT_EQ(recorder.calls[2].flags, displayflags::moved);
+}
+
+TEST_F(DisplaysTest, TheDisplayAtTheOriginCannotBeArrangedAway) {
+    attach("Main", {0, 0, 1440, 900});
+    attach("External", {1440, 0, 1920, 1080});
+    recorder.calls.clear();
+    EXPECT_THROW(world.arrangeDisplay("Main", {-1440, 0}), WorldError);
+    EXPECT_THROW(world.arrangeDisplay("External", {0, 0}), WorldError);
+    EXPECT_TRUE(recorder.calls.empty()) << "a refused arrangement changes nothing";
+    EXPECT_EQ(world.displayNamed("Main")->bounds, (Rect{0, 0, 1440, 900}));
+    world.arrangeDisplay("Main", {0, 0}); // staying put is no move
+}
+
+TEST_F(DisplaysTest, TheFlagsHaveTheSystemsValues) {
+    // Written out, so that a wrong constant is caught here and not on a real Mac.
+    EXPECT_EQ(displayflags::beginConfiguration, 0x1u);
+    EXPECT_EQ(displayflags::moved, 0x2u);
+    EXPECT_EQ(displayflags::setMain, 0x4u);
+    EXPECT_EQ(displayflags::setMode, 0x8u);
+    EXPECT_EQ(displayflags::add, 0x10u);
+    EXPECT_EQ(displayflags::remove, 0x20u);
+    EXPECT_EQ(displayflags::mirror, 0x400u);
+    EXPECT_EQ(displayflags::unMirror, 0x800u);
+}
+
+TEST_F(DisplaysTest, AnEarlyUnplugMovesTheWindowsBeforeTheFirstCallback) {
+    attach("Main", {0, 0, 1440, 900});
+    attach("External", {1440, 0, 1920, 1080});
+    recorder.watched = open({1500, 100, 800, 600});
+    recorder.calls.clear();
+
+    world.detachDisplay("External", true);
+
+    ASSERT_EQ(recorder.calls.size(), 3u);
+    EXPECT_EQ(recorder.calls[0].flags, displayflags::beginConfiguration);
+    EXPECT_EQ(recorder.calls[0].displayCount, 2u) << "the display is still attached";
+    EXPECT_EQ(recorder.calls[0].watchedFrame, (Rect{60, 125, 800, 600}))
+        << "but its window is already on the primary display";
+    EXPECT_EQ(world.findWindow(recorder.watched)->frame, (Rect{60, 125, 800, 600}));
+}
+
+TEST_F(DisplaysTest, AModeChangeKeepsTheWindowsInsideTheDisplay) {
+    const auto main = attach("Main", {0, 0, 1440, 900});
+    const auto wide = open({800, 400, 600, 400});
+    recorder.calls.clear();
+
+    world.setDisplayMode("Main", {1280, 800});
+
+    ASSERT_EQ(recorder.calls.size(), 2u);
+    EXPECT_EQ(recorder.calls[1].display, main);
+    EXPECT_EQ(recorder.calls[1].flags, displayflags::setMode);
+    EXPECT_EQ(world.displayNamed("Main")->pixels, (Size{2560, 1600}));
+    EXPECT_EQ(world.findWindow(wide)->frame, (Rect{680, 400, 600, 400}));
+    EXPECT_THROW(world.setDisplayMode("Main", {1280, 20}), WorldError) << "under its menu bar";
 }
 
 TEST_F(DisplaysTest, ReattachGivesANewIdAndTheSameUuid) {
@@ -171,10 +233,13 @@ TEST_F(DisplaysTest, AttachReportsTheDisplayAndItsDefaults) {
         d.model = 41001;
         d.serial = 7;
     });
-    ASSERT_EQ(recorder.calls.size(), 2u);
+    // Begin calls for the online display and the one coming, then the addition.
+    ASSERT_EQ(recorder.calls.size(), 3u);
     EXPECT_EQ(recorder.calls[0].displayCount, 1u);
-    EXPECT_EQ(recorder.calls[1].flags, displayflags::add);
-    EXPECT_EQ(recorder.calls[1].displayCount, 2u);
+    EXPECT_EQ(recorder.calls[1].display, id);
+    EXPECT_EQ(recorder.calls[1].flags, displayflags::beginConfiguration);
+    EXPECT_EQ(recorder.calls[2].flags, displayflags::add);
+    EXPECT_EQ(recorder.calls[2].displayCount, 2u);
 
     auto& displays = desk.displays();
     EXPECT_EQ(displays.pixelsWide(id), 3840u);
@@ -272,15 +337,29 @@ TEST_F(DisplaysTest, ScreensAreFlippedAboutThePrimaryLessMenuBarAndDock) {
     EXPECT_EQ(displays.mirrorsDisplay(mirror), 0u);
 }
 
-TEST_F(DisplaysTest, EveryScreenHasItsMenuBarAndTheFirstNeedNotBePrimary) {
+TEST_F(DisplaysTest, EveryScreenHasItsMenuBarAndTheOriginDisplayComesFirst) {
     attach("Side", {-1280, 0, 1280, 800});
     attach("Main", {0, 0, 1440, 900});
     const auto screens = desk.screens().screens();
     ASSERT_EQ(screens.size(), 2u);
-    EXPECT_EQ(screens[0].frame, (Rect{-1280, 100, 1280, 800})) << "flipped about Main";
-    EXPECT_EQ(screens[0].visibleFrame, (Rect{-1280, 100, 1280, 775}));
-    EXPECT_EQ(screens[1].visibleFrame, (Rect{0, 0, 1440, 875}));
+    EXPECT_EQ(screens[0].frame, (Rect{0, 0, 1440, 900})) << "attached second, listed first";
+    EXPECT_EQ(screens[0].visibleFrame, (Rect{0, 0, 1440, 875}));
+    EXPECT_EQ(screens[1].frame, (Rect{-1280, 100, 1280, 800})) << "flipped about Main";
+    EXPECT_EQ(screens[1].visibleFrame, (Rect{-1280, 100, 1280, 775}));
     EXPECT_EQ(desk.screens().mainScreen(), screens[0]);
+}
+
+TEST_F(DisplaysTest, TheMainScreenFollowsTheKeyWindow) {
+    attach("Main", {0, 0, 1440, 900});
+    attach("Side", {1440, 0, 1280, 800});
+    const auto onSide = open({1500, 100, 400, 300});
+    const auto screens = desk.screens().screens();
+    EXPECT_EQ(desk.screens().mainScreen(), screens[0]) << "no key window: the first screen";
+    world.focusWindow(onSide);
+    EXPECT_EQ(desk.screens().mainScreen(), screens[1]);
+    EXPECT_TRUE(world.isActive(pid));
+    world.setMinimized(onSide, true);
+    EXPECT_EQ(desk.screens().mainScreen(), screens[0]) << "a minimized window is not key";
 }
 
 TEST_F(DisplaysTest, CallsAreCounted) {
