@@ -1,6 +1,6 @@
 # cmake -DGRIDMERE=<exe> -DOUT=<folder> -P RunDemo.cmake
-# Runs `gridmere demo` and checks that its dump parses with the members programs rely on
-# and that every shot it names is a PNG file.
+# Runs `gridmere demo` and checks that its dump parses with the members programs rely on,
+# that every shot it names is a PNG file, and that its index lists them all in order.
 file(REMOVE_RECURSE "${OUT}")
 execute_process(COMMAND "${GRIDMERE}" demo --out "${OUT}"
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -20,5 +20,20 @@ foreach(shot IN LISTS shots)
   if(NOT magic STREQUAL "89504e470d0a1a0a")
     message(FATAL_ERROR "${shot} is not a PNG file")
   endif()
+endforeach()
+# The index lists every shot, in the order of the story (the numbered file names).
+file(READ "${OUT}/README.md" index)
+list(SORT shots)
+set(previous -1)
+foreach(shot IN LISTS shots)
+  get_filename_component(name "${shot}" NAME)
+  string(FIND "${index}" "[${name}](<${name}>): " at)
+  if(at LESS 0)
+    message(FATAL_ERROR "README.md does not list ${name} with a caption:\n${index}")
+  endif()
+  if(NOT at GREATER previous)
+    message(FATAL_ERROR "README.md lists ${name} out of order:\n${index}")
+  endif()
+  set(previous ${at})
 endforeach()
 message(STATUS "demo: ${out}")

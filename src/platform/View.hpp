@@ -18,6 +18,16 @@ struct MouseEvent {
     int clickCount = 1;
 };
 
+// A scroll-wheel or trackpad swipe (NSEvent scrollWheel): where the pointer is, in the
+// receiving view's coordinates, and how far the content should move, in points
+// (scrollingDeltaX/Y with precise deltas: positive y moves the content down, as when a
+// wheel is turned towards the top of the content).
+struct ScrollEvent {
+    Point location;
+    Point delta;
+    double timestamp = 0;
+};
+
 // A key event (NSEvent keyDown): the key's name ("escape", "return", "tab", or the
 // character), its virtual key code and the modifier flags (CGEventFlags bits).
 struct KeyEvent {
@@ -59,6 +69,8 @@ public:
     virtual void mouseMoved(const MouseEvent& /*event*/) {}
     virtual void mouseExited(const MouseEvent& /*event*/) {}
     virtual void mouseDown(const MouseEvent& /*event*/) {}
+    // Scrolling goes to the view under the pointer, whether or not its window is active.
+    virtual void scrollWheel(const ScrollEvent& /*event*/) {}
     // NSView acceptsFirstMouse:: whether the click that reaches an inactive window is also
     // handed to the view, rather than only bringing the window forward.
     virtual bool acceptsFirstMouse(const MouseEvent& /*event*/) { return false; }

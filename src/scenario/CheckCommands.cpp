@@ -233,11 +233,13 @@ void addCheckCommands(Runner& runner) {
     runner.addCommand("expect log", expectLog);
     runner.addCommand("shot", [](Args& args) -> Runner::Action {
         const auto file = outputFileName(args.positional("file name"), "shot");
+        auto caption = args.optionalPositional().value_or("");
         const auto display = args.option("display");
         args.finish();
-        return [file, display](Runner& r) {
+        return [file, caption = std::move(caption), display](Runner& r) {
             if (!r.writesOutputs())
                 return;
+            r.noteShot(file, caption);
             render::ShotOptions options = r.pictureOptions();
             options.path = r.outputPath(file);
             options.display = display;

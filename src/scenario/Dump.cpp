@@ -163,7 +163,8 @@ Json assist(AppCoordinator& coordinator) {
                          {"candidates", candidates},
                          {"key", z.panel->panel().isKeyWindow()},
                          {"alpha", z.panel->panel().alphaValue()},
-                         {"thumbnails", thumbnails}});
+                         {"thumbnails", thumbnails},
+                         {"scrolled", z.view->scrollOffset()}});
     }
     return {{"zones", zones}};
 }

@@ -144,16 +144,19 @@ Runner::Action pickCommand(Args& args) {
             for (std::size_t i = 0; i < tiles.size(); ++i) {
                 if (tiles[i]->window().id != number)
                     continue;
-                // A tile scrolled out of the zone is scrolled into it first, as a person
-                // would scroll to it.
                 auto* view = z.view;
                 Rect tile = view->tileFrames()[i];
-                const double height = view->frame().absHeight();
-                if (tile.minY() < 0 || tile.maxY() > height)
-                    view->scrollBy(tile.minY() - std::max(0.0, (height - tile.height) / 2));
-                tile = view->tileFrames()[i];
                 const Rect panel = z.panel->panel().frame();
                 const double top = r.world().primaryHeight() - panel.maxY();
+                // A tile scrolled out of the zone is scrolled into it first, with the
+                // wheel over the panel, as a person would scroll to it.
+                const double height = view->frame().absHeight();
+                if (tile.minY() < 0 || tile.maxY() > height) {
+                    auto& events = r.desktop().events();
+                    events.movePointer(Point{panel.midX(), top + panel.absHeight() / 2});
+                    events.scroll({0, std::max(0.0, (height - tile.height) / 2) - tile.minY()});
+                    tile = view->tileFrames()[i];
+                }
                 r.desktop().events().click(false, false,
                                            Point{panel.minX() + tile.midX(), top + tile.midY()});
                 return;

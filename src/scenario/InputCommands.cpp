@@ -61,6 +61,22 @@ Runner::Action mouseCommand(Args& args, bool down) {
     };
 }
 
+// `scroll DX,DY [at=X,Y]`: the wheel (or a swipe) moves the content under the pointer by
+// DX,DY points; positive DY moves it down, towards its top.
+Runner::Action scrollCommand(Args& args) {
+    const Point delta = parsePoint(args.positional("distance DX,DY"), "scroll");
+    std::optional<Point> at;
+    if (auto v = args.option("at"))
+        at = parsePoint(*v, "at");
+    args.finish();
+    return [delta, at](Runner& r) {
+        auto& events = r.desktop().events();
+        if (at)
+            events.movePointer(*at);
+        events.scroll(delta);
+    };
+}
+
 Runner::Action keyCommand(Args& args) {
     const auto name = args.positional("key name");
     if (!SimEvents::isKeyName(name))
@@ -79,6 +95,7 @@ void addInputCommands(Runner& runner) {
     runner.addCommand("glide", glideCommand);
     runner.addCommand("click", clickCommand);
     runner.addCommand("key", keyCommand);
+    runner.addCommand("scroll", scrollCommand);
     runner.addCommand("mouse-down", [](Args& args) { return mouseCommand(args, true); });
     runner.addCommand("mouse-up", [](Args& args) { return mouseCommand(args, false); });
 }

@@ -87,10 +87,11 @@ RunResult Runner::run(const Script& script) {
     }
     // A run whose preferences are lost has not done all it was asked, whatever came
     // before; an earlier failure is the one reported.
-    if (auto error = savePreferences(); error && result.status == 0) {
-        const int last = script.lines.empty() ? 1 : script.lines.back().number;
+    const int last = script.lines.empty() ? 1 : script.lines.back().number;
+    if (auto error = savePreferences(); error && result.status == 0)
         result = {1, where(last) + "cannot save the run's preferences: " + *error};
-    }
+    if (auto error = writeShotIndex(script); error && result.status == 0)
+        result = {1, where(last) + "cannot write the shot index: " + *error};
     return result;
 }
 
@@ -125,6 +126,46 @@ std::optional<std::string> Runner::savePreferences() {
     if (!written.ok)
         return written.error;
     return std::nullopt;
+}
+
+void Runner::noteShot(const std::string& file, const std::string& caption) {
+    // A file shot again shows the later picture, so it is listed where that was taken.
+    std::erase_if(shots_, [&](const Shot& shot) { return shot.file == file; });
+    shots_.push_back({file, caption});
+}
+
+namespace {
+
+// Text shown as written in Markdown: the characters that would start markup are escaped.
+std::string markdownText(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (std::string_view("\\`*_[]<>#|!").find(c) != std::string_view::npos)
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<std::string> Runner::writeShotIndex(const Script& script) {
+    const bool captioned = std::any_of(shots_.begin(), shots_.end(),
+                                       [](const Shot& shot) { return !shot.caption.empty(); });
+    if (!writesOutputs_ || !captioned)
+        return std::nullopt;
+    std::ostringstream text;
+    text << "# " << markdownText(std::filesystem::path(script.file).filename().string())
+         << "\n\nThe shots in the order they were taken.\n\n";
+    int number = 0;
+    for (const auto& shot : shots_) {
+        // The link target in angle brackets may hold spaces and brackets of its own.
+        text << ++number << ". [" << markdownText(shot.file) << "](<" << shot.file << ">)";
+        if (!shot.caption.empty())
+            text << ": " << markdownText(shot.caption);
+        text << "\n";
+    }
+    return writeTextFile(outputPath("README.md"), text.str());
 }
 
 std::optional<std::string> writeTextFile(const std::filesystem::path& path, std::string_view text) {

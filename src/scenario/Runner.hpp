@@ -77,6 +77,10 @@ public:
     bool writesOutputs() const { return writesOutputs_; }
     void setWritesOutputs(bool writes) { writesOutputs_ = writes; }
     std::filesystem::path outputPath(const std::string& name) const;
+    // Records a shot for the run's index: when any shot of a run has a caption, the run
+    // ends by writing README.md into the output folder, listing every shot in order with
+    // its caption, so a person reads the story from one page.
+    void noteShot(const std::string& file, const std::string& caption);
     std::ostream& out() { return out_; }
 
     // The window a script names: "#N" by number, else the frontmost with that title.
@@ -96,12 +100,19 @@ private:
     Action prepare(const ScriptLine& line);
     // The reason when the preferences could not be written.
     std::optional<std::string> savePreferences();
+    // The reason when the shot index could not be written.
+    std::optional<std::string> writeShotIndex(const Script& script);
 
     std::filesystem::path outDir_;
     std::ostream& out_;
     std::unique_ptr<Desktop> desktop_;
     std::unique_ptr<GridmereApp> app_;
     std::map<std::string, Handler> commands_;
+    struct Shot {
+        std::string file;
+        std::string caption;
+    };
+    std::vector<Shot> shots_;
     std::atomic<std::uint64_t> nextTemporary_{0};
     bool writesOutputs_ = true;
 };

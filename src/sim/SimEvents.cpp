@@ -310,6 +310,8 @@ void SimEvents::deliver(const SimEvent& event) {
         panels_.pointerMoved(event.locationAX, d.own ? d.window : 0);
     else if (event.type == EventType::leftMouseDown && d.own)
         panels_.mouseDown(event.locationAX, d.window);
+    else if (event.type == EventType::scrollWheel && d.own)
+        panels_.scrollWheel(event.locationAX, d.window, event.scroll);
     else if (event.type == EventType::keyDown && d.own)
         (void)panels_.keyDown({event.key, keyCodeFor(event.key), event.flags, runLoop_.now()});
 

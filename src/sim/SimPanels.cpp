@@ -379,6 +379,17 @@ void SimPanels::mouseDown(Point p, std::uint32_t window) {
         view->mouseDown(event);
 }
 
+void SimPanels::scrollWheel(Point p, std::uint32_t window, Point delta) {
+    auto& s = *state_;
+    SimPanel* panel = s.panelFor(window);
+    if (!panel)
+        return;
+    if (auto view = panel->content()) {
+        const MouseEvent local = localEvent(panel->look(s), *view, p, s.now());
+        view->scrollWheel({local.location, delta, local.timestamp});
+    }
+}
+
 std::optional<std::uint32_t> SimPanels::keyPanel() const {
     for (auto* p : state_->panels)
         if (p->isKeyWindow())

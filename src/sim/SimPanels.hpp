@@ -57,6 +57,8 @@ public:
     void pointerMoved(Point p, std::uint32_t window);
     // A left mouse-down at p reached Gridmere's window.
     void mouseDown(Point p, std::uint32_t window);
+    // The wheel turned by `delta` points with the pointer at p over Gridmere's `window`.
+    void scrollWheel(Point p, std::uint32_t window, Point delta);
     // A key went to Gridmere's key panel; whether one took it.
     bool keyDown(const KeyEvent& event);
     // The visible panel that is the key window, if any.

@@ -294,6 +294,14 @@ void SnapAssistView::mouseDown(const MouseEvent& event) {
         onCancel_();
 }
 
+void SnapAssistView::scrollWheel(const ScrollEvent& event) {
+    // Positive y moves the content down, towards its top: the offset shrinks.
+    scrollBy(-event.delta.y);
+    // The tile now under the pointer is the highlighted one, as after a move.
+    layoutTiles();
+    children_.mouseMoved({event.location, event.timestamp});
+}
+
 AccessibilityDescription SnapAssistView::accessibility() {
     AccessibilityDescription d;
     d.role = "AXGroup";

@@ -101,6 +101,8 @@ public:
     }
     void mouseExited(const MouseEvent& event) override { children_.mouseExited(event); }
     void mouseDown(const MouseEvent& event) override;
+    // The wheel or a swipe scrolls the grid when it is taller than the zone.
+    void scrollWheel(const ScrollEvent& event) override;
     bool acceptsFirstMouse(const MouseEvent& /*event*/) override { return true; }
     AccessibilityDescription accessibility() override;
 

@@ -167,3 +167,22 @@ xdotool click 1
 sleep 0.5
 dump
 expect_frame "Project Notes" "[0,25,720,875]" "snapped into the left half by a click in the popover"
+
+# --- Snap Assist -----------------------------------------------------------------------
+# Nineteen windows are offered for the right half, more than it shows: the real wheel
+# over the panel scrolls its tiles.
+for _ in $(seq 20); do
+  jq -e '.gridmere.assist != null' "$out/play.json" >/dev/null && break
+  sleep 0.2
+  dump
+done
+jq -e '.gridmere.assist.zones[0].scrolled == 0' "$out/play.json" >/dev/null ||
+  fail "Snap Assist is not offered, or starts scrolled: $(jq -c .gridmere.assist "$out/play.json")"
+point 1080 460
+sleep 0.2
+xdotool click 5 click 5 click 5
+sleep 0.3
+dump
+jq -e '.gridmere.assist.zones[0].scrolled > 0' "$out/play.json" >/dev/null ||
+  fail "the wheel did not scroll Snap Assist: $(jq -c .gridmere.assist "$out/play.json")"
+echo "ok: the wheel scrolled Snap Assist by $(jq .gridmere.assist.zones[0].scrolled "$out/play.json") points"
