@@ -42,7 +42,17 @@ std::optional<bool> WindowAccessor::boolean(const AXElement& e, const std::strin
     return std::nullopt;
 }
 
+void WindowAccessor::allowHealthyLatency(const AXElement& window) {
+    // The zoom-button monitor keeps the process-wide timeout short for hit-testing under
+    // the pointer, and a window element handed out by an application starts on that
+    // default. Healthy applications take up to about a tenth of a second to answer: on the
+    // short default their windows would be skipped, and a True Zoom would fall back to the
+    // button while its writes were still on their way. Setting it is local to this process.
+    platform_.accessibility.setMessagingTimeout(window, appTimeout);
+}
+
 std::optional<Rect> WindowAccessor::frame(const AXElement& window) {
+    allowHealthyLatency(window);
     auto position = copy(window, ax::position);
     if (!position)
         return std::nullopt;
@@ -69,6 +79,7 @@ void WindowAccessor::setPosition(const AXElement& e, Point point) {
 }
 
 void WindowAccessor::setFrame(const AXElement& window, const Rect& target) {
+    allowHealthyLatency(window);
     const std::int32_t pid = platform_.accessibility.getPid(window).pid;
     auto app = appElement(pid);
     const bool enhanced = boolean(app, ax::enhancedUserInterface) == true;

@@ -93,6 +93,8 @@ public:
 
 private:
     AXElement appElement(std::int32_t pid);
+    // Gives the window element the applications' timeout instead of the process default.
+    void allowHealthyLatency(const AXElement& window);
     std::optional<AXAttributeValue> copy(const AXElement& e, const std::string& attr);
     std::optional<std::string> string(const AXElement& e, const std::string& attr);
     std::optional<bool> boolean(const AXElement& e, const std::string& attr);

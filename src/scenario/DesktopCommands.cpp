@@ -94,6 +94,12 @@ Runner::Action appCommand(Args& args) {
     // not switch it off around its writes is caught.
     app.enhancedUI = app.misplacesWhileEnhanced = args.flag("enhanced-ui");
     app.hidden = args.flag("hidden");
+    if (auto v = args.option("latency")) {
+        app.latency = parseSeconds(*v, "latency");
+        if (app.latency > SimApp::maxLatency)
+            throw ScriptError("latency: at most 60 seconds");
+    }
+    app.bounceBack = args.flag("bounce-back");
     args.finish();
     return [app](Runner& r) { r.world().launchApp(app); };
 }

@@ -173,17 +173,20 @@ AXPidResult SimAccessibility::getPid(const AXElement& element) {
 
 // --- Resolving and waiting ------------------------------------------------------------
 
-AXError SimAccessibility::waitForTimeout(const SimElement& element) {
-    double seconds = systemDefaultTimeout;
+double SimAccessibility::timeoutOf(const SimElement& element) const {
     if (element.timeout())
-        seconds = *element.timeout();
-    else if (defaultTimeout_)
-        seconds = *defaultTimeout_;
-    runLoop_.blockFor(seconds);
+        return *element.timeout();
+    if (defaultTimeout_)
+        return *defaultTimeout_;
+    return systemDefaultTimeout;
+}
+
+AXError SimAccessibility::waitForTimeout(const SimElement& element) {
+    runLoop_.blockFor(timeoutOf(element));
     return AXError::cannotComplete;
 }
 
-SimAccessibility::Target SimAccessibility::resolve(const SimElement& element) {
+SimAccessibility::Target SimAccessibility::resolve(const SimElement& element, double* late) {
     Target t;
     if (element.kind() == ElementKind::systemWide)
         return t;
@@ -192,6 +195,16 @@ SimAccessibility::Target SimAccessibility::resolve(const SimElement& element) {
         return {AXError::invalidUIElement, nullptr, nullptr};
     if (t.app->unresponsive)
         return {waitForTimeout(element), nullptr, nullptr};
+    if (t.app->latency > 0) {
+        const double timeout = timeoutOf(element);
+        if (t.app->latency > timeout) {
+            runLoop_.blockFor(timeout);
+            if (late)
+                *late = t.app->latency - timeout;
+            return {AXError::cannotComplete, nullptr, nullptr};
+        }
+        runLoop_.blockFor(t.app->latency);
+    }
     if (element.kind() == ElementKind::application)
         return t;
     t.window = world_.findWindow(element.window());
@@ -379,10 +392,61 @@ AXError SimAccessibility::setAttributeValue(const AXElement& element, std::strin
     note(AXAttributeCall::Kind::write, *e, attribute, &value);
     if (!world_.granted(Permission::accessibility))
         return AXError::apiDisabled;
-    const Target target = resolve(*e);
+    double late = 0;
+    const Target target = resolve(*e, &late);
+    if (target.error == AXError::cannotComplete && late > 0)
+        carryOutLate(late, element,
+                     [this, e, name = std::string(attribute), value](const Target& t) {
+                         write(*e, t, name, value);
+                     });
     if (target.error != AXError::success)
         return target.error;
+    return write(*e, target, attribute, value);
+}
 
+void SimAccessibility::carryOutLate(double delay, AXElement element,
+                                    std::function<void(const Target&)> call) {
+    // The application is still busy with it; the caller has long given up. The element
+    // is kept alive with the work, and looked up again when it runs.
+    runLoop_
+        .postAfter(delay,
+                   [this, element = std::move(element), call = std::move(call)] {
+                       const auto* e = describe(element);
+                       if (!e || !world_.granted(Permission::accessibility))
+                           return;
+                       Target t{AXError::success, world_.findApp(e->pid()), nullptr};
+                       if (!t.app)
+                           return;
+                       if (e->kind() != ElementKind::application &&
+                           e->kind() != ElementKind::systemWide) {
+                           t.window = world_.findWindow(e->window());
+                           if (!t.window)
+                               return;
+                       }
+                       call(t);
+                   })
+        .release();
+}
+
+void SimAccessibility::bounce(SimWindow& window, const Rect& before) {
+    if (window.bounceFrame)
+        return; // a return is already on its way, to the frame before the first write
+    window.bounceFrame = before;
+    runLoop_
+        .postAfter(SimApp::bounceBackDelay,
+                   [this, number = window.number] {
+                       if (auto* w = world_.findWindow(number)) {
+                           if (w->bounceFrame)
+                               w->frame = *w->bounceFrame;
+                           w->bounceFrame.reset();
+                       }
+                   })
+        .release();
+}
+
+AXError SimAccessibility::write(const SimElement& element, const Target& target,
+                                std::string_view attribute, const AXAttributeValue& value) {
+    const auto* e = &element;
     if (e->kind() == ElementKind::application) {
         if (attribute != kEnhanced)
             return AXError::attributeUnsupported;
@@ -408,6 +472,8 @@ AXError SimAccessibility::setAttributeValue(const AXElement& element, std::strin
             p.x += World::enhancedMisplacement;
             p.y += World::enhancedMisplacement;
         }
+        if (target.app->bounceBack)
+            bounce(w, w.frame);
         w.frame = Rect{p, w.frame.size()};
         return AXError::success;
     }
@@ -423,6 +489,8 @@ AXError SimAccessibility::setAttributeValue(const AXElement& element, std::strin
             s.width = std::max(s.width, w.minSize->width);
             s.height = std::max(s.height, w.minSize->height);
         }
+        if (target.app->bounceBack)
+            bounce(w, w.frame);
         w.frame = Rect{w.frame.origin(), s};
         return AXError::success;
     }
@@ -461,6 +529,11 @@ AXElementAtResult SimAccessibility::copyElementAtPosition(const AXElement& syste
     // reference's timeout.
     if (app && app->unresponsive)
         return {waitForTimeout(*sw), nullptr};
+    if (app && app->latency > 0) {
+        if (app->latency > timeoutOf(*sw))
+            return {waitForTimeout(*sw), nullptr};
+        runLoop_.blockFor(app->latency);
+    }
     switch (hit->part) {
     case WindowPart::button:
         return {AXError::success, partElement(w, ElementKind::button, hit->button)};
@@ -481,9 +554,19 @@ AXError SimAccessibility::performAction(const AXElement& element, std::string_vi
         return AXError::illegalArgument;
     if (!world_.granted(Permission::accessibility))
         return AXError::apiDisabled;
-    const Target target = resolve(*e);
+    double late = 0;
+    const Target target = resolve(*e, &late);
+    if (target.error == AXError::cannotComplete && late > 0)
+        carryOutLate(late, element,
+                     [this, e, name = std::string(action)](const Target& t) { act(*e, t, name); });
     if (target.error != AXError::success)
         return target.error;
+    return act(*e, target, action);
+}
+
+AXError SimAccessibility::act(const SimElement& element, const Target& target,
+                              std::string_view action) {
+    const auto* e = &element;
     if (e->kind() == ElementKind::window && action == "AXRaise") {
         world_.raiseWindow(target.window->number);
         return AXError::success;

@@ -6,6 +6,7 @@
 #include "sim/World.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,9 +104,19 @@ private:
         SimApp* app = nullptr;
         SimWindow* window = nullptr;
     };
-    // Finds what the element denotes; waits out an unresponsive application.
-    Target resolve(const SimElement& element);
+    // Finds what the element denotes; waits out an unresponsive application, and spends
+    // a slow application's latency (or the timeout, when that is shorter: `late` then
+    // tells how much longer the application takes to carry the call out).
+    Target resolve(const SimElement& element, double* late = nullptr);
+    double timeoutOf(const SimElement& element) const;
     AXError waitForTimeout(const SimElement& element);
+    AXError write(const SimElement& element, const Target& target, std::string_view attribute,
+                  const AXAttributeValue& value);
+    AXError act(const SimElement& element, const Target& target, std::string_view action);
+    // Carries out a call that timed out, once the application gets to it.
+    void carryOutLate(double delay, AXElement element, std::function<void(const Target&)> call);
+    // Schedules a bouncing application's return to the window's own frame.
+    void bounce(SimWindow& window, const Rect& before);
     AXCopyResult read(const SimElement& element, const Target& target, std::string_view attribute);
 
     World& world_;

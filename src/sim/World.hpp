@@ -92,6 +92,8 @@ struct SimWindow {
     // false: a borderless window (one of Gridmere's panels) with no title bar or buttons;
     // all of it is content.
     bool titled = true;
+    // The frame a bouncing application returns the window to, while a return is pending.
+    std::optional<Rect> bounceFrame;
 };
 
 struct SimApp {
@@ -100,7 +102,16 @@ struct SimApp {
     std::optional<std::string> bundleId;
     bool hidden = false;
     bool unresponsive = false; // every accessibility call waits for its timeout and fails
-    bool enhancedUI = false;   // "AXEnhancedUserInterface"
+    // Seconds every accessibility call to it takes (healthy applications answer in up to
+    // about 0.1 s). A call whose timeout is shorter fails after the timeout, and what it
+    // asked for (a write, an action) is still carried out once the latency has passed.
+    double latency = 0;
+    // After a move or resize by another process, the application puts the window back to
+    // the frame it had, bounceBackDelay seconds later.
+    bool bounceBack = false;
+    static constexpr double maxLatency = 60;
+    static constexpr double bounceBackDelay = 0.2;
+    bool enhancedUI = false; // "AXEnhancedUserInterface"
     // While enhancedUI is on, this application applies position writes wrongly (as some
     // applications do while animating for assistive technology).
     bool misplacesWhileEnhanced = false;

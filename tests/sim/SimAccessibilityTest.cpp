@@ -136,6 +136,63 @@ TEST_F(AccessibilityTest, HitTestOverAnUnresponsiveAppWaitsOnTheSystemWideTimeou
     EXPECT_NEAR(desk.runLoop().now() - before, 0.05, 1e-12);
 }
 
+// ---------------------------------------------------------------------------------------
+// A slow application
+
+TEST_F(AccessibilityTest, ASlowApplicationAnswersAfterItsLatency) {
+    world.findApp(pid)->latency = 0.08;
+    auto w = window();
+    ax.setMessagingTimeout(w, 0.25f);
+    const double before = desk.runLoop().now();
+    const auto position = ax.copyAttributeValue(w, "AXPosition");
+    EXPECT_EQ(position.error, AXError::success);
+    EXPECT_NEAR(desk.runLoop().now() - before, 0.08, 1e-12);
+    EXPECT_EQ(ax.setAttributeValue(w, "AXPosition", AXValueBox::point({300, 200})),
+              AXError::success);
+    EXPECT_EQ(record().frame, (Rect{300, 200, 800, 600})) << "a write that answered has landed";
+    EXPECT_NEAR(desk.runLoop().now() - before, 0.16, 1e-12);
+}
+
+TEST_F(AccessibilityTest, AWriteThatTimedOutStillLandsAfterTheLatency) {
+    world.findApp(pid)->latency = 0.3;
+    auto w = window();
+    ax.setMessagingTimeout(w, 0.05f);
+    const double before = desk.runLoop().now();
+    EXPECT_EQ(ax.setAttributeValue(w, "AXPosition", AXValueBox::point({300, 200})),
+              AXError::cannotComplete);
+    EXPECT_NEAR(desk.runLoop().now() - before, 0.05, 1e-12) << "the caller waited its timeout";
+    EXPECT_EQ(record().frame, (Rect{100, 100, 800, 600})) << "not yet";
+    EXPECT_EQ(ax.copyAttributeValue(w, "AXPosition").error, AXError::cannotComplete)
+        << "a read that times out has no late effect";
+    desk.runLoop().runFor(0.2);
+    EXPECT_EQ(record().frame, (Rect{300, 200, 800, 600})) << "carried out 0.3 s after the call";
+
+    // So is an action; a window closed in the meantime takes nothing.
+    auto zoom =
+        SimAccessibility::partElement(record(), ElementKind::button, titlebar::Button::zoom);
+    ax.setMessagingTimeout(zoom, 0.05f);
+    EXPECT_EQ(ax.performAction(zoom, "AXPress"), AXError::cannotComplete);
+    desk.runLoop().runFor(0.3);
+    EXPECT_EQ(record().frame, (Rect{0, 25, 1440, 875})) << "zoomed late";
+    ax.setAttributeValue(w, "AXPosition", AXValueBox::point({10, 10}));
+    world.closeWindow(number);
+    desk.runLoop().runFor(1);
+    EXPECT_EQ(world.findWindow(number), nullptr);
+}
+
+TEST_F(AccessibilityTest, ABouncingApplicationReturnsToItsOwnFrame) {
+    world.findApp(pid)->bounceBack = true;
+    auto w = window();
+    ax.setAttributeValue(w, "AXSize", AXValueBox::size({700, 500}));
+    ax.setAttributeValue(w, "AXPosition", AXValueBox::point({300, 200}));
+    EXPECT_EQ(record().frame, (Rect{300, 200, 700, 500})) << "it went along at first";
+    desk.runLoop().runFor(SimApp::bounceBackDelay);
+    EXPECT_EQ(record().frame, (Rect{100, 100, 800, 600})) << "back to before the first write";
+    world.moveWindow(number, {50, 60, 400, 300});
+    desk.runLoop().runFor(1);
+    EXPECT_EQ(record().frame, (Rect{50, 60, 400, 300})) << "a user's move stays";
+}
+
 TEST_F(AccessibilityTest, TimeoutBelongsToTheReferenceNotToTheElement) {
     world.findApp(pid)->unresponsive = true;
     auto withTimeout = ax.createApplication(pid);
@@ -541,10 +598,11 @@ TEST_F(AccessibilityTest, SetFrameCostsAKnownNumberOfCalls) {
         accessor.setFrame(w, {0, 25, 720, 875});
         EXPECT_EQ(counter.get("Accessibility.getPid"), 1u);
         EXPECT_EQ(counter.get("Accessibility.createApplication"), 1u);
-        EXPECT_EQ(counter.get("Accessibility.setMessagingTimeout"), 1u);
+        // The window's and the application's timeouts.
+        EXPECT_EQ(counter.get("Accessibility.setMessagingTimeout"), 2u);
         EXPECT_EQ(counter.get("Accessibility.copyAttributeValue"), 1u);
         EXPECT_EQ(counter.get("Accessibility.setAttributeValue"), enhanced ? 5u : 3u);
-        EXPECT_EQ(counter.total("Accessibility."), enhanced ? 9u : 7u);
+        EXPECT_EQ(counter.total("Accessibility."), enhanced ? 10u : 8u);
     }
 }
 
