@@ -68,6 +68,9 @@ public:
     // The on-screen windows of other applications: the system window list joined with
     // each application's accessibility windows (WindowEnumeration.cpp).
     std::vector<PlacedWindow> allWindows() override;
+    // The digest of the usable window-list records, in list order: one window-list read,
+    // no accessibility call (WindowEnumeration.cpp).
+    std::optional<std::uint64_t> listFingerprint() override;
 
     // True Zoom (TrueZoom.cpp): makes a window that does not fill `visibleFrameAX` fill it
     // exactly, remembering its frame, and puts a filling window back to its remembered

@@ -5,6 +5,7 @@
 #include "display/DisplayTopologyMonitor.hpp"
 #include "display/ProfileStore.hpp"
 #include "display/TopologySignature.hpp"
+#include "display/WindowStateWatch.hpp"
 #include "platform/Platform.hpp"
 #include "platform/Registration.hpp"
 
@@ -92,10 +93,11 @@ public:
 private:
     void topologyWillChange();
     void topologyDidChange(const TopologySignature& signature);
-    // Captures the current layout; `announcing`: at the first sign of a display change.
-    void capture(bool announcing);
     void scheduleTimer();
     void idleTick();
+    // Captures the layout of these windows into the current setup's profile; `announcing`:
+    // at the first sign of a display change.
+    void capture(const std::vector<PlacedWindow>& windows, bool announcing = false);
     // The bundle identifier of the process, if it runs and has one.
     std::optional<std::string> bundleIdentifier(std::int32_t pid);
 
@@ -105,8 +107,8 @@ private:
     std::shared_ptr<DisplayTopologyMonitor> monitor_;
     TopologySignature currentSignature_;
     Registration idleTimer_;
-    Registration monitoring_; // the monitor started and its slots taken over
-    std::optional<std::uint64_t> lastStateHash_;
+    Registration monitoring_;     // the monitor started and its slots taken over
+    WindowStateWatch stateWatch_; // what periodic capture saw last
     // The display (UUID) each window was captured on last, by window number, since the
     // setup was entered.
     std::unordered_map<std::uint32_t, std::string> lastCapturedDisplay_;
