@@ -37,7 +37,10 @@ PlistValue::Dictionary SimWindowList::record(const SimWindow& w) const {
     });
     if (const auto* app = world_.findApp(w.pid))
         r[wl::keyOwnerName] = PlistValue(app->name);
-    if (auto name = World::listNameOf(w))
+    // Without Screen Recording the system leaves the names of other processes' windows
+    // out of their records.
+    const bool namesShown = w.pid == world_.ownPid() || world_.granted(Permission::screenRecording);
+    if (auto name = World::listNameOf(w); name && namesShown)
         r[wl::keyName] = PlistValue(*name);
     for (const auto& [key, fault] : w.listFaults) {
         auto it = r.find(key);

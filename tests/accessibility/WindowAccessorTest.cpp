@@ -114,10 +114,9 @@ TEST_F(Accessor, AnUnresponsiveApplicationCostsOneTimeoutAndIsLeftAlone) {
 
     accessor.setFrame(element(w), {0, 25, 720, 875});
 
-    // The flag read waits out the application element's 0.25 s; the window writes have
-    // no timeout of their own and fall back to the system's default.
-    EXPECT_NEAR(desktop.runLoop().now() - before,
-                WindowAccessor::appTimeout + 3 * SimAccessibility::systemDefaultTimeout, 1e-6);
+    // The flag read and the three window writes each wait out the applications' 0.25 s
+    // (the window is given that timeout too, not the system's default of 6 s).
+    EXPECT_NEAR(desktop.runLoop().now() - before, 4 * WindowAccessor::appTimeout, 1e-6);
     for (const auto& line : journal())
         EXPECT_EQ(line.find("app AXEnhancedUserInterface="), std::string::npos)
             << "the flag is treated as off and not written";

@@ -116,6 +116,24 @@ TEST_F(WindowListTest, TheRecordNameFollowsTheTitleUnlessTheWindowHasItsOwn) {
     EXPECT_EQ(names[none], nullptr);
 }
 
+TEST_F(WindowListTest, WithoutScreenRecordingOnlyOwnWindowsHaveNames) {
+    const auto other = open("Draft");
+    const auto own = world.openWindow(World::makeWindow(world.ownPid(), "Panel", {0, 30, 50, 50}));
+    const auto nameOf = [&](std::uint32_t number) -> std::optional<std::string> {
+        for (const auto& r : list())
+            if (r.find(wl::keyNumber)->asInteger() == std::int64_t{number})
+                if (const auto* name = r.find(wl::keyName); name && name->asString())
+                    return *name->asString();
+        return std::nullopt;
+    };
+    EXPECT_EQ(nameOf(other), "Draft");
+    world.revoke(Permission::screenRecording);
+    EXPECT_EQ(nameOf(other), std::nullopt);
+    EXPECT_EQ(nameOf(own), "Panel");
+    world.grant(Permission::screenRecording);
+    EXPECT_EQ(nameOf(other), "Draft");
+}
+
 struct FieldFaultCase {
     const char* key;
     ListFieldFault fault;
