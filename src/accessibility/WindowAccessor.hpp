@@ -34,6 +34,9 @@ public:
     // each application's accessibility windows (WindowEnumeration.cpp), in the order
     // WindowPlacing::allWindows states.
     std::vector<PlacedWindow> allWindows() override;
+    // The digest of the usable window-list records, in list order: one window-list read,
+    // no accessibility call (WindowEnumeration.cpp).
+    std::optional<std::uint64_t> listFingerprint() override;
 
     // True Zoom (TrueZoom.cpp): makes a window that does not fill `visibleFrameAX` fill it
     // exactly, remembering its frame, and puts a filling window back to its remembered

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -224,27 +226,73 @@ private:
     std::unordered_map<NamedCell, Bucket, CellHash> byName_;
 };
 
+// The on-screen window list as an array of dictionaries, front to back; none when there is
+// no list or it is not one.
+std::optional<PlistValue> onScreenRecords(Platform& platform) {
+    auto info = platform.windowList.copyWindowInfo(windowlist::optionOnScreenOnly |
+                                                       windowlist::optionExcludeDesktopElements,
+                                                   windowlist::nullWindowID);
+    if (!info || !info->asArray())
+        return std::nullopt;
+    for (const PlistValue& record : *info->asArray())
+        if (!record.isDictionary())
+            return std::nullopt;
+    return info;
+}
+
+// A sequence of values digested so that equal sequences, and only those in all likelihood,
+// give equal digests. Lengths go in before text so that no two sequences of strings feed
+// the same bytes.
+class Digest {
+public:
+    void feed(std::uint64_t value) { state_ = mix64(state_ ^ value); }
+    // Exact bits (adding 0 makes -0 and +0 alike), so that any change at all counts.
+    void feed(double value) { feed(std::bit_cast<std::uint64_t>(value + 0.0)); }
+    void feed(const std::string& text) {
+        feed(static_cast<std::uint64_t>(text.size()));
+        for (std::size_t i = 0; i < text.size(); i += sizeof(std::uint64_t)) {
+            std::uint64_t chunk = 0;
+            std::memcpy(&chunk, text.data() + i, std::min(sizeof chunk, text.size() - i));
+            feed(chunk);
+        }
+    }
+    // Whatever a record holds under the key: absent, a number, text, or something else.
+    void feed(const PlistValue& record, const char* key) {
+        const PlistValue* value = record.find(key);
+        if (!value) {
+            feed(std::uint64_t{1});
+        } else if (auto n = value->asNumber()) {
+            feed(std::uint64_t{2});
+            feed(*n);
+        } else if (const std::string* text = value->asString()) {
+            feed(std::uint64_t{3});
+            feed(*text);
+        } else if (auto bounds = rectFromDictionary(*value)) {
+            feed(std::uint64_t{4});
+            for (const double v : {bounds->x, bounds->y, bounds->width, bounds->height})
+                feed(v);
+        } else {
+            feed(std::uint64_t{5});
+        }
+    }
+    std::uint64_t value() const { return state_; }
+
+private:
+    std::uint64_t state_ = 0;
+};
+
 } // namespace
 
 std::vector<PlacedWindow> WindowAccessor::allWindows() {
-    auto info = platform_.windowList.copyWindowInfo(windowlist::optionOnScreenOnly |
-                                                        windowlist::optionExcludeDesktopElements,
-                                                    windowlist::nullWindowID);
-    if (!info)
-        return {};
-    const PlistValue::Array* records = info->asArray();
+    const auto records = onScreenRecords(platform_);
     if (!records)
         return {};
-    for (const PlistValue& record : *records)
-        if (!record.isDictionary())
-            return {};
-
     // Gridmere's own panels are on screen too, but must never be arranged or offered.
     const std::int32_t ownPid = platform_.workspace.ownProcessId();
     // Applications in the order their first window appears in the list.
     std::vector<AppEntries> apps;
     std::unordered_map<std::int32_t, std::size_t> appIndex;
-    for (const PlistValue& record : *records) {
+    for (const PlistValue& record : *records->asArray()) {
         auto entry = entryFrom(record, ownPid);
         if (!entry)
             continue;
@@ -287,6 +335,29 @@ std::vector<PlacedWindow> WindowAccessor::allWindows() {
         }
     }
     return result;
+}
+
+std::optional<std::uint64_t> WindowAccessor::listFingerprint() {
+    Digest digest;
+    const auto records = onScreenRecords(platform_);
+    if (!records)
+        return digest.value();
+    // Every record of another process counts, not only the usable ones: an application's
+    // accessibility windows include its floating panels and sheets, and one of those can
+    // take the record of an ordinary window whose frame it shares. Each record counts with
+    // everything enumeration reads from it, the names too, since they decide which of
+    // several windows sharing a frame takes which record.
+    const std::int32_t ownPid = platform_.workspace.ownProcessId();
+    for (const PlistValue& record : *records->asArray()) {
+        const PlistValue* pid = record.find(windowlist::keyOwnerPID);
+        if (pid && pid->asInt32() == ownPid)
+            continue;
+        for (const char* key :
+             {windowlist::keyLayer, windowlist::keyOwnerPID, windowlist::keyNumber,
+              windowlist::keyBounds, windowlist::keyOwnerName, windowlist::keyName})
+            digest.feed(record, key);
+    }
+    return digest.value();
 }
 
 } // namespace gridmere

@@ -6,7 +6,6 @@
 #include "platform/AccessibilityReads.hpp"
 #include "platform/Weakly.hpp"
 
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -40,43 +39,6 @@ private:
     Workspace& workspace_;
     std::unordered_map<std::int32_t, std::optional<std::string>> known_;
 };
-
-// splitmix64's finaliser: every input bit reaches every output bit.
-std::uint64_t mix(std::uint64_t x) {
-    x += 0x9e3779b97f4a7c15ULL;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
-    return x ^ (x >> 31);
-}
-
-class StateHasher {
-public:
-    void feed(std::uint64_t value) { state_ = mix(state_ ^ value); }
-    // Adding 0 turns -0 into +0, so that equal values feed equal bits.
-    void feed(double value) { feed(std::bit_cast<std::uint64_t>(value + 0.0)); }
-    std::uint64_t value() const { return state_; }
-
-private:
-    std::uint64_t state_ = 0;
-};
-
-// The window ids and their frames rounded outwards to whole points: a window that moves
-// by a fraction of a point inside the same whole points, or only changes its title, does
-// not count as a change.
-std::uint64_t windowStateHash(const std::vector<PlacedWindow>& windows) {
-    StateHasher hasher;
-    for (const auto& placed : windows) {
-        const Rect& f = placed.window.frame;
-        const double left = std::floor(f.minX());
-        const double top = std::floor(f.minY());
-        hasher.feed(static_cast<std::uint64_t>(placed.window.id));
-        hasher.feed(left);
-        hasher.feed(top);
-        hasher.feed(std::ceil(f.maxX()) - left);
-        hasher.feed(std::ceil(f.maxY()) - top);
-    }
-    return hasher.value();
-}
 
 bool isFinite(const NormalizedRect& n) {
     return std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.w) && std::isfinite(n.h);
@@ -170,7 +132,7 @@ void TopologyRecallService::topologyDidChange(const TopologySignature& signature
         restored = restore();
     inFlux_ = false;
     // The first tick after the rest captures whatever the new setup looks like by then.
-    lastStateHash_.reset();
+    stateWatch_.forget();
     captureSuspendedUntil_ = platform_.runLoop.uptime() + settleRest;
     if (auto callback = onTopologyHandled)
         callback(signature, restored);
@@ -189,17 +151,17 @@ void TopologyRecallService::scheduleTimer() {
 void TopologyRecallService::idleTick() {
     if (inFlux_ || monitor_->isInFlux() || platform_.runLoop.uptime() < captureSuspendedUntil_)
         return;
-    // The common case is an unchanged desktop: one enumeration and a hash, and no file
-    // write unless something moved.
-    const auto hash = windowStateHash(placer_->allWindows());
-    if (lastStateHash_ == hash)
-        return;
-    lastStateHash_ = hash;
-    captureCurrent();
+    // The common case is an unchanged desktop: one window-list read, no application asked
+    // anything and no file written. A change is captured from the windows listed to see it.
+    if (auto windows = stateWatch_.changedWindows(*placer_))
+        capture(*windows);
 }
 
 void TopologyRecallService::captureCurrent() {
-    const auto windows = placer_->allWindows();
+    capture(placer_->allWindows());
+}
+
+void TopologyRecallService::capture(const std::vector<PlacedWindow>& windows) {
     if (windows.empty())
         return;
 

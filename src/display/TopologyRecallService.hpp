@@ -5,6 +5,7 @@
 #include "display/DisplayTopologyMonitor.hpp"
 #include "display/ProfileStore.hpp"
 #include "display/TopologySignature.hpp"
+#include "display/WindowStateWatch.hpp"
 #include "platform/Platform.hpp"
 #include "platform/Registration.hpp"
 
@@ -92,6 +93,8 @@ private:
     void topologyDidChange(const TopologySignature& signature);
     void scheduleTimer();
     void idleTick();
+    // Captures the layout of these windows into the current setup's profile.
+    void capture(const std::vector<PlacedWindow>& windows);
     // The bundle identifier of the process, if it runs and has one.
     std::optional<std::string> bundleIdentifier(std::int32_t pid);
 
@@ -101,8 +104,8 @@ private:
     std::shared_ptr<DisplayTopologyMonitor> monitor_;
     TopologySignature currentSignature_;
     Registration idleTimer_;
-    Registration monitoring_; // the monitor started and its slots taken over
-    std::optional<std::uint64_t> lastStateHash_;
+    Registration monitoring_;      // the monitor started and its slots taken over
+    WindowStateWatch stateWatch_;  // what periodic capture saw last
     double captureSuspendedUntil_; // run-loop uptime; the distant past until a change
     bool inFlux_ = false;
 };

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
+#include <utility>
 
 namespace gridmere::sim {
 
@@ -161,6 +163,37 @@ Runner::Action expectWrites(Args& args) {
     };
 }
 
+// `expect calls PORT=N ...`: how many calls Gridmere made to each named port (as the
+// dump names them) since the previous `expect calls`, or since start for the first one,
+// so that a scenario can state what a stretch of time cost. Without PORT=N it only marks
+// where the next stretch begins.
+Runner::Handler expectCalls() {
+    // What the counter showed at the previous check, shared by every line of the script.
+    auto baseline = std::make_shared<std::map<std::string, std::uint64_t>>();
+    return [baseline](Args& args) -> Runner::Action {
+        std::vector<std::pair<std::string, std::uint64_t>> wanted;
+        const auto known = portCalls(CallCounter());
+        while (auto word = args.optionalOption()) {
+            const auto eq = word->find('=');
+            const auto port = word->substr(0, eq);
+            if (!known.contains(port))
+                throw ScriptError("expect calls: no port \"" + port + "\"");
+            wanted.emplace_back(port, parseCount(word->substr(eq + 1)));
+        }
+        args.finish();
+        return [baseline, wanted](Runner& r) {
+            const auto now = portCalls(r.desktop().counter());
+            const auto before = std::exchange(*baseline, now);
+            for (const auto& [port, count] : wanted) {
+                const auto made = now.at(port) - (before.contains(port) ? before.at(port) : 0);
+                if (made != count)
+                    throw ExpectationFailed("Gridmere made " + std::to_string(made) + " calls to " +
+                                            port + ", expected " + std::to_string(count));
+            }
+        };
+    };
+}
+
 // How `expect menu` writes a row: "---" for a separator, "[x] TEXT" or "[ ] TEXT" for a
 // check-mark item, else its text.
 std::string menuRowWord(const SimMenuRow& row) {
@@ -223,6 +256,7 @@ void addCheckCommands(Runner& runner) {
     runner.addCommand("expect opened", expectOpened);
     runner.addCommand("expect file", expectFile);
     runner.addCommand("expect writes", expectWrites);
+    runner.addCommand("expect calls", expectCalls());
     runner.addCommand("expect gridmere", expectGridmere);
     runner.addCommand("expect prompt", expectPrompt);
     runner.addCommand("expect window", expectWindow);

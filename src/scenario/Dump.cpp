@@ -223,6 +223,37 @@ Json preferencesJson(const std::map<std::string, PlistValue>& values) {
     return object;
 }
 
+std::map<std::string, std::uint64_t> portCalls(const CallCounter& counter) {
+    // The dump's name of each port and the prefix of its operations in the counter.
+    static constexpr std::pair<const char*, const char*> ports[] = {
+        {"accessibility", "Accessibility."},
+        {"windowList", "WindowList."},
+        {"displays", "Displays."},
+        {"screens", "Screens."},
+        {"events", "Events."},
+        {"runLoop", "RunLoop."},
+        {"panels", "Panels."},
+        {"images", "Images."},
+        {"statusBar", "StatusBar."},
+        {"preferences", "Preferences."},
+        {"fileSystem", "FileSystem."},
+        {"log", "Log."},
+        {"workspace", "Workspace."},
+        {"permissions", "Permissions."},
+        {"windowCapture", "WindowCapture."},
+        {"application", "Application."},
+        {"backgroundWork", "BackgroundWork."},
+    };
+    std::map<std::string, std::uint64_t> calls;
+    for (const auto& [name, prefix] : ports)
+        calls[name] = counter.total(prefix);
+    // The trust check asks the system about Gridmere itself, not another application: it
+    // is no round trip to anyone whose windows are arranged.
+    calls["accessibility"] -= counter.get("Accessibility.isProcessTrusted") +
+                              counter.get("Accessibility.isProcessTrustedWithOptions");
+    return calls;
+}
+
 Json dumpState(Runner& runner) {
     auto& world = runner.world();
     Json log = Json::array();
@@ -240,6 +271,10 @@ Json dumpState(Runner& runner) {
         state["files"] = {{"profiles", path.string()},
                           {"profilesWrites", runner.desktop().fileSystem().writeCount(path)}};
     }
+    Json calls = Json::object();
+    for (const auto& [port, count] : portCalls(runner.desktop().counter()))
+        calls[port] = count;
+    state["calls"] = std::move(calls);
     return state;
 }
 

@@ -256,9 +256,9 @@ AXCopyResult SimAccessibility::read(const SimElement& e, const Target& target,
             // The application sees its windows on the current Space, front to back,
             // minimized and full-screen ones included.
             std::vector<AXElement> list;
-            for (const auto& w : world_.windows())
-                if (w.pid == pid && !w.otherSpace)
-                    list.push_back(windowElement(w));
+            for (const SimWindow* w : world_.windowsOf(pid))
+                if (!w->otherSpace)
+                    list.push_back(windowElement(*w));
             return ok(std::move(list));
         }
         return fail(AXError::attributeUnsupported);

@@ -372,26 +372,35 @@ std::int32_t World::launchApp(SimApp app) {
         throw WorldError("pid " + std::to_string(app.pid) + " is already in use");
     }
     const auto pid = app.pid;
+    appIndex_[pid] = apps_.size();
     apps_.push_back(std::move(app));
     return pid;
 }
 
 void World::quitApp(std::int32_t pid) {
-    auto it =
-        std::find_if(apps_.begin(), apps_.end(), [&](const SimApp& a) { return a.pid == pid; });
-    if (it == apps_.end())
+    auto found = appIndex_.find(pid);
+    if (found == appIndex_.end())
         throw WorldError("no application with pid " + std::to_string(pid));
-    apps_.erase(it);
-    std::erase_if(windows_, [&](const SimWindow& w) { return w.pid == pid; });
+    const std::size_t gone = found->second;
+    apps_.erase(apps_.begin() + static_cast<std::ptrdiff_t>(gone));
+    appIndex_.erase(found);
+    for (auto& [otherPid, position] : appIndex_)
+        if (position > gone)
+            --position;
+    std::erase_if(windows_, [&](const SimWindow& w) {
+        if (w.pid != pid)
+            return false;
+        windowNumbers_.erase(w.number);
+        return true;
+    });
+    windowsReordered();
 }
 
 SimApp* World::findApp(std::int32_t pid) {
     if (pid == own_.pid)
         return &own_;
-    for (auto& a : apps_)
-        if (a.pid == pid)
-            return &a;
-    return nullptr;
+    auto found = appIndex_.find(pid);
+    return found == appIndex_.end() ? nullptr : &apps_[found->second];
 }
 
 const SimApp* World::findApp(std::int32_t pid) const {
@@ -419,10 +428,10 @@ std::uint32_t World::openWindow(SimWindow window) {
     if (!findApp(window.pid))
         throw WorldError("no application with pid " + std::to_string(window.pid));
     if (window.number == 0) {
-        while (findWindow(nextWindowNumber_))
+        while (windowNumbers_.contains(nextWindowNumber_))
             ++nextWindowNumber_;
         window.number = nextWindowNumber_++;
-    } else if (findWindow(window.number)) {
+    } else if (windowNumbers_.contains(window.number)) {
         throw WorldError("window number " + std::to_string(window.number) + " is already in use");
     } else {
         nextWindowNumber_ = std::max(nextWindowNumber_, window.number + 1);
@@ -438,14 +447,43 @@ std::uint32_t World::openWindow(SimWindow window) {
     const auto number = window.number;
     const int layer = window.layer;
     windows_.insert(frontOfLevel(layer), std::move(window));
+    windowNumbers_.insert(number);
+    windowsReordered();
     return number;
 }
 
+void World::indexWindows() const {
+    WindowIndex& index = windowIndex_;
+    if (index.valid.load(std::memory_order_acquire))
+        return;
+    std::lock_guard lock(index.mutex);
+    if (index.valid.load(std::memory_order_relaxed))
+        return;
+    index.byNumber.clear();
+    index.byPid.clear();
+    for (std::size_t i = 0; i < windows_.size(); ++i) {
+        index.byNumber.emplace(windows_[i].number, i);
+        index.byPid[windows_[i].pid].push_back(i);
+    }
+    index.valid.store(true, std::memory_order_release);
+}
+
 SimWindow* World::findWindow(std::uint32_t number) {
-    for (auto& w : windows_)
-        if (w.number == number)
-            return &w;
-    return nullptr;
+    indexWindows();
+    auto found = windowIndex_.byNumber.find(number);
+    return found == windowIndex_.byNumber.end() ? nullptr : &windows_[found->second];
+}
+
+std::vector<const SimWindow*> World::windowsOf(std::int32_t pid) const {
+    indexWindows();
+    std::vector<const SimWindow*> result;
+    auto found = windowIndex_.byPid.find(pid);
+    if (found != windowIndex_.byPid.end()) {
+        result.reserve(found->second.size());
+        for (const std::size_t i : found->second)
+            result.push_back(&windows_[i]);
+    }
+    return result;
 }
 
 const SimWindow* World::findWindow(std::uint32_t number) const {
@@ -482,6 +520,8 @@ void World::shiftWindow(SimWindow& window, Point delta) {
 void World::closeWindow(std::uint32_t number) {
     windowRef(number);
     std::erase_if(windows_, [&](const SimWindow& w) { return w.number == number; });
+    windowNumbers_.erase(number);
+    windowsReordered();
 }
 
 void World::moveWindow(std::uint32_t number, const Rect& frame) {
@@ -493,14 +533,12 @@ void World::renameWindow(std::uint32_t number, std::string title) {
 }
 
 void World::raiseWindow(std::uint32_t number) {
-    auto it = std::find_if(windows_.begin(), windows_.end(),
-                           [&](const SimWindow& w) { return w.number == number; });
-    if (it == windows_.end())
-        throw WorldError("no window #" + std::to_string(number));
+    auto it = windows_.begin() + (&windowRef(number) - windows_.data());
     SimWindow window = std::move(*it);
     windows_.erase(it);
     const int layer = window.layer;
     windows_.insert(frontOfLevel(layer), std::move(window));
+    windowsReordered();
 }
 
 void World::setMinimized(std::uint32_t number, bool minimized) {
@@ -559,8 +597,10 @@ bool World::isOnScreen(const SimWindow& window) const {
 }
 
 std::optional<HitResult> World::hitTest(Point p) const {
+    // Front to back, so the first window under the point is the answer; the frame test
+    // goes first as the cheaper one.
     for (const auto& w : windows_) {
-        if (!isOnScreen(w) || !w.frame.contains(p))
+        if (!w.frame.contains(p) || !isOnScreen(w))
             continue;
         if (!w.titled)
             return HitResult{w.number, WindowPart::window, titlebar::Button::close};

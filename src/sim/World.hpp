@@ -4,13 +4,17 @@
 #include "platform/Geometry.hpp"
 #include "sim/MenuBar.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace gridmere::sim {
@@ -255,6 +259,8 @@ public:
     void zoomNatively(std::uint32_t number);
 
     const std::vector<SimWindow>& windows() const { return windows_; }
+    // The windows of one process, front to back.
+    std::vector<const SimWindow*> windowsOf(std::int32_t pid) const;
     SimWindow* findWindow(std::uint32_t number);
     const SimWindow* findWindow(std::uint32_t number) const;
     SimWindow* frontmostWindowTitled(std::string_view title);
@@ -326,11 +332,40 @@ private:
     std::vector<SimWindow>::iterator frontOfLevel(int layer);
     // Moves a window (and the frames it remembers) by an offset.
     static void shiftWindow(SimWindow& window, Point delta);
+    // The window index (below) is rebuilt on the first look-up after the list of windows
+    // changed shape: a window opened, closed or raised, an application quit. Frames and
+    // other fields change in place and leave it valid.
+    void windowsReordered() { windowIndex_.valid.store(false, std::memory_order_relaxed); }
+    void indexWindows() const;
 
     SimApp own_;
     std::vector<SimDisplay> displays_;
     std::vector<SimApp> apps_;
     std::vector<SimWindow> windows_; // front to back
+    // The numbers of the windows there are, kept as windows open and close, so that opening
+    // one after another needs no index of positions.
+    std::unordered_set<std::uint32_t> windowNumbers_;
+    // Positions in apps_ by pid, kept as applications launch and quit.
+    std::unordered_map<std::int32_t, std::size_t> appIndex_;
+    // Positions in windows_ by number, and by process front to back, so that the port
+    // adapters' many look-ups cost no scan of every window: with thousands of windows the
+    // scans, not Gridmere, would be what a benchmark measures. Background jobs read the
+    // world concurrently (never while it changes), so the lazy rebuild takes a lock.
+    struct WindowIndex {
+        std::atomic<bool> valid = false;
+        std::mutex mutex;
+        std::unordered_map<std::uint32_t, std::size_t> byNumber;
+        std::unordered_map<std::int32_t, std::vector<std::size_t>> byPid;
+
+        WindowIndex() = default;
+        // A copied world builds its own index at its first look-up.
+        WindowIndex(const WindowIndex&) {}
+        WindowIndex& operator=(const WindowIndex&) {
+            valid.store(false);
+            return *this;
+        }
+    };
+    mutable WindowIndex windowIndex_;
     DisplayID nextDisplayId_ = firstDisplayId;
     std::int32_t nextPid_ = firstAppPid;
     std::uint32_t nextWindowNumber_ = firstWindowNumber;
