@@ -1,8 +1,9 @@
 // Cost of layout recall on a busy simulated desktop: 300 windows of 30 applications over a
 // built-in panel and an external display. The periodic tick runs every few seconds for as
-// long as Gridmere runs, so its unchanged case must stay cheap: one enumeration and a hash,
-// no placements and no file write. Accessibility calls and file writes are counted besides
-// the time, since on a real system the calls are round trips to other processes.
+// long as Gridmere runs, so its unchanged case must stay cheap: one window-list read and a
+// digest, no accessibility call, no placements and no file write. Accessibility calls and file
+// writes are counted besides the time, since on a real system the calls are round trips to other
+// processes.
 //
 // The tick is private to the service; it is driven here the way the product drives it, by
 // its repeating timer on the (virtual) run loop. BM_RunLoopTurn measures what the loop

@@ -64,6 +64,42 @@ void BM_AllWindows(benchmark::State& state) {
 }
 BENCHMARK(BM_AllWindows)->Unit(benchmark::kMicrosecond);
 
+// One application with many windows, the case where pairing list records with
+// accessibility windows once took time growing with the square of the count. Second
+// argument 0: the records carry no window names (no Screen Recording permission), so
+// records can be told apart by frame only.
+void BM_AllWindowsOneApplication(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const bool named = state.range(1) != 0;
+    Desktop desktop(std::filesystem::temp_directory_path() / "gridmere-bench");
+    World& world = desktop.world();
+    world.attachDisplay(World::makeDisplay("Studio", {0, 0, 2560, 1440}));
+    const auto pid = world.launchApp(World::makeApp("Editor"));
+    for (int w = 0; w < count; ++w) {
+        const Rect frame{10.0 * (w % 100), 40.0 + 10.0 * (w / 100), 900, 700};
+        auto window = World::makeWindow(pid, "Document " + std::to_string(w), frame);
+        if (!named) {
+            window.listNameFollowsTitle = false;
+            window.listName.reset();
+        }
+        world.openWindow(window);
+    }
+    WindowAccessor accessor(desktop.platform());
+    std::size_t listed = 0;
+    for (auto _ : state) {
+        auto windows = accessor.allWindows();
+        listed = windows.size();
+        benchmark::DoNotOptimize(windows);
+    }
+    state.counters["windows"] = static_cast<double>(listed);
+    state.counters["time_per_window"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(listed),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AllWindowsOneApplication)
+    ->ArgsProduct({{250, 1000, 4000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
+
 // Snaps the frontmost window back and forth between the halves, so that every snap moves
 // it and lists the other 499 windows as Snap Assist's candidates.
 void BM_SnapHalves(benchmark::State& state) {

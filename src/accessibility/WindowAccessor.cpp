@@ -1,5 +1,7 @@
 #include "accessibility/WindowAccessor.hpp"
 
+#include "platform/AccessibilityReads.hpp"
+
 namespace gridmere {
 
 WindowAccessor::WindowAccessor(Platform& platform) : platform_(platform) {}
@@ -14,34 +16,6 @@ AXElement WindowAccessor::appElement(std::int32_t pid) {
     return app;
 }
 
-std::optional<AXAttributeValue> WindowAccessor::copy(const AXElement& e, const std::string& attr) {
-    auto result = platform_.accessibility.copyAttributeValue(e, attr);
-    if (result.error != AXError::success)
-        return std::nullopt;
-    return std::move(result.value);
-}
-
-std::optional<std::string> WindowAccessor::string(const AXElement& e, const std::string& attr) {
-    auto value = copy(e, attr);
-    if (!value)
-        return std::nullopt;
-    if (auto* s = std::get_if<std::string>(&*value))
-        return *s;
-    return std::nullopt;
-}
-
-std::optional<bool> WindowAccessor::boolean(const AXElement& e, const std::string& attr) {
-    auto value = copy(e, attr);
-    if (!value)
-        return std::nullopt;
-    // A CFBoolean is a number object too; any non-zero number reads as true.
-    if (auto* b = std::get_if<AXBoolean>(&*value))
-        return b->value;
-    if (auto* n = std::get_if<AXNumber>(&*value))
-        return n->value != 0;
-    return std::nullopt;
-}
-
 void WindowAccessor::allowHealthyLatency(const AXElement& window) {
     // The zoom-button monitor keeps the process-wide timeout short for hit-testing under
     // the pointer, and a window element handed out by an application starts on that
@@ -53,21 +27,7 @@ void WindowAccessor::allowHealthyLatency(const AXElement& window) {
 
 std::optional<Rect> WindowAccessor::frame(const AXElement& window) {
     allowHealthyLatency(window);
-    auto position = copy(window, ax::position);
-    if (!position)
-        return std::nullopt;
-    auto size = copy(window, ax::size);
-    if (!size)
-        return std::nullopt;
-    auto* positionBox = std::get_if<AXValueBox>(&*position);
-    auto* sizeBox = std::get_if<AXValueBox>(&*size);
-    if (!positionBox || !sizeBox)
-        return std::nullopt;
-    auto origin = positionBox->getPoint();
-    auto extent = sizeBox->getSize();
-    if (!origin || !extent)
-        return std::nullopt;
-    return Rect{*origin, *extent};
+    return axread::frame(platform_.accessibility, window);
 }
 
 void WindowAccessor::setSize(const AXElement& e, Size size) {
@@ -82,7 +42,8 @@ void WindowAccessor::setFrame(const AXElement& window, const Rect& target) {
     allowHealthyLatency(window);
     const std::int32_t pid = platform_.accessibility.getPid(window).pid;
     auto app = appElement(pid);
-    const bool enhanced = boolean(app, ax::enhancedUserInterface) == true;
+    const bool enhanced =
+        axread::boolean(platform_.accessibility, app, ax::enhancedUserInterface) == true;
     if (enhanced)
         platform_.accessibility.setAttributeValue(app, ax::enhancedUserInterface, AXBoolean{false});
     setSize(window, target.size());

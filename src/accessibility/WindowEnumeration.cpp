@@ -1,8 +1,10 @@
 #include "accessibility/WindowAccessor.hpp"
 #include "core/UnicodeText.hpp"
+#include "platform/AccessibilityReads.hpp"
 #include "platform/Hash.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -88,32 +90,141 @@ std::optional<Entry> entryFrom(const PlistValue& record, std::int32_t ownPid) {
                  stringOrEmpty(record, windowlist::keyName), *bounds};
 }
 
-bool framesMatch(const Rect& bounds, const Rect& frame) {
-    return std::abs(bounds.minX() - frame.minX()) <= matchTolerance &&
-           std::abs(bounds.minY() - frame.minY()) <= matchTolerance &&
-           std::abs(bounds.absWidth() - frame.absWidth()) <= matchTolerance &&
-           std::abs(bounds.absHeight() - frame.absHeight()) <= matchTolerance;
-}
+// The window-list entries of one application, in list order (front to back), indexed so
+// that each accessibility window finds its entry without looking at the others: by frame,
+// and by name and frame. Each entry is handed out once.
+class AppEntries {
+public:
+    explicit AppEntries(std::int32_t pid) : pid_(pid) {}
 
-// The remaining entry that stands for a window with frame `frame` and title `title`:
-// among the entries whose bounds match, the first one with the same name (windows of one
-// application often share a frame, e.g. tabs torn off in place), else the first one,
-// which is the frontmost since entries keep the list's front-to-back order.
-std::optional<std::size_t> pickEntry(const std::vector<Entry>& remaining, const Rect& frame,
-                                     const std::string& title) {
-    std::optional<std::size_t> first;
-    for (std::size_t i = 0; i < remaining.size(); ++i) {
-        if (!framesMatch(remaining[i].bounds, frame))
-            continue;
-        if (title.empty())
-            return i;
-        if (!first)
-            first = i;
-        if (canonicallyEqual(remaining[i].name, title))
-            return i;
+    std::int32_t pid() const { return pid_; }
+
+    void add(Entry entry) {
+        const std::size_t index = entries_.size();
+        const auto cell = cellOf(entry.bounds);
+        if (cell) {
+            byFrame_[*cell].indices.push_back(index);
+            if (!entry.name.empty())
+                byName_[NamedCell{canonicalForm(entry.name), *cell}].indices.push_back(index);
+        }
+        entries_.push_back(std::move(entry));
+        used_.push_back(false);
     }
-    return first;
-}
+
+    // The unused entry that stands for a window with frame `frame` and title `title`:
+    // among the entries whose bounds match, the first one with the same name (windows of
+    // one application often share a frame, e.g. tabs torn off in place), else the first
+    // one, which is the frontmost since entries keep the list's order. Records without a
+    // name (no Screen Recording permission) thus pair with same-frame windows one to one,
+    // in list order.
+    const Entry* take(const Rect& frame, const std::string& title) {
+        std::optional<std::size_t> picked;
+        if (!title.empty()) {
+            const std::string name = canonicalForm(title);
+            picked = firstMatch(frame, [&](const FrameCell& cell) {
+                auto it = byName_.find(NamedCell{name, cell});
+                return it == byName_.end() ? nullptr : &it->second;
+            });
+        }
+        if (!picked)
+            picked = firstMatch(frame, [&](const FrameCell& cell) {
+                auto it = byFrame_.find(cell);
+                return it == byFrame_.end() ? nullptr : &it->second;
+            });
+        if (!picked)
+            return nullptr;
+        used_[*picked] = true;
+        return &entries_[*picked];
+    }
+
+private:
+    // Frames are bucketed on a grid coarser than twice the tolerance, so every frame
+    // within the tolerance of a given one lies in one of at most two cells per measure.
+    static constexpr double cellSize = 2 * matchTolerance + 2;
+    // Far beyond any display; clamping keeps the cell number representable, and matching
+    // still compares the exact frames.
+    static constexpr double cellLimit = 1e12;
+    using FrameCell = std::array<std::int64_t, 4>;
+
+    struct NamedCell {
+        std::string name; // canonical form
+        FrameCell cell;
+        friend bool operator==(const NamedCell&, const NamedCell&) = default;
+    };
+    struct CellHash {
+        std::size_t operator()(const FrameCell& c) const { return hashAll(c[0], c[1], c[2], c[3]); }
+        std::size_t operator()(const NamedCell& k) const {
+            return hashAll(k.name, (*this)(k.cell));
+        }
+    };
+    // Entry indices in list order; the ones before `next` are all used.
+    struct Bucket {
+        std::vector<std::size_t> indices;
+        std::size_t next = 0;
+    };
+
+    static std::array<double, 4> measures(const Rect& r) {
+        return {r.minX(), r.minY(), r.absWidth(), r.absHeight()};
+    }
+    static std::int64_t cellNumber(double v) {
+        return static_cast<std::int64_t>(
+            std::floor(std::clamp(v, -cellLimit, cellLimit) / cellSize));
+    }
+    // None for a frame that cannot match anything (a measure that is not a finite number).
+    static std::optional<FrameCell> cellOf(const Rect& r) {
+        FrameCell cell{};
+        const auto m = measures(r);
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (!std::isfinite(m[i]))
+                return std::nullopt;
+            cell[i] = cellNumber(m[i]);
+        }
+        return cell;
+    }
+
+    // The first unused entry, in list order, whose bounds match `frame`, looking only in
+    // the buckets `bucketAt` gives for the cells a match can lie in.
+    template <typename BucketAt>
+    std::optional<std::size_t> firstMatch(const Rect& frame, BucketAt bucketAt) {
+        const auto m = measures(frame);
+        std::array<std::int64_t, 4> low{}, high{};
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (!std::isfinite(m[i]))
+                return std::nullopt;
+            low[i] = cellNumber(m[i] - matchTolerance);
+            high[i] = cellNumber(m[i] + matchTolerance);
+        }
+        std::optional<std::size_t> best;
+        FrameCell cell{};
+        for (cell[0] = low[0]; cell[0] <= high[0]; ++cell[0])
+            for (cell[1] = low[1]; cell[1] <= high[1]; ++cell[1])
+                for (cell[2] = low[2]; cell[2] <= high[2]; ++cell[2])
+                    for (cell[3] = low[3]; cell[3] <= high[3]; ++cell[3])
+                        if (Bucket* bucket = bucketAt(cell))
+                            best = firstMatchIn(*bucket, frame, best);
+        return best;
+    }
+
+    std::optional<std::size_t> firstMatchIn(Bucket& bucket, const Rect& frame,
+                                            std::optional<std::size_t> best) {
+        while (bucket.next < bucket.indices.size() && used_[bucket.indices[bucket.next]])
+            ++bucket.next;
+        for (std::size_t i = bucket.next; i < bucket.indices.size(); ++i) {
+            const std::size_t index = bucket.indices[i];
+            if (best && index >= *best)
+                break;
+            if (!used_[index] && entries_[index].bounds.equalWithin(frame, matchTolerance))
+                return index;
+        }
+        return best;
+    }
+
+    std::int32_t pid_;
+    std::vector<Entry> entries_;
+    std::vector<bool> used_;
+    std::unordered_map<FrameCell, Bucket, CellHash> byFrame_;
+    std::unordered_map<NamedCell, Bucket, CellHash> byName_;
+};
 
 // The on-screen window list as an array of dictionaries, front to back; none when there is
 // no list or it is not one.
@@ -178,14 +289,23 @@ std::vector<PlacedWindow> WindowAccessor::allWindows() {
         return {};
     // Gridmere's own panels are on screen too, but must never be arranged or offered.
     const std::int32_t ownPid = platform_.workspace.ownProcessId();
-    std::unordered_map<std::int32_t, std::vector<Entry>> entriesByPid;
-    for (const PlistValue& record : *records->asArray())
-        if (auto entry = entryFrom(record, ownPid))
-            entriesByPid[entry->pid].push_back(std::move(*entry));
+    // Applications in the order their first window appears in the list.
+    std::vector<AppEntries> apps;
+    std::unordered_map<std::int32_t, std::size_t> appIndex;
+    for (const PlistValue& record : *records->asArray()) {
+        auto entry = entryFrom(record, ownPid);
+        if (!entry)
+            continue;
+        auto [it, added] = appIndex.try_emplace(entry->pid, apps.size());
+        if (added)
+            apps.emplace_back(entry->pid);
+        apps[it->second].add(std::move(*entry));
+    }
 
     std::vector<PlacedWindow> result;
-    for (auto& [pid, remaining] : entriesByPid) {
-        auto windows = copy(appElement(pid), ax::windows);
+    for (AppEntries& app : apps) {
+        const std::int32_t pid = app.pid();
+        auto windows = axread::value(platform_.accessibility, appElement(pid), ax::windows);
         if (!windows)
             continue;
         const auto* elements = std::get_if<std::vector<AXElement>>(&*windows);
@@ -196,22 +316,21 @@ std::vector<PlacedWindow> WindowAccessor::allWindows() {
                 continue;
             // The list was read a moment ago; a window minimized since is still in it. A
             // failed read says nothing about the window and keeps it.
-            if (boolean(window, ax::minimized) == true)
+            if (axread::boolean(platform_.accessibility, window, ax::minimized) == true)
                 continue;
             auto frame = this->frame(window);
             if (!frame)
                 continue;
-            const std::string title = string(window, ax::title).value_or(std::string());
-            auto picked = pickEntry(remaining, *frame, title);
-            if (!picked)
+            const std::string title =
+                axread::string(platform_.accessibility, window, ax::title).value_or(std::string());
+            const Entry* entry = app.take(*frame, title);
+            if (!entry)
                 continue;
-            Entry entry = std::move(remaining[*picked]);
-            remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(*picked));
             // Names are cleaned here, where they enter: everything downstream (placement
             // keys, the profiles file, dumps) then holds one and the same text.
             result.push_back(
-                PlacedWindow{ManagedWindow{entry.id, pid, validUTF8(entry.owner),
-                                           validUTF8(title.empty() ? entry.name : title), *frame},
+                PlacedWindow{ManagedWindow{entry->id, pid, validUTF8(entry->owner),
+                                           validUTF8(title.empty() ? entry->name : title), *frame},
                              window});
         }
     }

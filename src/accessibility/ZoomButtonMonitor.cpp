@@ -1,17 +1,12 @@
 #include "accessibility/ZoomButtonMonitor.hpp"
 
-#include "accessibility/WindowAccessor.hpp"
+#include "platform/AccessibilityReads.hpp"
 #include "platform/Weakly.hpp"
 
+#include <algorithm>
+#include <utility>
+
 namespace gridmere {
-
-namespace {
-
-// The green button's subroles are spelled like the window attributes that point at it.
-constexpr const char* subroleZoomButton = "AXZoomButton";
-constexpr const char* subroleFullScreenButton = "AXFullScreenButton";
-
-} // namespace
 
 ZoomButtonMonitor::ZoomButtonMonitor(Platform& platform)
     : platform_(platform), subsystem_(platform.workspace.ownBundleIdentifier()) {
@@ -63,65 +58,20 @@ Point ZoomButtonMonitor::pointerAX() {
     return {cocoa.x, h - cocoa.y};
 }
 
-std::optional<AXAttributeValue> ZoomButtonMonitor::attr(const AXElement& element,
-                                                        std::string_view name) {
-    auto result = platform_.accessibility.copyAttributeValue(element, name);
-    if (result.error != AXError::success)
-        return std::nullopt;
-    return std::move(result.value);
-}
-
-std::optional<std::string> ZoomButtonMonitor::stringAttr(const AXElement& element,
-                                                         std::string_view name) {
-    auto value = attr(element, name);
-    if (!value)
-        return std::nullopt;
-    if (auto* s = std::get_if<std::string>(&*value))
-        return std::move(*s);
-    return std::nullopt;
-}
-
-AXElement ZoomButtonMonitor::elementAttr(const AXElement& element, std::string_view name) {
-    auto value = attr(element, name);
-    if (!value)
-        return nullptr;
-    if (auto* e = std::get_if<AXElement>(&*value))
-        return *e;
-    return nullptr;
-}
-
-std::optional<Rect> ZoomButtonMonitor::frameOf(const AXElement& element) {
-    const auto position = attr(element, ax::position);
-    if (!position)
-        return std::nullopt;
-    const auto size = attr(element, ax::size);
-    if (!size)
-        return std::nullopt;
-    const auto* positionBox = std::get_if<AXValueBox>(&*position);
-    const auto* sizeBox = std::get_if<AXValueBox>(&*size);
-    if (!positionBox || !sizeBox)
-        return std::nullopt;
-    const auto origin = positionBox->getPoint();
-    const auto extent = sizeBox->getSize();
-    if (!origin || !extent)
-        return std::nullopt;
-    return Rect{*origin, *extent};
-}
-
 AXElement ZoomButtonMonitor::owningWindow(const AXElement& element) {
-    if (stringAttr(element, ax::role) == ax::roleWindow)
+    if (axread::string(platform_.accessibility, element, ax::role) == ax::roleWindow)
         return element;
-    if (auto window = elementAttr(element, ax::window))
+    if (auto window = axread::element(platform_.accessibility, element, ax::window))
         return window;
     // Some toolkits leave "AXWindow" off their title-bar parts; the window is then found
     // by climbing, but only so far: a button sits a few levels below its window, and a
     // deeper element is not part of a title bar.
     AXElement current = element;
     for (int step = 0; step < maxParentSteps; ++step) {
-        AXElement parent = elementAttr(current, ax::parent);
+        AXElement parent = axread::element(platform_.accessibility, current, ax::parent);
         if (!parent)
             return nullptr;
-        if (stringAttr(parent, ax::role) == ax::roleWindow)
+        if (axread::string(platform_.accessibility, parent, ax::role) == ax::roleWindow)
             return parent;
         current = std::move(parent);
     }
@@ -135,11 +85,12 @@ std::optional<ZoomButtonMonitor::ButtonHit> ZoomButtonMonitor::zoomButton(Point 
         return std::nullopt;
     const AXElement& element = at.element;
 
-    const auto role = stringAttr(element, ax::role);
-    const std::string subrole = stringAttr(element, ax::subrole).value_or("");
+    const auto role = axread::string(platform_.accessibility, element, ax::role);
+    const std::string subrole =
+        axread::string(platform_.accessibility, element, ax::subrole).value_or("");
     if (role == ax::roleButton &&
-        (subrole == subroleZoomButton || subrole == subroleFullScreenButton)) {
-        const auto frame = frameOf(element);
+        (subrole == ax::subroleZoomButton || subrole == ax::subroleFullScreenButton)) {
+        const auto frame = axread::frame(platform_.accessibility, element);
         if (frame) {
             if (auto window = owningWindow(element))
                 return ButtonHit{*frame, std::move(window), element};
@@ -153,10 +104,10 @@ std::optional<ZoomButtonMonitor::ButtonHit> ZoomButtonMonitor::zoomButton(Point 
     if (!window)
         return std::nullopt;
     for (const char* name : {ax::fullScreenButton, ax::zoomButton}) {
-        AXElement button = elementAttr(window, name);
+        AXElement button = axread::element(platform_.accessibility, window, name);
         if (!button)
             continue;
-        const auto frame = frameOf(button);
+        const auto frame = axread::frame(platform_.accessibility, button);
         if (frame && frame->insetBy(-buttonMargin, -buttonMargin).contains(p))
             return ButtonHit{*frame, window, std::move(button)};
     }
@@ -172,17 +123,23 @@ void ZoomButtonMonitor::handleMove(bool force) {
     // Uptime is a double: a move exactly minInterval after the last processed one can
     // come out a hair short of it in the subtraction and must still be processed.
     if (!force && now - lastProcessed_ < minInterval - intervalTolerance) {
-        // A dropped move may be the last one before the pointer stops outside the
-        // button; during a hover a recheck makes sure that position is looked at.
-        if (activeButton_)
+        // A dropped move may be the last one before the pointer comes to rest. During a
+        // hover a recheck makes sure a position outside the button is looked at (one
+        // already armed, as at the hover's start, stays in force); otherwise the resting
+        // position is looked at once the interval is over, so a glide that stops on a
+        // button still finds it.
+        if (active_)
             armRecheck(minInterval);
+        else
+            armTrailingCheck(now);
         return;
     }
+    trailingTimer_.reset();
     lastProcessed_ = now;
     const Point p = pointerAX();
 
-    if (activeButton_) {
-        if (activeButton_->contains(p))
+    if (active_) {
+        if (active_->frame.contains(p))
             exitTimer_.reset();
         else if (isPointerInsideOverlay && isPointerInsideOverlay())
             exitTimer_.reset();
@@ -191,49 +148,47 @@ void ZoomButtonMonitor::handleMove(bool force) {
         return; // nothing is asked of the accessibility interface during a hover
     }
 
-    if (pendingButton_ && pendingButton_->contains(p))
+    if (pending_ && pending_->frame.contains(p))
         return;
 
     if (auto hit = zoomButton(p)) {
         zlog("hit zoom button");
-        pendingButton_ = hit->frame;
-        pendingWindow_ = std::move(hit->window);
-        pendingButtonElement_ = std::move(hit->button);
+        pending_ = std::move(hit);
         dwellTimer_ = platform_.runLoop.scheduleTimer(
             dwell, false, RunLoopMode::defaultMode,
             weakly(weak_from_this(), &ZoomButtonMonitor::dwellElapsed));
-    } else if (pendingButton_) {
+    } else if (pending_) {
         dwellTimer_.reset();
-        pendingButton_.reset();
-        pendingWindow_.reset();
-        pendingButtonElement_.reset();
+        pending_.reset();
     }
 }
 
 void ZoomButtonMonitor::dwellElapsed() {
     dwellTimer_.release(); // fired: nothing left to invalidate
+    auto hit = std::exchange(pending_, std::nullopt);
     // The pointer may have left the button after the last processed move.
-    if (isEnabled && pendingButton_ && pendingWindow_ && pendingButton_->contains(pointerAX())) {
-        activeButton_ = pendingButton_;
-        activeWindow_ = std::move(pendingWindow_);
-        activeButtonElement_ = std::move(pendingButtonElement_);
-        pendingButton_.reset();
-        pendingWindow_.reset();
-        pendingButtonElement_.reset();
-    } else {
-        pendingButton_.reset();
-        pendingWindow_.reset();
-        pendingButtonElement_.reset();
+    if (!isEnabled || !hit || !hit->frame.contains(pointerAX()))
         return;
-    }
+    active_ = std::move(hit);
     // Without further mouse-moved events the pointer would not be looked at again.
     armRecheck(recheckAfterHover);
     zlog("hover enter");
     // Copies: the slot may end the hover (or stop the monitor) while it runs.
-    const Rect frame = *activeButton_;
-    const AXElement window = activeWindow_;
+    const Rect frame = active_->frame;
+    const AXElement window = active_->window;
     if (onHoverEnter)
         onHoverEnter(frame, window);
+}
+
+void ZoomButtonMonitor::armTrailingCheck(double now) {
+    if (trailingTimer_)
+        return;
+    trailingTimer_ = platform_.runLoop.scheduleTimer(
+        std::max(0.0, lastProcessed_ + minInterval - now), false, RunLoopMode::defaultMode,
+        weakly(weak_from_this(), [](ZoomButtonMonitor& self) {
+            self.trailingTimer_.release(); // fired: nothing left to invalidate
+            self.handleMove(true);
+        }));
 }
 
 void ZoomButtonMonitor::armRecheck(double after) {
@@ -243,7 +198,7 @@ void ZoomButtonMonitor::armRecheck(double after) {
         after, false, RunLoopMode::defaultMode,
         weakly(weak_from_this(), [](ZoomButtonMonitor& self) {
             self.recheckTimer_.release(); // fired: nothing left to invalidate
-            if (self.activeButton_)
+            if (self.active_)
                 self.handleMove(true);
         }));
 }
@@ -256,10 +211,10 @@ void ZoomButtonMonitor::scheduleExit() {
         exitGrace, false, RunLoopMode::defaultMode,
         weakly(weak_from_this(), [](ZoomButtonMonitor& self) {
             self.exitTimer_.release(); // fired: nothing left to invalidate
-            if (!self.activeButton_)
+            if (!self.active_)
                 return;
             const Point p = self.pointerAX();
-            if (self.activeButton_->contains(p))
+            if (self.active_->frame.contains(p))
                 return;
             if (self.isPointerInsideOverlay && self.isPointerInsideOverlay())
                 return;
@@ -277,13 +232,10 @@ void ZoomButtonMonitor::resetHover(bool notify) {
     dwellTimer_.reset();
     exitTimer_.reset();
     recheckTimer_.reset();
-    pendingButton_.reset();
-    pendingWindow_.reset();
-    pendingButtonElement_.reset();
-    const bool wasActive = activeButton_.has_value();
-    activeButton_.reset();
-    activeWindow_.reset();
-    activeButtonElement_.reset();
+    trailingTimer_.reset();
+    pending_.reset();
+    const bool wasActive = active_.has_value();
+    active_.reset();
     if (wasActive && notify && onHoverExit)
         onHoverExit();
 }
@@ -348,12 +300,11 @@ EventRef ZoomButtonMonitor::handleTap(EventType type, EventRef event) {
         const Point loc = platform_.events.eventGetLocation(event);
         if (isOverOwnWindow(loc))
             return event;
-        if (activeButton_ && activeButton_->contains(loc) && activeWindow_ &&
-            activeButtonElement_) {
+        if (active_ && active_->frame.contains(loc)) {
             // The button may have moved since the hover began; only its live frame counts.
-            const auto frame = frameOf(activeButtonElement_);
+            const auto frame = axread::frame(platform_.accessibility, active_->button);
             if (frame && frame->contains(loc))
-                return swallow(activeWindow_, activeButtonElement_);
+                return swallow(active_->window, active_->button);
             return event;
         }
         if (auto hit = zoomButton(loc))

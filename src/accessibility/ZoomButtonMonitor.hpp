@@ -74,10 +74,15 @@ public:
     // Whether the event tap is installed.
     bool clickInterceptionActive() const { return clickInterceptionActive_; }
     // The frame of the button being dwelt on, and of the button of the active hover.
-    const std::optional<Rect>& pendingButton() const { return pendingButton_; }
-    const std::optional<Rect>& activeButton() const { return activeButton_; }
+    std::optional<Rect> pendingButton() const {
+        return pending_ ? std::optional<Rect>(pending_->frame) : std::nullopt;
+    }
+    std::optional<Rect> activeButton() const {
+        return active_ ? std::optional<Rect>(active_->frame) : std::nullopt;
+    }
 
 private:
+    // A green button found under the pointer: its frame, its window and the button itself.
     struct ButtonHit {
         Rect frame;
         AXElement window;
@@ -86,14 +91,11 @@ private:
 
     // Hover detection.
     Point pointerAX();
-    std::optional<AXAttributeValue> attr(const AXElement& element, std::string_view name);
-    std::optional<std::string> stringAttr(const AXElement& element, std::string_view name);
-    AXElement elementAttr(const AXElement& element, std::string_view name);
-    std::optional<Rect> frameOf(const AXElement& element);
     AXElement owningWindow(const AXElement& element);
     std::optional<ButtonHit> zoomButton(Point p);
     void handleMove(bool force);
     void armRecheck(double after);
+    void armTrailingCheck(double now);
     void dwellElapsed();
     void scheduleExit();
     void resetHover(bool notify);
@@ -114,14 +116,13 @@ private:
     std::optional<EventTap> tap_;
     Registration tapSource_; // the tap's run-loop source on the main run loop
     double lastProcessed_ = 0;
-    std::optional<Rect> activeButton_;
-    AXElement activeWindow_;
-    AXElement activeButtonElement_;
-    AXElement pendingButtonElement_;
-    Registration recheckTimer_;
     AXElement systemWide_;
-    std::optional<Rect> pendingButton_;
-    AXElement pendingWindow_;
+    // The button being dwelt on (a hover not yet begun), and the button of the active
+    // hover; never both.
+    std::optional<ButtonHit> pending_;
+    std::optional<ButtonHit> active_;
+    Registration trailingTimer_;
+    Registration recheckTimer_;
     Registration dwellTimer_;
     Registration exitTimer_;
     bool swallowedDown_ = false;

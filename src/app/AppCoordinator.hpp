@@ -31,8 +31,6 @@ public:
     // Preference keys and their defaults.
     static constexpr const char* hoverPopoverKey = "gridmere.hoverPopover";
     static constexpr const char* trueZoomKey = "gridmere.trueZoom";
-    static constexpr const char* autoRestoreKey = "gridmere.autoRestore";
-    static constexpr const char* autoCaptureIntervalKey = "gridmere.autoCaptureInterval";
     static constexpr double permissionPollInterval = 1.5;
     // Quiet time that ends a burst of display-change events.
     static constexpr double displayChangeDebounce = 1.5;

@@ -14,12 +14,8 @@ void AppCoordinator::snap(const AXElement& window, const SnapLayout& layout, int
     if (!current)
         return;
 
-    // The window's own screen is the one under its centre. A window dragged mostly off
-    // every display still has to land somewhere the user can see: the main screen.
     const ScreenGeometry geometry(platform_.screens, platform_.displays);
-    auto screen = geometry.screenContainingAX(current->center());
-    if (!screen)
-        screen = platform_.screens.mainScreen();
+    const auto screen = geometry.screenForWindowAt(current->center());
     if (!screen)
         return;
 
@@ -116,9 +112,7 @@ void AppCoordinator::handleClick(const AXElement& window, const AXElement& butto
     if (trueZoomEnabled_) {
         if (const auto frame = accessor_->frame(window)) {
             const ScreenGeometry geometry(platform_.screens, platform_.displays);
-            auto screen = geometry.screenContainingAX(frame->center());
-            if (!screen)
-                screen = platform_.screens.mainScreen();
+            const auto screen = geometry.screenForWindowAt(frame->center());
             if (screen && accessor_->trueZoom(window, geometry.visibleFrameAX(*screen)))
                 return;
         }

@@ -4,8 +4,7 @@
 
 namespace gridmere {
 
-double ScreenGeometry::primaryHeight() const {
-    const auto all = screens_.screens();
+double ScreenGeometry::primaryHeight(const std::vector<Screen>& all) {
     if (all.empty())
         return 0;
     for (const auto& s : all)
@@ -15,11 +14,11 @@ double ScreenGeometry::primaryHeight() const {
 }
 
 Rect ScreenGeometry::axRectFromCocoa(const Rect& r) const {
-    return {r.minX(), primaryHeight() - r.maxY(), r.absWidth(), r.absHeight()};
+    return flipped(r, primaryHeight());
 }
 
 Rect ScreenGeometry::cocoaRectFromAX(const Rect& r) const {
-    return {r.minX(), primaryHeight() - r.maxY(), r.absWidth(), r.absHeight()};
+    return flipped(r, primaryHeight());
 }
 
 Rect ScreenGeometry::visibleFrameAX(const Screen& screen) const {
@@ -31,6 +30,12 @@ std::optional<Screen> ScreenGeometry::screenContainingAX(Point p) const {
         if (axRectFromCocoa(s.frame).contains(p))
             return s;
     return std::nullopt;
+}
+
+std::optional<Screen> ScreenGeometry::screenForWindowAt(Point p) const {
+    if (auto under = screenContainingAX(p))
+        return under;
+    return screens_.mainScreen();
 }
 
 std::optional<std::string> ScreenGeometry::displayUUID(const Screen& screen) const {

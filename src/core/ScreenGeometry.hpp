@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace gridmere {
 
@@ -22,6 +23,10 @@ public:
     Rect visibleFrameAX(const Screen& screen) const;
     // The first screen, in the system's order, whose full frame contains the point.
     std::optional<Screen> screenContainingAX(Point p) const;
+    // The screen a window whose centre is at `p` is acted on in: the one under the point,
+    // else the main screen, so that a window dragged mostly off every display still lands
+    // where the user can see it. None without screens.
+    std::optional<Screen> screenForWindowAt(Point p) const;
     // The UUID text of the display behind the screen.
     std::optional<std::string> displayUUID(const Screen& screen) const;
 
@@ -30,14 +35,20 @@ public:
     // is not a number, or a real too large for any integer, names no display.
     static std::optional<DisplayID> screenNumber(const Screen& screen);
 
+    // Height of the primary display among `screens` (the screen whose Cocoa origin is 0,0;
+    // else the first screen), or 0 without screens: the height the two spaces flip about.
+    static double primaryHeight(const std::vector<Screen>& screens);
+    // Converts between the spaces for a given primary height; the flip is its own inverse.
+    static Rect flipped(const Rect& r, double primaryHeight) {
+        return {r.minX(), primaryHeight - r.maxY(), r.absWidth(), r.absHeight()};
+    }
+
     // Pure helpers; both rectangles in the same coordinate space.
     static NormalizedRect normalize(const Rect& rect, const Rect& frame);
     static Rect denormalize(const NormalizedRect& n, const Rect& frame);
 
 private:
-    // Height of the primary display (the screen whose Cocoa origin is 0,0; else the
-    // first screen), or 0 without screens.
-    double primaryHeight() const;
+    double primaryHeight() const { return primaryHeight(screens_.screens()); }
 
     Screens& screens_;
     Displays& displays_;

@@ -18,7 +18,12 @@ struct PlacedWindow {
 class WindowPlacing {
 public:
     virtual ~WindowPlacing() = default;
-    // The on-screen windows of other applications, with their elements.
+    // The on-screen windows of other applications, with their elements, in a fixed
+    // order: applications in the order their frontmost window appears in the system
+    // window list (front to back), and each application's windows in the order the
+    // application lists them (its own front to back). The same desktop always gives the
+    // same sequence, so whatever is handed out in this order (placements on restore) is
+    // handed out alike every time.
     virtual std::vector<PlacedWindow> allWindows() = 0;
     // A digest of the window-list records allWindows() starts from (numbers, owners,
     // names, bounds, order), read without asking any application anything. Two equal

@@ -289,14 +289,14 @@ std::optional<std::string> ProfileStore::encode(const std::vector<DisplayProfile
     return std::move(writer.out);
 }
 
-ProfileStore::ProfileStore(Platform& platform, std::optional<std::filesystem::path> fileURL)
-    : ProfileStore(platform.fileSystem, platform.log, platform.runLoop, std::move(fileURL)) {}
+ProfileStore::ProfileStore(Platform& platform, std::optional<std::filesystem::path> filePath)
+    : ProfileStore(platform.fileSystem, platform.log, platform.runLoop, std::move(filePath)) {}
 
 ProfileStore::ProfileStore(FileSystem& fileSystem, Log& log, RunLoop& runLoop,
-                           std::optional<std::filesystem::path> fileURL)
+                           std::optional<std::filesystem::path> filePath)
     : fileSystem_(fileSystem), log_(log),
-      url_(fileURL ? std::move(*fileURL)
-                   : fileSystem.applicationSupportDirectory() / "Gridmere" / "profiles.json"),
+      url_(filePath ? std::move(*filePath)
+                    : fileSystem.applicationSupportDirectory() / "Gridmere" / "profiles.json"),
       runLoop_(runLoop) {
     load();
 }

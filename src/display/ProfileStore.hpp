@@ -22,10 +22,10 @@ namespace gridmere {
 class ProfileStore {
 public:
     // Without a path the file is "Gridmere/profiles.json" in the application-support folder.
-    explicit ProfileStore(Platform& platform, std::optional<std::filesystem::path> fileURL = {});
+    explicit ProfileStore(Platform& platform, std::optional<std::filesystem::path> filePath = {});
     // The run loop's date names the copy of an unreadable file; there is no other clock.
     ProfileStore(FileSystem& fileSystem, Log& log, RunLoop& runLoop,
-                 std::optional<std::filesystem::path> fileURL = {});
+                 std::optional<std::filesystem::path> filePath = {});
 
     ProfileStore(const ProfileStore&) = delete;
     ProfileStore& operator=(const ProfileStore&) = delete;

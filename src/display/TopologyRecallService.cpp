@@ -1,6 +1,9 @@
 #include "display/TopologyRecallService.hpp"
 
 #include "core/UnicodeText.hpp"
+#include "display/Placements.hpp"
+#include "display/ScreenSnapshot.hpp"
+#include "platform/AccessibilityReads.hpp"
 #include "platform/Weakly.hpp"
 
 #include <cmath>
@@ -12,8 +15,6 @@
 
 namespace gridmere {
 namespace {
-
-constexpr const char* axFullScreen = "AXFullScreen";
 
 // Bundle identifiers by process id, asked of the workspace once per process within one
 // capture or restore: a busy desktop has many windows per application.
@@ -39,52 +40,6 @@ private:
     std::unordered_map<std::int32_t, std::optional<std::string>> known_;
 };
 
-// The key under which a profile keeps one placement. Canonically equivalent spellings of
-// a title give one key: the "|" between the parts is a starter character, so the
-// canonical form of the joined text is the joined canonical forms.
-std::string placementKey(const SavedPlacement& p) {
-    std::string key;
-    key.reserve(p.bundleID.size() + p.windowTitle.size() + p.displayUUID.size() + 2);
-    key.append(p.bundleID).append("|").append(p.windowTitle).append("|").append(p.displayUUID);
-    return canonicalForm(key);
-}
-
-// The stored placements with the fresh ones merged in: a fresh placement replaces the
-// stored one with its key and goes to the end, so the profile holds the newest placement
-// of each key, the ones not seen this time first in their old order, and at most
-// `limit` of them, the oldest dropped.
-//
-// Removed entries become holes instead of being erased, so positions never shift and the
-// index needs no rebuilding; the holes go when the list is compacted at the end.
-std::vector<SavedPlacement> merge(std::vector<SavedPlacement> stored,
-                                  std::vector<SavedPlacement> fresh, std::size_t limit) {
-    std::vector<std::optional<SavedPlacement>> merged;
-    merged.reserve(stored.size() + fresh.size());
-    std::unordered_map<std::string, std::size_t> index; // key -> position, the later wins
-    for (auto& p : stored) {
-        index[placementKey(p)] = merged.size();
-        merged.emplace_back(std::move(p));
-    }
-    for (auto& p : fresh) {
-        auto key = placementKey(p);
-        auto found = index.find(key);
-        if (found != index.end())
-            merged[found->second].reset();
-        index[std::move(key)] = merged.size();
-        merged.emplace_back(std::move(p));
-    }
-
-    std::vector<SavedPlacement> result;
-    result.reserve(merged.size());
-    for (auto& p : merged)
-        if (p)
-            result.push_back(std::move(*p));
-    if (result.size() > limit)
-        result.erase(result.begin(),
-                     result.begin() + static_cast<std::ptrdiff_t>(result.size() - limit));
-    return result;
-}
-
 bool isFinite(const NormalizedRect& n) {
     return std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.w) && std::isfinite(n.h);
 }
@@ -98,23 +53,6 @@ bool isRestorableFrame(const Rect& r) {
         if (!std::isfinite(v) || std::abs(v) > coordinateLimit)
             return false;
     return r.width > 0 && r.height > 0;
-}
-
-// CGRectIntersection: none when the rectangles do not meet.
-std::optional<Rect> intersection(const Rect& a, const Rect& b) {
-    const double left = std::max(a.minX(), b.minX());
-    const double right = std::min(a.maxX(), b.maxX());
-    const double top = std::max(a.minY(), b.minY());
-    const double bottom = std::min(a.maxY(), b.maxY());
-    if (left > right || top > bottom)
-        return std::nullopt;
-    return Rect{left, top, right - left, bottom - top};
-}
-
-double area(const std::optional<Rect>& r) {
-    if (!r || r->absWidth() == 0 || r->absHeight() == 0)
-        return 0;
-    return r->absWidth() * r->absHeight();
 }
 
 } // namespace
@@ -229,18 +167,15 @@ void TopologyRecallService::capture(const std::vector<PlacedWindow>& windows, bo
     if (windows.empty())
         return;
 
-    ScreenGeometry geometry(platform_.screens, platform_.displays);
+    const ScreenSnapshot screens(platform_.screens, platform_.displays);
     BundleLookup bundles(platform_.workspace);
     std::vector<SavedPlacement> fresh;
     fresh.reserve(windows.size());
     for (const auto& [window, element] : windows) {
         if (isFullscreen(platform_.accessibility, element, window.frame))
             continue;
-        const auto screen = screenForAX(platform_.screens, platform_.displays, window.frame);
-        if (!screen)
-            continue;
-        auto uuid = geometry.displayUUID(*screen);
-        if (!uuid)
+        const auto* screen = screens.screenForAX(window.frame);
+        if (!screen || !screen->displayUUID)
             continue;
         const auto& bundle = bundles.of(window.pid);
         if (!bundle)
@@ -253,26 +188,26 @@ void TopologyRecallService::capture(const std::vector<PlacedWindow>& windows, bo
         // seconds is the smaller loss).
         if (announcing) {
             auto last = lastCapturedDisplay_.find(window.id);
-            if (last != lastCapturedDisplay_.end() && last->second != *uuid) {
+            if (last != lastCapturedDisplay_.end() && last->second != *screen->displayUUID) {
                 platform_.log.nslog("Gridmere: kept the saved place of \"" + window.title +
                                     "\": it moved to another display as the change began");
                 continue;
             }
         }
-        lastCapturedDisplay_[window.id] = *uuid;
-        const auto normalized =
-            ScreenGeometry::normalize(window.frame, geometry.visibleFrameAX(*screen));
+        lastCapturedDisplay_[window.id] = *screen->displayUUID;
+        const auto normalized = ScreenGeometry::normalize(window.frame, screen->visibleFrameAX);
         // A huge window on a tiny display overflows; JSON has no form for the result, and
         // one such placement would keep every later profile from being written.
         if (!isFinite(normalized))
             continue;
-        fresh.push_back({*bundle, window.title, std::move(*uuid), normalized});
+        fresh.push_back({*bundle, window.title, *screen->displayUUID, normalized});
     }
     if (fresh.empty())
         return;
 
     auto profile = store_->ensureProfile(currentSignature_);
-    profile.placements = merge(std::move(profile.placements), std::move(fresh), placementLimit);
+    profile.placements =
+        mergePlacements(std::move(profile.placements), std::move(fresh), placementLimit);
     store_->save(profile);
 }
 
@@ -282,14 +217,10 @@ int TopologyRecallService::restore() {
         return 0;
     const auto& placements = profile->placements;
 
-    struct Candidate {
-        const PlacedWindow* placed;
-        std::string bundle; // canonical forms, compared as plain strings
-        std::string title;
-    };
     const auto windows = placer_->allWindows();
     BundleLookup bundles(platform_.workspace);
-    std::vector<Candidate> candidates;
+    std::vector<const PlacedWindow*> candidates;
+    std::vector<PlacementSeeker> seekers;
     for (const auto& placed : windows) {
         // A full-screen window is never moved; its placement stays free for another
         // window of its application.
@@ -298,58 +229,27 @@ int TopologyRecallService::restore() {
         const auto& bundle = bundles.of(placed.window.pid);
         if (!bundle)
             continue;
-        candidates.push_back({&placed, canonicalForm(*bundle), canonicalForm(placed.window.title)});
+        candidates.push_back(&placed);
+        seekers.push_back({*bundle, placed.window.title});
     }
+    const auto assignment = assignPlacements(seekers, placements);
 
-    std::vector<std::string> savedBundles, savedTitles;
-    savedBundles.reserve(placements.size());
-    savedTitles.reserve(placements.size());
-    for (const auto& p : placements) {
-        savedBundles.push_back(canonicalForm(p.bundleID));
-        savedTitles.push_back(canonicalForm(p.windowTitle));
-    }
-
-    // Each window takes at most one placement and each placement serves at most one
-    // window. A window takes its own placement (same application and title) first; only
-    // the windows left over take the leftover placements of their application, both in
-    // their order, the oldest placement first.
-    std::vector<bool> used(placements.size(), false);
-    std::vector<std::optional<std::size_t>> assignment(candidates.size());
-    auto assign = [&](bool byTitle) {
-        for (std::size_t c = 0; c < candidates.size(); ++c) {
-            if (assignment[c])
-                continue;
-            for (std::size_t p = 0; p < placements.size(); ++p) {
-                if (used[p] || savedBundles[p] != candidates[c].bundle)
-                    continue;
-                if (byTitle && savedTitles[p] != candidates[c].title)
-                    continue;
-                used[p] = true;
-                assignment[c] = p;
-                break;
-            }
-        }
-    };
-    assign(true);
-    assign(false);
-
-    // The screens cannot change while this runs on the main thread; read them once.
-    ScreenGeometry geometry(platform_.screens, platform_.displays);
-    const auto screens = platform_.screens.screens();
-    std::optional<Screen> primary;
-    for (const auto& s : screens)
-        if (s.frame.x == 0 && s.frame.y == 0) {
-            primary = s;
+    const ScreenSnapshot screens(platform_.screens, platform_.displays);
+    std::unordered_map<std::string, const ScreenSnapshot::Entry*> screenByUUID;
+    for (const auto& entry : screens.entries())
+        if (entry.displayUUID)
+            screenByUUID.try_emplace(canonicalForm(*entry.displayUUID), &entry);
+    // The primary screen is the one at the Cocoa origin, else the main screen.
+    std::optional<Rect> primaryVisibleFrameAX;
+    for (const auto& entry : screens.entries())
+        if (entry.screen.frame.x == 0 && entry.screen.frame.y == 0) {
+            primaryVisibleFrameAX = entry.visibleFrameAX;
             break;
         }
-    if (!primary)
-        primary = platform_.screens.mainScreen();
-    std::vector<std::optional<std::string>> screenUUIDs;
-    screenUUIDs.reserve(screens.size());
-    for (const auto& s : screens) {
-        auto uuid = geometry.displayUUID(s);
-        screenUUIDs.push_back(uuid ? std::optional(canonicalForm(*uuid)) : std::nullopt);
-    }
+    if (!primaryVisibleFrameAX)
+        if (auto main = platform_.screens.mainScreen())
+            primaryVisibleFrameAX =
+                ScreenGeometry(platform_.screens, platform_.displays).visibleFrameAX(*main);
     // A window saved on a display that is gone goes to the same relative place on the
     // primary screen, but only when there is a single display: with several there is no
     // telling which one would stand in for the missing one.
@@ -360,19 +260,15 @@ int TopologyRecallService::restore() {
         if (!assignment[c])
             continue;
         const SavedPlacement& placement = placements[*assignment[c]];
-        const auto wanted = canonicalForm(placement.displayUUID);
-        const Screen* target = nullptr;
-        for (std::size_t s = 0; s < screens.size(); ++s)
-            if (screenUUIDs[s] == wanted) {
-                target = &screens[s];
-                break;
-            }
-        if (!target && singleDisplay && primary)
-            target = &*primary;
-        if (!target)
+        std::optional<Rect> visibleFrameAX;
+        if (auto it = screenByUUID.find(canonicalForm(placement.displayUUID));
+            it != screenByUUID.end())
+            visibleFrameAX = it->second->visibleFrameAX;
+        else if (singleDisplay)
+            visibleFrameAX = primaryVisibleFrameAX;
+        if (!visibleFrameAX)
             continue;
-        const Rect frame =
-            ScreenGeometry::denormalize(placement.normalized, geometry.visibleFrameAX(*target));
+        const Rect frame = ScreenGeometry::denormalize(placement.normalized, *visibleFrameAX);
         // The file may say anything: a window sent to an infinite or absurd origin no longer
         // matches its window-list record, and could never be listed or moved again.
         if (!isRestorableFrame(frame)) {
@@ -381,7 +277,7 @@ int TopologyRecallService::restore() {
                                 ": its saved frame is out of range");
             continue;
         }
-        placer_->setFrame(candidates[c].placed->element, frame);
+        placer_->setFrame(candidates[c]->element, frame);
         ++restored;
     }
     return restored;
@@ -389,29 +285,15 @@ int TopologyRecallService::restore() {
 
 std::optional<Screen> TopologyRecallService::screenForAX(Screens& screens, Displays& displays,
                                                          const Rect& rect) {
-    ScreenGeometry geometry(screens, displays);
-    if (auto under = geometry.screenContainingAX(rect.center()))
-        return under;
-    const auto all = screens.screens();
-    std::optional<Screen> best;
-    double bestArea = -1;
-    for (const auto& s : all) {
-        const double a = area(intersection(geometry.axRectFromCocoa(s.frame), rect));
-        if (a > bestArea) {
-            best = s;
-            bestArea = a;
-        }
-    }
-    return best;
+    const ScreenSnapshot snapshot(screens, displays);
+    const auto* entry = snapshot.screenForAX(rect);
+    return entry ? std::optional<Screen>(entry->screen) : std::nullopt;
 }
 
 bool TopologyRecallService::isFullscreen(Accessibility& accessibility, const AXElement& element,
                                          const Rect& /*frame*/) {
-    const auto result = accessibility.copyAttributeValue(element, axFullScreen);
-    if (result.error != AXError::success || !result.value)
-        return false;
-    const auto* flag = std::get_if<AXBoolean>(&*result.value);
-    return flag && flag->value;
+    return axread::boolean(accessibility, element, ax::fullScreen,
+                           axread::BooleanForm::booleanOnly) == true;
 }
 
 } // namespace gridmere

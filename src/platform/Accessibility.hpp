@@ -12,6 +12,44 @@
 
 namespace gridmere {
 
+// The accessibility names Gridmere and the simulated desktop read, write, compare and
+// perform: one table, so that both sides spell every name alike.
+namespace ax {
+// Attributes.
+inline constexpr const char* position = "AXPosition";
+inline constexpr const char* size = "AXSize";
+inline constexpr const char* windows = "AXWindows";
+inline constexpr const char* title = "AXTitle";
+inline constexpr const char* role = "AXRole";
+inline constexpr const char* subrole = "AXSubrole";
+inline constexpr const char* minimized = "AXMinimized";
+inline constexpr const char* fullScreen = "AXFullScreen";
+inline constexpr const char* enhancedUserInterface = "AXEnhancedUserInterface";
+inline constexpr const char* window = "AXWindow";
+inline constexpr const char* parent = "AXParent";
+inline constexpr const char* closeButton = "AXCloseButton";
+inline constexpr const char* minimizeButton = "AXMinimizeButton";
+inline constexpr const char* zoomButton = "AXZoomButton";
+inline constexpr const char* fullScreenButton = "AXFullScreenButton";
+// Roles.
+inline constexpr const char* roleSystemWide = "AXSystemWide";
+inline constexpr const char* roleApplication = "AXApplication";
+inline constexpr const char* roleWindow = "AXWindow";
+inline constexpr const char* roleButton = "AXButton";
+inline constexpr const char* roleGroup = "AXGroup";
+inline constexpr const char* roleScrollArea = "AXScrollArea";
+// Subroles. The green button's are spelled like the window attributes that point at it.
+inline constexpr const char* subroleStandardWindow = "AXStandardWindow";
+inline constexpr const char* subroleSystemFloatingWindow = "AXSystemFloatingWindow";
+inline constexpr const char* subroleCloseButton = "AXCloseButton";
+inline constexpr const char* subroleMinimizeButton = "AXMinimizeButton";
+inline constexpr const char* subroleZoomButton = "AXZoomButton";
+inline constexpr const char* subroleFullScreenButton = "AXFullScreenButton";
+// Actions.
+inline constexpr const char* actionPress = "AXPress";
+inline constexpr const char* actionRaise = "AXRaise";
+} // namespace ax
+
 // Result codes of accessibility calls (AXError). Only `success` means a value was
 // produced; callers treat every other code as "no value" and move on.
 enum class AXError : std::int32_t {

@@ -3,6 +3,8 @@
 #include "platform/Hash.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace gridmere {
 
@@ -54,6 +56,41 @@ struct Rect {
     // Grows the rectangle by dx and dy on each side (negative values shrink it).
     Rect insetBy(double dx, double dy) const {
         return {minX() + dx, minY() + dy, absWidth() - 2 * dx, absHeight() - 2 * dy};
+    }
+
+    // Width times height; zero for an empty rectangle.
+    double area() const { return absWidth() * absHeight(); }
+    // The shared part of the two rectangles (CGRectIntersection), none when they do not
+    // meet. Rectangles that only touch share an empty rectangle.
+    std::optional<Rect> intersection(const Rect& other) const {
+        const double left = std::max(minX(), other.minX());
+        const double right = std::min(maxX(), other.maxX());
+        const double top = std::max(minY(), other.minY());
+        const double bottom = std::min(maxY(), other.maxY());
+        if (left > right || top > bottom)
+            return std::nullopt;
+        return Rect{left, top, right - left, bottom - top};
+    }
+    // The area the two rectangles share; zero when they only touch or are apart (and
+    // when either holds a value that is not a number).
+    double overlapArea(const Rect& other) const {
+        const double w = std::min(maxX(), other.maxX()) - std::max(minX(), other.minX());
+        const double h = std::min(maxY(), other.maxY()) - std::max(minY(), other.minY());
+        return (w > 0 && h > 0) ? w * h : 0;
+    }
+    // Whether the two rectangles share some area (CGRectIntersectsRect).
+    bool intersects(const Rect& other) const {
+        return minX() < other.maxX() && other.minX() < maxX() && minY() < other.maxY() &&
+               other.minY() < maxY();
+    }
+    // Whether the two standardized rectangles differ by at most `tolerance` points on
+    // each of origin x, origin y, width and height. Frames read from different parts of
+    // the system, or before and after an application settles, differ by a point or two.
+    bool equalWithin(const Rect& other, double tolerance) const {
+        return std::abs(minX() - other.minX()) <= tolerance &&
+               std::abs(minY() - other.minY()) <= tolerance &&
+               std::abs(absWidth() - other.absWidth()) <= tolerance &&
+               std::abs(absHeight() - other.absHeight()) <= tolerance;
     }
 
     friend bool operator==(const Rect&, const Rect&) = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Accessibility.hpp"
 #include "platform/Canvas.hpp"
 #include "platform/Geometry.hpp"
 
@@ -43,7 +44,7 @@ class View;
 // role, a label, a hint, traits and named actions, or, when hidden, nothing of its own (its
 // children stand for it).
 struct AccessibilityDescription {
-    std::string role = "AXGroup"; // NSAccessibilityRole
+    std::string role = ax::roleGroup; // NSAccessibilityRole
     std::string label;
     std::string hint;
     bool isButton = false; // the button trait

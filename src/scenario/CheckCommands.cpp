@@ -35,11 +35,7 @@ Runner::Action expectWindow(Args& args) {
     args.finish();
     return [=](Runner& r) {
         const Rect actual = r.window(name).frame;
-        const bool close = std::abs(actual.x - expected.x) <= within &&
-                           std::abs(actual.y - expected.y) <= within &&
-                           std::abs(actual.width - expected.width) <= within &&
-                           std::abs(actual.height - expected.height) <= within;
-        if (!close)
+        if (!actual.equalWithin(expected, within))
             throw ExpectationFailed("window \"" + name + "\" has frame " + show(actual) +
                                     ", expected " + show(expected) +
                                     (within > 0 ? " within " + std::to_string(within) : ""));

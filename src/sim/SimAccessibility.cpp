@@ -9,22 +9,6 @@ namespace gridmere::sim {
 
 namespace {
 
-constexpr const char* kPosition = "AXPosition";
-constexpr const char* kSize = "AXSize";
-constexpr const char* kRole = "AXRole";
-constexpr const char* kSubrole = "AXSubrole";
-constexpr const char* kTitle = "AXTitle";
-constexpr const char* kParent = "AXParent";
-constexpr const char* kWindow = "AXWindow";
-constexpr const char* kWindows = "AXWindows";
-constexpr const char* kMinimized = "AXMinimized";
-constexpr const char* kFullScreen = "AXFullScreen";
-constexpr const char* kEnhanced = "AXEnhancedUserInterface";
-constexpr const char* kCloseButton = "AXCloseButton";
-constexpr const char* kMinimizeButton = "AXMinimizeButton";
-constexpr const char* kZoomButton = "AXZoomButton";
-constexpr const char* kFullScreenButton = "AXFullScreenButton";
-
 AXCopyResult ok(AXAttributeValue value) {
     return {AXError::success, std::move(value)};
 }
@@ -53,13 +37,13 @@ std::optional<bool> truth(const AXAttributeValue& value) {
 const char* buttonSubrole(titlebar::Button button, GreenButtonKind green) {
     switch (button) {
     case titlebar::Button::close:
-        return kCloseButton;
+        return ax::subroleCloseButton;
     case titlebar::Button::minimize:
-        return kMinimizeButton;
+        return ax::subroleMinimizeButton;
     case titlebar::Button::zoom:
         break;
     }
-    return green == GreenButtonKind::zoom ? kZoomButton : kFullScreenButton;
+    return green == GreenButtonKind::zoom ? ax::subroleZoomButton : ax::subroleFullScreenButton;
 }
 
 bool contains(const std::vector<std::string>& list, std::string_view name) {
@@ -268,20 +252,20 @@ AXCopyResult SimAccessibility::read(const SimElement& e, const Target& target,
     const auto pid = e.pid();
 
     if (e.kind() == ElementKind::systemWide) {
-        if (attribute == kRole)
-            return ok(std::string("AXSystemWide"));
+        if (attribute == ax::role)
+            return ok(std::string(ax::roleSystemWide));
         return fail(AXError::attributeUnsupported);
     }
 
     if (e.kind() == ElementKind::application) {
         const SimApp& app = *target.app;
-        if (attribute == kRole)
-            return ok(std::string("AXApplication"));
-        if (attribute == kTitle)
+        if (attribute == ax::role)
+            return ok(std::string(ax::roleApplication));
+        if (attribute == ax::title)
             return ok(app.name);
-        if (attribute == kEnhanced)
+        if (attribute == ax::enhancedUserInterface)
             return ok(AXBoolean{app.enhancedUI});
-        if (attribute == kWindows) {
+        if (attribute == ax::windows) {
             // The application sees its windows on the current Space, front to back,
             // minimized and full-screen ones included.
             std::vector<AXElement> list;
@@ -302,32 +286,33 @@ AXCopyResult SimAccessibility::read(const SimElement& e, const Target& target,
     const bool windowAttributeMissing = target.app->partsLackWindowAttribute;
 
     if (e.kind() == ElementKind::window) {
-        if (attribute == kRole)
-            return ok(std::string("AXWindow"));
-        if (attribute == kSubrole)
-            return ok(std::string(w.titled ? "AXStandardWindow" : "AXSystemFloatingWindow"));
-        if (attribute == kTitle)
+        if (attribute == ax::role)
+            return ok(std::string(ax::roleWindow));
+        if (attribute == ax::subrole)
+            return ok(std::string(w.titled ? ax::subroleStandardWindow
+                                           : ax::subroleSystemFloatingWindow));
+        if (attribute == ax::title)
             return ok(w.title);
-        if (attribute == kPosition)
+        if (attribute == ax::position)
             return position(w.frame);
-        if (attribute == kSize)
+        if (attribute == ax::size)
             return size(w.frame);
-        if (attribute == kMinimized)
+        if (attribute == ax::minimized)
             return ok(AXBoolean{w.minimized});
-        if (attribute == kFullScreen)
+        if (attribute == ax::fullScreen)
             return ok(AXBoolean{w.fullscreen});
-        if (attribute == kParent)
+        if (attribute == ax::parent)
             return ok(appElement());
         // A borderless panel has no title-bar buttons.
-        if (!w.titled && (attribute == kCloseButton || attribute == kMinimizeButton))
+        if (!w.titled && (attribute == ax::closeButton || attribute == ax::minimizeButton))
             return fail(AXError::noValue);
-        if (attribute == kCloseButton)
+        if (attribute == ax::closeButton)
             return ok(partElement(w, ElementKind::button, Button::close));
-        if (attribute == kMinimizeButton)
+        if (attribute == ax::minimizeButton)
             return ok(partElement(w, ElementKind::button, Button::minimize));
-        if (attribute == kZoomButton || attribute == kFullScreenButton) {
+        if (attribute == ax::zoomButton || attribute == ax::fullScreenButton) {
             const auto kind =
-                attribute == kZoomButton ? GreenButtonKind::zoom : GreenButtonKind::fullscreen;
+                attribute == ax::zoomButton ? GreenButtonKind::zoom : GreenButtonKind::fullscreen;
             if (w.button != kind)
                 return fail(AXError::noValue);
             return ok(partElement(w, ElementKind::button, Button::zoom));
@@ -338,7 +323,7 @@ AXCopyResult SimAccessibility::read(const SimElement& e, const Target& target,
     // A part of the window: title bar, a group nesting the buttons, a button, the content.
     Rect frame;
     AXElement parent;
-    const char* role = "AXGroup";
+    const char* role = ax::roleGroup;
     std::optional<std::string> subrole;
     switch (e.kind()) {
     case ElementKind::titleBar:
@@ -355,28 +340,28 @@ AXCopyResult SimAccessibility::read(const SimElement& e, const Target& target,
         parent = w.buttonNesting > 0
                      ? partElement(w, ElementKind::group, Button::close, w.buttonNesting - 1)
                      : partElement(w, ElementKind::titleBar);
-        role = "AXButton";
+        role = ax::roleButton;
         subrole = buttonSubrole(e.button(), w.button);
         break;
     case ElementKind::content:
         frame = titlebar::contentFrame(w.frame);
         parent = windowElement(w);
-        role = "AXScrollArea";
+        role = ax::roleScrollArea;
         break;
     default:
         return fail(AXError::attributeUnsupported);
     }
-    if (attribute == kRole)
+    if (attribute == ax::role)
         return ok(std::string(role));
-    if (attribute == kSubrole && subrole)
+    if (attribute == ax::subrole && subrole)
         return ok(*subrole);
-    if (attribute == kPosition)
+    if (attribute == ax::position)
         return position(frame);
-    if (attribute == kSize)
+    if (attribute == ax::size)
         return size(frame);
-    if (attribute == kParent)
+    if (attribute == ax::parent)
         return ok(parent);
-    if (attribute == kWindow && !windowAttributeMissing)
+    if (attribute == ax::window && !windowAttributeMissing)
         return ok(windowElement(w));
     return fail(AXError::attributeUnsupported);
 }
@@ -448,7 +433,7 @@ AXError SimAccessibility::write(const SimElement& element, const Target& target,
                                 std::string_view attribute, const AXAttributeValue& value) {
     const auto* e = &element;
     if (e->kind() == ElementKind::application) {
-        if (attribute != kEnhanced)
+        if (attribute != ax::enhancedUserInterface)
             return AXError::attributeUnsupported;
         const auto on = truth(value);
         if (!on)
@@ -460,7 +445,7 @@ AXError SimAccessibility::write(const SimElement& element, const Target& target,
         return AXError::attributeUnsupported;
 
     SimWindow& w = *target.window;
-    if (attribute == kPosition) {
+    if (attribute == ax::position) {
         const auto* box = std::get_if<AXValueBox>(&value);
         const auto point = box ? box->getPoint() : std::nullopt;
         if (!point)
@@ -477,7 +462,7 @@ AXError SimAccessibility::write(const SimElement& element, const Target& target,
         w.frame = Rect{p, w.frame.size()};
         return AXError::success;
     }
-    if (attribute == kSize) {
+    if (attribute == ax::size) {
         const auto* box = std::get_if<AXValueBox>(&value);
         const auto requested = box ? box->getSize() : std::nullopt;
         if (!requested)
@@ -494,11 +479,11 @@ AXError SimAccessibility::write(const SimElement& element, const Target& target,
         w.frame = Rect{w.frame.origin(), s};
         return AXError::success;
     }
-    if (attribute == kMinimized || attribute == kFullScreen) {
+    if (attribute == ax::minimized || attribute == ax::fullScreen) {
         const auto on = truth(value);
         if (!on)
             return AXError::illegalArgument;
-        if (attribute == kMinimized) {
+        if (attribute == ax::minimized) {
             world_.setMinimized(w.number, *on);
         } else {
             if (w.fixed)
@@ -567,11 +552,11 @@ AXError SimAccessibility::performAction(const AXElement& element, std::string_vi
 AXError SimAccessibility::act(const SimElement& element, const Target& target,
                               std::string_view action) {
     const auto* e = &element;
-    if (e->kind() == ElementKind::window && action == "AXRaise") {
+    if (e->kind() == ElementKind::window && action == ax::actionRaise) {
         world_.raiseWindow(target.window->number);
         return AXError::success;
     }
-    if (e->kind() != ElementKind::button || action != "AXPress")
+    if (e->kind() != ElementKind::button || action != ax::actionPress)
         return AXError::actionUnsupported;
 
     // The press does what a click on the button does (without Option).

@@ -32,12 +32,6 @@ Rect contentFrame(const Rect& windowFrame) {
 
 namespace {
 
-double overlapArea(const Rect& a, const Rect& b) {
-    const double w = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
-    const double h = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
-    return (w > 0 && h > 0) ? w * h : 0;
-}
-
 // Where the system puts a window of a display that went away: at the same offset from the
 // top-left of the receiving visible frame, no larger than it (nor smaller than the
 // window's minimum size), and pushed inside it.
@@ -195,7 +189,7 @@ const SimDisplay* World::displayForFrame(const Rect& frame) const {
     const SimDisplay* best = nullptr;
     double bestArea = 0;
     for (const auto* d : screenDisplays()) {
-        const double area = overlapArea(frame, d->bounds);
+        const double area = frame.overlapArea(d->bounds);
         if (area > bestArea) {
             best = d;
             bestArea = area;

@@ -94,7 +94,7 @@ void LayoutMiniatureView::select(int zone) {
 
 AccessibilityDescription LayoutMiniatureView::accessibility() {
     AccessibilityDescription d;
-    d.role = "AXButton";
+    d.role = ax::roleButton;
     d.label = layout_.name + " layout, " + std::to_string(layout_.zones.size()) + " zones";
     d.hint = "Choose a zone to snap the window into";
     d.isButton = true;
@@ -162,7 +162,7 @@ void LayoutGridView::draw(Canvas& canvas) {
 
 AccessibilityDescription LayoutGridView::accessibility() {
     AccessibilityDescription d;
-    d.role = "AXGroup";
+    d.role = ax::roleGroup;
     for (const auto& mini : miniatures_)
         d.children.push_back(mini.get());
     return d;

@@ -7,15 +7,6 @@
 
 namespace gridmere {
 
-namespace {
-
-// Whether two rectangles share some area (CGRectIntersectsRect).
-bool intersects(const Rect& a, const Rect& b) {
-    return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
-}
-
-} // namespace
-
 // --- PassivePanel, FirstMouseHostingView -------------------------------------------------
 
 std::shared_ptr<PassivePanel> PassivePanel::make(Panels& panels, const Rect& contentRect,
@@ -121,7 +112,7 @@ void LayoutPopoverController::show(const Rect& near, OnSelect onSelect) {
 
 std::optional<Screen> LayoutPopoverController::screenFor(const Rect& anchorCocoa) const {
     for (const auto& screen : platform_.screens.screens())
-        if (intersects(screen.frame, anchorCocoa) || screen.frame.contains(anchorCocoa.center()))
+        if (screen.frame.intersects(anchorCocoa) || screen.frame.contains(anchorCocoa.center()))
             return screen;
     return platform_.screens.mainScreen();
 }

@@ -10,8 +10,6 @@ using namespace snapassist;
 
 namespace {
 
-constexpr const char* pressAction = "AXPress";
-
 // An opaque sRGB grey of the given white level.
 Color grey(double white) {
     return Color::rgb(white, white, white);
@@ -126,16 +124,16 @@ void SnapAssistTile::mouseDown(const MouseEvent& /*event*/) {
 
 AccessibilityDescription SnapAssistTile::accessibility() {
     AccessibilityDescription d;
-    d.role = "AXButton";
+    d.role = ax::roleButton;
     d.label = label(window_);
     d.hint = tileHint;
     d.isButton = true;
-    d.actions = {pressAction};
+    d.actions = {ax::actionPress};
     return d;
 }
 
 bool SnapAssistTile::performAccessibilityAction(std::string_view name) {
-    if (name != pressAction)
+    if (name != ax::actionPress)
         return false;
     mouseDown({});
     return true;
@@ -304,7 +302,7 @@ void SnapAssistView::scrollWheel(const ScrollEvent& event) {
 
 AccessibilityDescription SnapAssistView::accessibility() {
     AccessibilityDescription d;
-    d.role = "AXGroup";
+    d.role = ax::roleGroup;
     d.label = viewLabel(zoneNumber_);
     for (auto& tile : tiles_)
         d.children.push_back(tile.get());

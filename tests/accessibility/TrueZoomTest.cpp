@@ -14,17 +14,17 @@ protected:
 
     std::vector<std::uint32_t> remembered() {
         std::vector<std::uint32_t> order;
-        for (const auto& key : accessor.previousOrder())
-            order.push_back(windowOf(key.element));
+        for (const auto& window : accessor.zoomMemory().windows())
+            order.push_back(windowOf(window));
         return order;
     }
     std::optional<Rect> savedFrame(std::uint32_t number) {
         // The window may be closed by now; its element still names it.
-        auto it = accessor.previousFrames().find(
-            AXElementKey{std::make_shared<SimElement>(ElementKind::window, app, number)});
-        if (it == accessor.previousFrames().end())
+        const auto* saved = accessor.zoomMemory().find(
+            std::make_shared<SimElement>(ElementKind::window, app, number));
+        if (!saved)
             return std::nullopt;
-        return it->second.frame;
+        return saved->frame;
     }
     std::uint64_t writes() { return calls("Accessibility.setAttributeValue"); }
 };
@@ -41,8 +41,7 @@ TEST_F(TrueZoom, ZoomsToTheVisibleFrameAndRestores) {
     // A reference obtained anew, as the next click brings it, finds the same memory.
     EXPECT_TRUE(accessor.trueZoom(element(w), visibleFrame));
     EXPECT_EQ(frameOf(w), original);
-    EXPECT_TRUE(accessor.previousFrames().empty());
-    EXPECT_TRUE(accessor.previousOrder().empty());
+    EXPECT_TRUE(accessor.zoomMemory().empty());
 }
 
 TEST_F(TrueZoom, VisibleFrameIsUsedUnrounded) {
@@ -91,8 +90,7 @@ TEST_F(TrueZoom, FixedWindowIsLeftAloneAndForgotten) {
     const auto w = open(app, "Palette", original, [](SimWindow& sw) { sw.fixed = true; });
     EXPECT_FALSE(accessor.trueZoom(element(w), visibleFrame));
     EXPECT_EQ(frameOf(w), original);
-    EXPECT_TRUE(accessor.previousFrames().empty());
-    EXPECT_TRUE(accessor.previousOrder().empty());
+    EXPECT_TRUE(accessor.zoomMemory().empty());
 }
 
 TEST_F(TrueZoom, PartialMoveCountsAsChange) {
@@ -120,7 +118,7 @@ TEST_F(TrueZoom, ClampedZoomGoesBackOnTheSecondClick) {
 
     EXPECT_TRUE(accessor.trueZoom(element(w), visibleFrame));
     EXPECT_EQ(frameOf(w), original);
-    EXPECT_TRUE(accessor.previousFrames().empty());
+    EXPECT_TRUE(accessor.zoomMemory().empty());
 
     // Zoomed again and then moved by hand: no longer where the zoom left it, so the click
     // zooms from where it is now.
@@ -140,8 +138,7 @@ TEST_F(TrueZoom, RefusedRestoreForgetsTheSavedFrame) {
 
     EXPECT_FALSE(accessor.trueZoom(element(w), visibleFrame));
     EXPECT_EQ(frameOf(w), visibleFrame);
-    EXPECT_TRUE(accessor.previousFrames().empty());
-    EXPECT_TRUE(accessor.previousOrder().empty());
+    EXPECT_TRUE(accessor.zoomMemory().empty());
 
     // From now on it is a zoomed window without a saved frame.
     world.findWindow(w)->fixed = false;
@@ -156,13 +153,13 @@ TEST_F(TrueZoom, UnreadableWindowIsNotTouched) {
                         [](SimWindow& sw) { sw.mistypedAttributes.push_back("AXSize"); });
     EXPECT_FALSE(accessor.trueZoom(element(w), visibleFrame));
     EXPECT_EQ(writes(), 0u);
-    EXPECT_TRUE(accessor.previousFrames().empty());
+    EXPECT_TRUE(accessor.zoomMemory().empty());
 
     const auto gone = open(app, "Todo.txt", {50, 60, 500, 400});
     const auto e = element(gone);
     world.closeWindow(gone);
     EXPECT_FALSE(accessor.trueZoom(e, visibleFrame));
-    EXPECT_TRUE(accessor.previousFrames().empty());
+    EXPECT_TRUE(accessor.zoomMemory().empty());
 }
 
 TEST_F(TrueZoom, WindowMovedByHandAfterZoomIsZoomedAgainInPlace) {
@@ -198,7 +195,7 @@ protected:
             EXPECT_TRUE(accessor.trueZoom(element(w), visibleFrame));
             saved.push_back(w);
         }
-        EXPECT_EQ(accessor.previousFrames().size(), 64u);
+        EXPECT_EQ(accessor.zoomMemory().size(), 64u);
         return saved;
     }
 };
@@ -220,7 +217,7 @@ TEST_P(Eviction, OldestClosedElseOldest) {
 
     expected.push_back(newcomer);
     EXPECT_EQ(remembered(), expected) << c.what;
-    EXPECT_EQ(accessor.previousFrames().size(), 64u) << c.what;
+    EXPECT_EQ(accessor.zoomMemory().size(), 64u) << c.what;
     EXPECT_FALSE(savedFrame(saved[static_cast<std::size_t>(c.evicted)])) << c.what;
 }
 
@@ -246,7 +243,7 @@ TEST_F(FullMemory, RefusedZoomOfNewcomerStillEvicts) {
     const auto fixed =
         open(app, "Palette", {120, 130, 500, 400}, [](SimWindow& sw) { sw.fixed = true; });
     EXPECT_FALSE(accessor.trueZoom(element(fixed), visibleFrame));
-    EXPECT_EQ(accessor.previousFrames().size(), 63u);
+    EXPECT_EQ(accessor.zoomMemory().size(), 63u);
     EXPECT_FALSE(savedFrame(saved[0]));
     EXPECT_FALSE(savedFrame(fixed));
 }

@@ -12,7 +12,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using ::testing::UnorderedElementsAre;
 
 // "é" precomposed and as "e" + combining acute.
 const std::string cafePrecomposed = "Caf\xC3\xA9";
@@ -52,22 +51,80 @@ TEST_F(Enumeration, JoinsListAndAccessibilityWindowsPerApplication) {
 
     const auto placed = accessor.allWindows();
 
-    ASSERT_EQ(placed.size(), 3u);
     std::vector<ManagedWindow> windows;
     for (const auto& p : placed) {
         EXPECT_EQ(windowOf(p.element), p.window.id) << "the element is the window's own";
         windows.push_back(p.window);
     }
-    EXPECT_THAT(windows, UnorderedElementsAre(
-                             ManagedWindow{a, editor, "Editor", "Notes.txt", {100, 100, 800, 600}},
-                             ManagedWindow{b, mail, "Mail", "Inbox", {300, 200, 900, 700}},
-                             ManagedWindow{c, editor, "Editor", "Todo.txt", {50, 60, 500, 400}}));
-    // Grouped by process; within the group, the application's own order (front to back).
-    const auto first = std::find_if(placed.begin(), placed.end(),
-                                    [&](const PlacedWindow& p) { return p.window.pid == editor; });
-    ASSERT_NE(first + 1, placed.end());
-    EXPECT_EQ(first->window.id, c);
-    EXPECT_EQ((first + 1)->window.id, a);
+    // Editor first (its Todo.txt is frontmost), its windows in its own order, then Mail.
+    EXPECT_THAT(windows,
+                ElementsAre(ManagedWindow{c, editor, "Editor", "Todo.txt", {50, 60, 500, 400}},
+                            ManagedWindow{a, editor, "Editor", "Notes.txt", {100, 100, 800, 600}},
+                            ManagedWindow{b, mail, "Mail", "Inbox", {300, 200, 900, 700}}));
+}
+
+struct AppOrderCase {
+    const char* what;
+    bool listReversed;
+    std::vector<int> expected; // indexes of the opened windows, in the order reported
+};
+
+class ApplicationOrder : public Enumeration, public ::testing::WithParamInterface<AppOrderCase> {};
+
+TEST_P(ApplicationOrder, ApplicationsComeInTheOrderOfTheirFrontmostListedWindow) {
+    const auto& c = GetParam();
+    const auto viewer = launch("Viewer");
+    // Opened back to front: the list, front to back, is the reverse of this.
+    const std::vector<std::uint32_t> opened{
+        open(viewer, "V1", {0, 30, 300, 200}),   open(mail, "M1", {40, 70, 300, 200}),
+        open(editor, "E1", {80, 110, 300, 200}), open(viewer, "V2", {120, 150, 300, 200}),
+        open(mail, "M2", {160, 190, 300, 200}),
+    };
+    if (c.listReversed)
+        reverseList();
+    std::vector<std::uint32_t> expected;
+    for (const int i : c.expected)
+        expected.push_back(opened[static_cast<std::size_t>(i)]);
+    // Asked twice: the same desktop gives the same sequence.
+    EXPECT_EQ(listedIds(), expected) << c.what;
+    EXPECT_EQ(listedIds(), expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Enumeration, ApplicationOrder,
+    ::testing::Values(
+        // List M2 V2 E1 M1 V1: Mail, Viewer, Editor; each application front to back.
+        AppOrderCase{"list front to back", false, {4, 1, 3, 0, 2}},
+        // List V1 M1 E1 V2 M2: Viewer, Mail, Editor; still each application's own order.
+        AppOrderCase{"list back to front", true, {3, 0, 4, 1, 2}}));
+
+TEST_F(Enumeration, UnnamedRecordsOfOneFramePairOneToOneInListOrder) {
+    // Without Screen Recording the list carries no names; five windows of one application
+    // stacked on one frame can then only be told apart by their order.
+    const Rect frame{100, 100, 800, 600};
+    std::vector<std::uint32_t> opened;
+    for (int i = 0; i < 5; ++i)
+        opened.push_back(open(editor, "Doc " + std::to_string(i), frame, [](SimWindow& w) {
+            w.listNameFollowsTitle = false;
+            w.listName.reset();
+        }));
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "list back to front" : "list front to back");
+        if (reversed)
+            reverseList();
+        const auto placed = accessor.allWindows();
+        ASSERT_EQ(placed.size(), opened.size());
+        std::set<std::uint32_t> ids;
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            // The application's i-th window (front to back) takes the list's i-th record.
+            const auto front = opened[opened.size() - 1 - i];
+            const auto listed = reversed ? opened[i] : front;
+            EXPECT_EQ(windowOf(placed[i].element), front);
+            EXPECT_EQ(placed[i].window.id, listed);
+            ids.insert(placed[i].window.id);
+        }
+        EXPECT_EQ(ids.size(), opened.size()) << "each record is used once";
+    }
 }
 
 TEST_F(Enumeration, FrameComesFromAccessibilityNotFromTheList) {

@@ -250,6 +250,43 @@ TEST_F(MonitorTest, AMoveExactlyOneIntervalAfterTheLastIsProcessed) {
     }
 }
 
+TEST_F(MonitorTest, ADroppedMoveOntoAButtonIsLookedAtWhenTheIntervalEnds) {
+    startMonitor();
+    auto hitTests = [&] { return desktop.counter().get("Accessibility.copyElementAtPosition"); };
+    wait(1);
+    move(contentPoint(left)); // processed
+    const auto before = hitTests();
+    wait(0.01);
+    move(centre(green(left))); // dropped, and no event follows: the pointer rests here
+    EXPECT_EQ(hitTests(), before);
+    wait(ZoomButtonMonitor::minInterval - 0.01 + 0.001);
+    EXPECT_EQ(hitTests(), before + 1) << "one look at the resting position";
+    EXPECT_EQ(logged("hit zoom button"), 1u);
+    // Resting on the button now known: moves on it ask the accessibility interface nothing.
+    move({green(left).minX() + 1, green(left).minY() + 1});
+    wait(0.05);
+    move(centre(green(left)));
+    EXPECT_EQ(hitTests(), before + 1);
+    wait(ZoomButtonMonitor::dwell);
+    ASSERT_EQ(enters.size(), 1u);
+    EXPECT_EQ(enters[0].window, left);
+}
+
+TEST_F(MonitorTest, TrailingChecksKeepToOneProcessedMovePerInterval) {
+    startMonitor();
+    auto hitTests = [&] { return desktop.counter().get("Accessibility.copyElementAtPosition"); };
+    wait(1);
+    const Rect content = world.findWindow(left)->frame.insetBy(20, 60);
+    move({content.minX(), content.midY()});
+    const auto before = hitTests();
+    // 40 moves in 0.2 s across the window's content, then rest.
+    desktop.events().glide({content.maxX(), content.midY()}, 0.2, 40);
+    wait(1);
+    // One processed move per 1/30 s: six in 0.2 s, and the look at the resting position.
+    EXPECT_GE(hitTests() - before, 6u);
+    EXPECT_LE(hitTests() - before, 7u);
+}
+
 TEST_F(MonitorTest, ADwellEndingAfterAnUnnoticedMoveOffTheButtonReportsNothing) {
     startMonitor();
     const Rect b = green(left);

@@ -90,7 +90,7 @@ TEST_F(GreenButton, AnOptionClickKeepsTheApplicationsOwnZoom) {
     click(notes, true);
     EXPECT_EQ(window(notes).frame, visibleLeft);
     EXPECT_TRUE(window(notes).nativeZoomRestore); // the application zoomed it, not Gridmere
-    EXPECT_TRUE(coordinator->accessor().previousFrames().empty());
+    EXPECT_TRUE(coordinator->accessor().zoomMemory().empty());
 }
 
 TEST_F(GreenButton, WithTrueZoomOffClicksReachTheWindow) {

@@ -32,9 +32,10 @@ constexpr Rect studioBounds{1440, 0, 2560, 1440}; // visible frame 1440, 25, 256
 const std::string cafeComposed = "Caf\xC3\xA9";
 const std::string cafeDecomposed = "Cafe\xCC\x81";
 
-// Lists the simulated windows front to back, full-screen ones included (as the system does
-// while the user is on their Space), so that a test knows the list order the service sees;
-// moves go through the real accessor.
+// Lists the simulated windows front to back, full-screen ones and ones whose frames no
+// window-list record could match included (as the system does while the user is on their
+// Space), so that restore and capture can be shown what enumeration leaves out; moves go
+// through the real accessor.
 class FrontToBackPlacer final : public WindowPlacing {
 public:
     FrontToBackPlacer(sim::World& world, Platform& platform) : world_(world), accessor_(platform) {}
@@ -160,8 +161,7 @@ protected:
 
 MATCHER_P(WithinAPointOf, expected, "") {
     const Rect& r = arg;
-    return std::abs(r.x - expected.x) <= 1 && std::abs(r.y - expected.y) <= 1 &&
-           std::abs(r.width - expected.width) <= 1 && std::abs(r.height - expected.height) <= 1;
+    return r.equalWithin(expected, 1);
 }
 
 MATCHER_P2(NormalizedNear, frame, visible, "") {
@@ -414,7 +414,7 @@ TEST_F(RecallTest, MergeKeepsTheNewestPlacementPerKeyAndTheUnseenOnesInFront) {
     open(editor, cafeDecomposed, {100, 100, 600, 400});
     open(editor, "Dup", {300, 300, 400, 300});
     open(editor, "Dup", {350, 350, 400, 300});
-    makeServiceListingFrontToBack();
+    makeService();
     const SavedPlacement gone1{"com.example.gone", "Gone 1", uuid("Panel"), {0, 0, 0.5, 1}};
     const SavedPlacement gone2{"com.example.gone", "Gone 2", uuid("Panel"), {0.5, 0, 0.5, 1}};
     const SavedPlacement oldCafe{"com.example.editor", cafeComposed, uuid("Panel"), {0, 0, 1, 1}};
@@ -454,7 +454,7 @@ TEST_F(RecallTest, AProfileKeepsThe300NewestPlacements) {
     const auto editor = launch("Editor");
     for (int i = 0; i < 10; ++i)
         open(editor, "New " + std::to_string(9 - i), {10.0 * i, 40, 500, 400});
-    makeServiceListingFrontToBack();
+    makeService();
     std::vector<SavedPlacement> full;
     for (int i = 0; i < 300; ++i)
         full.push_back(

@@ -135,10 +135,9 @@ public:
         if (!app)
             return;
         const auto& accessor = app->app().accessor();
-        if (accessor.previousFrames().size() > WindowAccessor::trueZoomCapacity ||
-            accessor.previousOrder().size() != accessor.previousFrames().size())
-            fail("True Zoom remembers " + std::to_string(accessor.previousFrames().size()) +
-                 " frames");
+        const auto& memory = accessor.zoomMemory();
+        if (memory.size() > ZoomMemory::capacity || memory.windows().size() != memory.size())
+            fail("True Zoom remembers " + std::to_string(memory.size()) + " frames");
 
         const auto read = runner_.desktop().fileSystem().readFile(app->app().store().url());
         if (!read.exists)

@@ -1,0 +1,385 @@
+// The figures of docs/performance.md, written by scripts/bench-report.sh: every path
+// Gridmere runs often, at 10 to 5,000 windows, and each cost-saving path against the
+// plain way it replaces, measured in the same run, since on a shared machine only figures
+// taken side by side compare.
+//
+// Besides CPU time each benchmark counts the accessibility calls it made (ax_calls, per
+// iteration): on a real system each one is a round trip to another process, and the
+// count is exact where the time is not.
+#include "accessibility/WindowAccessor.hpp"
+#include "accessibility/ZoomButtonMonitor.hpp"
+#include "app/AppCoordinator.hpp"
+#include "display/TopologyRecallService.hpp"
+#include "display/WindowStateWatch.hpp"
+#include "sim/Desktop.hpp"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace gridmere::sim {
+namespace {
+
+constexpr Rect studio{0, 0, 2560, 1440};
+constexpr double tickInterval = TopologyRecallService::defaultAutoCaptureInterval;
+// A pointer's raw moves: a mouse reports at 120 Hz or faster.
+constexpr double rawMoveSpacing = 1.0 / 120;
+// Longer than the hover monitor's throttle: every move is processed.
+constexpr double processedMoveSpacing = 0.05;
+
+// One display, `windows` windows spread over `applications` applications (round robin),
+// each window's frame its own, all on screen.
+class Scene {
+public:
+    Scene(int windows, int applications)
+        : root_(std::filesystem::temp_directory_path() /
+                ("gridmere-report-bench-" + std::to_string(::getpid()))),
+          desktop_(std::make_unique<Desktop>(root_)) {
+        World& world = desktop_->world();
+        world.attachDisplay(World::makeDisplay("Studio", studio));
+        std::vector<std::int32_t> pids;
+        for (int a = 0; a < applications; ++a)
+            pids.push_back(world.launchApp(World::makeApp("App " + std::to_string(a))));
+        for (int w = 0; w < windows; ++w) {
+            const Rect frame{13.0 * (w % 160), 30.0 + 20.0 * (w / 160), 900, 600};
+            numbers_.push_back(
+                world.openWindow(World::makeWindow(pids[static_cast<std::size_t>(w % applications)],
+                                                   "Doc " + std::to_string(w), frame)));
+        }
+        accessor_ = std::make_shared<WindowAccessor>(desktop_->platform());
+    }
+    ~Scene() {
+        recall_.reset();
+        monitor_.reset();
+        hover_.reset();
+        coordinator_.reset();
+        desktop_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Desktop& desktop() { return *desktop_; }
+    WindowAccessor& accessor() { return *accessor_; }
+    std::uint64_t axCalls() { return desktop_->counter().total("Accessibility."); }
+    std::uint32_t window(std::size_t i) const { return numbers_[i % numbers_.size()]; }
+
+    // The recall service over the real accessor, started, its first tick (which always
+    // captures) behind it.
+    TopologyRecallService& recall() {
+        if (!recall_) {
+            Platform& platform = desktop_->platform();
+            store_ = std::make_shared<ProfileStore>(platform);
+            monitor_ = std::make_shared<DisplayTopologyMonitor>(platform, 1.5);
+            recall_ =
+                std::make_shared<TopologyRecallService>(platform, accessor_, store_, monitor_);
+            recall_->start();
+            desktop_->runLoop().runFor(tickInterval);
+        }
+        return *recall_;
+    }
+    std::uint64_t profileWrites() { return desktop_->fileSystem().writeCount(store_->url()); }
+
+    ZoomButtonMonitor& hover() {
+        if (!hover_) {
+            hover_ = std::make_shared<ZoomButtonMonitor>(desktop_->platform());
+            hover_->start();
+            desktop_->runLoop().runFor(1);
+        }
+        return *hover_;
+    }
+
+    AppCoordinator& coordinator() {
+        if (!coordinator_)
+            coordinator_ = AppCoordinator::create(desktop_->platform());
+        return *coordinator_;
+    }
+
+    // One move by one point, there and back on alternate calls.
+    void nudge(std::size_t i) {
+        World& world = desktop_->world();
+        Rect frame = world.findWindow(window(i))->frame;
+        frame.x += nudged_ ? -1 : 1;
+        nudged_ = !nudged_;
+        world.moveWindow(window(i), frame);
+    }
+
+private:
+    std::filesystem::path root_;
+    std::unique_ptr<Desktop> desktop_;
+    std::vector<std::uint32_t> numbers_;
+    std::shared_ptr<WindowAccessor> accessor_;
+    std::shared_ptr<ProfileStore> store_;
+    std::shared_ptr<DisplayTopologyMonitor> monitor_;
+    std::shared_ptr<TopologyRecallService> recall_;
+    std::shared_ptr<ZoomButtonMonitor> hover_;
+    std::shared_ptr<AppCoordinator> coordinator_;
+    bool nudged_ = false;
+};
+
+int windowsArg(const benchmark::State& state) {
+    return static_cast<int>(state.range(0));
+}
+int applicationsArg(const benchmark::State& state) {
+    return static_cast<int>(state.range(1));
+}
+
+void countCalls(benchmark::State& state, Scene& scene, std::uint64_t before) {
+    state.counters["ax_calls"] = static_cast<double>(scene.axCalls() - before) /
+                                 static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+}
+
+// --- Scaling: each path at 10 to 5,000 windows ----------------------------------------
+
+void BM_Enumeration(benchmark::State& state) {
+    Scene scene(windowsArg(state), applicationsArg(state));
+    std::size_t listed = 0;
+    const auto before = scene.axCalls();
+    for (auto _ : state) {
+        auto windows = scene.accessor().allWindows();
+        listed = windows.size();
+        benchmark::DoNotOptimize(windows);
+    }
+    countCalls(state, scene, before);
+    state.counters["listed"] = static_cast<double>(listed);
+    // The fewest reads that could list these windows: each application's window list, and
+    // each window's position, size and title (making an application's element and setting
+    // its timeout are local to Gridmere).
+    const auto applications = std::min(windowsArg(state), applicationsArg(state));
+    state.counters["fewest_calls"] = static_cast<double>(applications + 3 * listed);
+}
+
+void BM_IdleTick(benchmark::State& state) {
+    Scene scene(windowsArg(state), applicationsArg(state));
+    SimRunLoop& loop = scene.desktop().runLoop();
+    scene.recall();
+    const auto before = scene.axCalls();
+    for (auto _ : state)
+        loop.runFor(tickInterval);
+    countCalls(state, scene, before);
+}
+
+void BM_Capture(benchmark::State& state) {
+    Scene scene(windowsArg(state), applicationsArg(state));
+    TopologyRecallService& recall = scene.recall();
+    const auto before = scene.axCalls();
+    for (auto _ : state)
+        recall.captureCurrent();
+    countCalls(state, scene, before);
+}
+
+void BM_Restore(benchmark::State& state) {
+    Scene scene(windowsArg(state), applicationsArg(state));
+    TopologyRecallService& recall = scene.recall();
+    int moved = 0;
+    const auto before = scene.axCalls();
+    for (auto _ : state)
+        moved = recall.restore();
+    countCalls(state, scene, before);
+    state.counters["moved"] = moved;
+}
+
+// Into halves and back: every snap moves the window and lists the others as Snap
+// Assist's candidates.
+void BM_Snap(benchmark::State& state) {
+    Scene scene(windowsArg(state), applicationsArg(state));
+    AppCoordinator& coordinator = scene.coordinator();
+    const SnapLayout& halves = *LayoutCatalog::find("halves");
+    const AXElement window =
+        SimAccessibility::windowElement(*scene.desktop().world().findWindow(scene.window(0)));
+    int zone = 0;
+    const auto before = scene.axCalls();
+    for (auto _ : state) {
+        coordinator.snap(window, halves, zone);
+        zone = 1 - zone;
+    }
+    countCalls(state, scene, before);
+}
+
+// One processed pointer move to a random point of the display, and the run loop's turn
+// to the next one.
+void BM_PointerMove(benchmark::State& state) {
+    Scene scene(windowsArg(state), applicationsArg(state));
+    scene.hover();
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> x(0, studio.width), y(0, studio.height);
+    std::vector<Point> points;
+    for (int i = 0; i < 1024; ++i)
+        points.push_back({x(random), y(random)});
+    std::size_t next = 0;
+    const auto before = scene.axCalls();
+    for (auto _ : state) {
+        scene.desktop().events().movePointer(points[next++ % points.size()]);
+        scene.desktop().runLoop().runFor(processedMoveSpacing);
+    }
+    countCalls(state, scene, before);
+}
+
+// --- Baselines: each cost-saving path against the plain way --------------------------
+
+// 1,000 raw pointer moves at 120 Hz: ten times a glide of 80 moves onto a green button,
+// then 20 moves of a resting hand trembling on it.
+std::vector<Point> pointerTrace(Scene& scene, int windows) {
+    std::mt19937 random(11);
+    std::vector<Point> points;
+    Point at{studio.midX(), studio.midY()};
+    for (int glide = 0; glide < 10; ++glide) {
+        const auto* w = scene.desktop().world().findWindow(
+            scene.window(static_cast<std::size_t>(random() % static_cast<unsigned>(windows))));
+        const Point button = titlebar::buttonFrame(w->frame, titlebar::Button::zoom).center();
+        for (int i = 1; i <= 80; ++i)
+            points.push_back(
+                {at.x + (button.x - at.x) * i / 80, at.y + (button.y - at.y) * i / 80});
+        for (int i = 0; i < 20; ++i)
+            points.push_back({button.x + static_cast<double>(random() % 3) - 1,
+                              button.y + static_cast<double>(random() % 3) - 1});
+        at = button;
+    }
+    return points;
+}
+
+// The hover monitor: at most one processed move per 1/30 s, and no question while the
+// pointer rests on a button it knows.
+void BM_HoverPath(benchmark::State& state) {
+    Scene scene(windowsArg(state), applicationsArg(state));
+    scene.hover();
+    const auto trace = pointerTrace(scene, windowsArg(state));
+    const auto before = scene.axCalls();
+    for (auto _ : state)
+        for (const Point& p : trace) {
+            scene.desktop().events().movePointer(p);
+            scene.desktop().runLoop().runFor(rawMoveSpacing);
+        }
+    countCalls(state, scene, before);
+}
+
+// Baseline: every raw move asks for the element under the pointer and its role and
+// subrole, the least that recognises a green button.
+void BM_HitTestEveryMove(benchmark::State& state) {
+    Scene scene(windowsArg(state), applicationsArg(state));
+    Accessibility& accessibility = scene.desktop().platform().accessibility;
+    const AXElement systemWide = accessibility.createSystemWide();
+    const auto trace = pointerTrace(scene, windowsArg(state));
+    int buttons = 0;
+    const auto before = scene.axCalls();
+    for (auto _ : state)
+        for (const Point& p : trace) {
+            scene.desktop().world().setPointer(p);
+            const auto hit = accessibility.copyElementAtPosition(
+                systemWide, static_cast<float>(p.x), static_cast<float>(p.y));
+            if (hit.element) {
+                const auto role = accessibility.copyAttributeValue(hit.element, ax::role);
+                const auto subrole = accessibility.copyAttributeValue(hit.element, ax::subrole);
+                buttons += role.error == AXError::success && subrole.error == AXError::success;
+            }
+            scene.desktop().runLoop().runFor(rawMoveSpacing);
+        }
+    benchmark::DoNotOptimize(buttons);
+    countCalls(state, scene, before);
+}
+
+// Baseline of the idle tick: list the windows on every tick and compare their state.
+void BM_IdleTickListingEveryTick(benchmark::State& state) {
+    Scene scene(windowsArg(state), applicationsArg(state));
+    std::optional<std::uint64_t> last = WindowStateWatch::stateHash(scene.accessor().allWindows());
+    bool changed = false;
+    const auto before = scene.axCalls();
+    for (auto _ : state) {
+        const auto hash = WindowStateWatch::stateHash(scene.accessor().allWindows());
+        changed = hash != last;
+        last = hash;
+    }
+    benchmark::DoNotOptimize(changed);
+    countCalls(state, scene, before);
+}
+
+// A minute of periodic capture (12 ticks) in which one window moves by a point.
+void BM_CaptureOnChange(benchmark::State& state) {
+    Scene scene(windowsArg(state), applicationsArg(state));
+    scene.recall();
+    const auto writes = scene.profileWrites();
+    std::size_t minute = 0;
+    const auto before = scene.axCalls();
+    for (auto _ : state) {
+        scene.nudge(minute++);
+        scene.desktop().runLoop().runFor(12 * tickInterval);
+    }
+    countCalls(state, scene, before);
+    state.counters["writes"] = static_cast<double>(scene.profileWrites() - writes) /
+                               static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+}
+
+// Baseline: the same minute capturing on every tick.
+void BM_CaptureEveryTick(benchmark::State& state) {
+    Scene scene(windowsArg(state), applicationsArg(state));
+    TopologyRecallService& recall = scene.recall();
+    const auto writes = scene.profileWrites();
+    std::size_t minute = 0;
+    const auto before = scene.axCalls();
+    for (auto _ : state) {
+        scene.nudge(minute++);
+        for (int tick = 0; tick < 12; ++tick)
+            recall.captureCurrent();
+    }
+    countCalls(state, scene, before);
+    state.counters["writes"] = static_cast<double>(scene.profileWrites() - writes) /
+                               static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+}
+
+void registerAll() {
+    // Window counts for the scaling tables, over 10 and 200 applications, and one
+    // application holding them all (up to 4,000 windows).
+    const std::vector<std::pair<std::vector<int>, int>> series = {
+        {{10, 100, 1000, 5000}, 10},
+        {{10, 100, 1000, 5000}, 200},
+        {{10, 100, 1000, 4000}, 1},
+    };
+    const std::vector<std::pair<const char*, void (*)(benchmark::State&)>> scaling = {
+        {"Enumeration", BM_Enumeration}, {"IdleTick", BM_IdleTick}, {"Capture", BM_Capture},
+        {"Restore", BM_Restore},         {"Snap", BM_Snap},         {"PointerMove", BM_PointerMove},
+    };
+    for (const auto& [name, function] : scaling) {
+        auto* b = benchmark::RegisterBenchmark((std::string("scaling/") + name).c_str(), function);
+        for (const auto& [windows, applications] : series)
+            for (const int n : windows)
+                b->Args({n, applications});
+        b->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+    }
+    const std::vector<std::pair<const char*, void (*)(benchmark::State&)>> baselines = {
+        {"HoverPath", BM_HoverPath},
+        {"HitTestEveryMove", BM_HitTestEveryMove},
+        {"IdleTick", BM_IdleTick},
+        {"IdleTickListingEveryTick", BM_IdleTickListingEveryTick},
+        {"CaptureOnChange", BM_CaptureOnChange},
+        {"CaptureEveryTick", BM_CaptureEveryTick},
+    };
+    for (const auto& [name, function] : baselines) {
+        auto* b = benchmark::RegisterBenchmark((std::string("baseline/") + name).c_str(), function);
+        const bool hover = std::string(name).find("Hover") != std::string::npos ||
+                           std::string(name).find("HitTest") != std::string::npos;
+        if (hover)
+            b->Args({200, 40});
+        else
+            b->Args({300, 30})->Args({5000, 200});
+        b->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+    }
+}
+
+} // namespace
+} // namespace gridmere::sim
+
+int main(int argc, char** argv) {
+    gridmere::sim::registerAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

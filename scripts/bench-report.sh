@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (Release), runs the report benchmark and writes its figures as
+# Markdown to docs/performance.md: the scaling tables (10 to 5,000 windows) and every
+# cost-saving path beside its baseline, all from the one run.
+#   scripts/bench-report.sh [OUTPUT.md [--table-only]]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-docs/performance.md}
+build=build/bench
+export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
+
+if [ "${2:-}" != "--table-only" ]; then
+  cmake -S . -B "$build" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release -DGRIDMERE_BENCH=ON >/dev/null
+  cmake --build "$build" -j"$(nproc)" --target report_bench
+fi
+json="$build/report.json"
+# --table-only: write the tables from the last run's figures without measuring again.
+if [ "${2:-}" != "--table-only" ]; then
+  "$build/bench/report_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$json" --benchmark_out_format=json >&2
+fi
+
+python3 - "$json" "$out" <<'PY'
+import datetime, json, math, re, sys
+
+data = json.load(open(sys.argv[1]))
+rows = {}
+for b in data["benchmarks"]:
+    if b.get("aggregate_name") != "median":
+        continue
+    # e.g. scaling/Enumeration/1000/10/min_time:0.200
+    name = re.sub(r"/min_time:[^/]*", "", b["run_name"])
+    rows[name] = b
+
+def get(path, windows, apps):
+    return rows.get(f"{path}/{windows}/{apps}")
+
+def us(b):
+    return b["cpu_time"]  # every benchmark reports in microseconds
+
+def fmt_time(v):
+    if v >= 10000:
+        return f"{v / 1000:,.1f} ms"
+    if v >= 100:
+        return f"{v:,.0f} µs"
+    return f"{v:,.2f} µs"
+
+def fmt_n(v):
+    return f"{v:,.0f}" if abs(v - round(v)) < 1e-6 or v >= 100 else f"{v:,.1f}"
+
+ctx = data["context"]
+cpu = ""
+try:
+    for line in open("/proc/cpuinfo"):
+        if line.startswith("model name"):
+            cpu = line.split(":", 1)[1].strip()
+            break
+except OSError:
+    pass
+lines = []
+w = lines.append
+w("# Performance")
+w("")
+w("Written by `scripts/bench-report.sh` from one run of `bench/ReportBench.cpp` (Release build) "
+  "on the simulated desktop. CPU time, median of 3 repetitions; accessibility calls are exact "
+  "counts of the simulated desktop (on a Mac each is a round trip to another process).")
+w("")
+w(f"Machine: {ctx.get('num_cpus')} CPUs{', ' + cpu if cpu else ''}, shared with other work while "
+  f"measured; run {datetime.date.today().isoformat()}. Time is the least stable figure here: "
+  "compare the figures within one table, which come from the same run.")
+w("")
+w("## Against the baselines")
+w("")
+w("| what | Gridmere | baseline | Gridmere: calls | baseline: calls |")
+w("|---|---|---|---|---|")
+hov, hit = get("baseline/HoverPath", 200, 40), get("baseline/HitTestEveryMove", 200, 40)
+if hov and hit:
+    w(f"| 1,000 raw pointer moves at 120 Hz over 200 windows (gliding onto green buttons and resting "
+      f"there) — baseline: asking for the element under the pointer, its role and subrole on every move "
+      f"| {fmt_time(us(hov))} | {fmt_time(us(hit))} | {fmt_n(hov['ax_calls'])} | {fmt_n(hit['ax_calls'])} |")
+def with_writes(b, text):
+    n = b["writes"]
+    return text + f", {fmt_n(n)} file write{'' if n == 1 else 's'}"
+
+def pair_row(path, base, what, baseline, writes=False):
+    for n, a in ((300, 30), (5000, 200)):
+        ours, theirs = get(path, n, a), get(base, n, a)
+        if not (ours and theirs):
+            continue
+        ours_text, theirs_text = fmt_time(us(ours)), fmt_time(us(theirs))
+        if writes:
+            ours_text, theirs_text = with_writes(ours, ours_text), with_writes(theirs, theirs_text)
+        w(f"| {what}, {n:,} windows of {a} applications — baseline: {baseline} | {ours_text} | "
+          f"{theirs_text} | {fmt_n(ours['ax_calls'])} | {fmt_n(theirs['ax_calls'])} |")
+
+pair_row("baseline/IdleTick", "baseline/IdleTickListingEveryTick",
+         "periodic capture's tick, nothing changed", "listing the windows on every tick")
+pair_row("baseline/CaptureOnChange", "baseline/CaptureEveryTick",
+         "a minute of periodic capture (12 ticks) in which one window moves by a point",
+         "capturing on every tick", writes=True)
+w("")
+w("Listing the windows, calls per listed window against the fewest reads that could list them "
+  "(each application's window list; each window's position, size and title):")
+w("")
+w("| windows | applications | calls per window | fewest per window |")
+w("|---|---|---|---|")
+for apps, sizes in ((10, (10, 100, 1000, 5000)), (200, (10, 100, 1000, 5000)), (1, (10, 100, 1000, 4000))):
+    for n in sizes:
+        b = get("scaling/Enumeration", n, apps)
+        if b and b["listed"] > 0:
+            w(f"| {n:,} | {min(n, apps)} | {b['ax_calls'] / b['listed']:.2f} | "
+              f"{b['fewest_calls'] / b['listed']:.2f} |")
+w("")
+w("## Scaling")
+w("")
+w("CPU time per operation and its accessibility calls, by number of windows. The exponent k is "
+  "fitted from 1,000 to 5,000 windows (to 4,000 for one application): time grows as windows^k, "
+  "so 1 is linear.")
+paths = (
+    ("Enumeration", "listing the windows"),
+    ("IdleTick", "periodic capture's tick, nothing changed"),
+    ("Capture", "capturing the layout (on demand; the file written)"),
+    ("Restore", "restoring the layout (at most 300 saved placements)"),
+    ("Snap", "snapping a window into halves (the move and Snap Assist's candidates)"),
+    ("PointerMove", "one processed pointer move"),
+)
+superlinear = []
+for path, title in paths:
+    w("")
+    w(f"### {title}")
+    w("")
+    w("| windows | 10 applications | 200 applications | 1 application |")
+    w("|---|---|---|---|")
+    for n in (10, 100, 1000, 4000, 5000):
+        cells = []
+        for apps in (10, 200, 1):
+            b = get(f"scaling/{path}", n, apps)
+            cells.append(f"{fmt_time(us(b))}, {fmt_n(b['ax_calls'])} calls" if b else "—")
+        if any(c != "—" for c in cells):
+            w(f"| {n:,} | " + " | ".join(cells) + " |")
+    ks = []
+    for apps, top in ((10, 5000), (200, 5000), (1, 4000)):
+        lo, hi = get(f"scaling/{path}", 1000, apps), get(f"scaling/{path}", top, apps)
+        if lo and hi and us(lo) > 0 and us(hi) > 0:
+            k = math.log(us(hi) / us(lo)) / math.log(top / 1000)
+            ks.append(f"{k:.2f}")
+            if k > 1.1:
+                superlinear.append(f"{title} ({apps} application{'s' if apps > 1 else ''}): k = {k:.2f}")
+        else:
+            ks.append("—")
+    w("| **k** | " + " | ".join(ks) + " |")
+w("")
+if superlinear:
+    w("Paths that grow faster than linearly (k above 1.1) in this run: " + "; ".join(superlinear) + ".")
+else:
+    w("Every path grows linearly in this run (k at most 1.1).")
+open(sys.argv[2], "w").write("\n".join(lines) + "\n")
+print(f"wrote {sys.argv[2]}")
+PY

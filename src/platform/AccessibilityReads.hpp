@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/Accessibility.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace gridmere::axread {
+
+// Typed reads over the Accessibility port. Every reader treats a failed call, a missing
+// value and a value of another type alike: as no value. What other applications answer
+// is never trusted to have the type the attribute is documented with.
+
+// AXUIElementCopyAttributeValue: the value, or none on any error.
+inline std::optional<AXAttributeValue> value(Accessibility& accessibility, const AXElement& element,
+                                             std::string_view name) {
+    auto result = accessibility.copyAttributeValue(element, name);
+    if (result.error != AXError::success)
+        return std::nullopt;
+    return std::move(result.value);
+}
+
+// A string value.
+inline std::optional<std::string> string(Accessibility& accessibility, const AXElement& element,
+                                         std::string_view name) {
+    auto read = value(accessibility, element, name);
+    if (!read)
+        return std::nullopt;
+    if (auto* s = std::get_if<std::string>(&*read))
+        return std::move(*s);
+    return std::nullopt;
+}
+
+// Which values a Boolean read accepts.
+enum class BooleanForm {
+    // Any number object, as CFBooleanGetValue-style readers take it: a CFBoolean, or a
+    // CFNumber read as zero = false, anything else = true.
+    numberObject,
+    // Only a CFBoolean; a number is as good as no value.
+    booleanOnly,
+};
+
+// A Boolean value.
+inline std::optional<bool> boolean(Accessibility& accessibility, const AXElement& element,
+                                   std::string_view name,
+                                   BooleanForm form = BooleanForm::numberObject) {
+    auto read = value(accessibility, element, name);
+    if (!read)
+        return std::nullopt;
+    if (auto* b = std::get_if<AXBoolean>(&*read))
+        return b->value;
+    if (auto* n = std::get_if<AXNumber>(&*read); n && form == BooleanForm::numberObject)
+        return n->value != 0;
+    return std::nullopt;
+}
+
+// An element value; null when there is none.
+inline AXElement element(Accessibility& accessibility, const AXElement& of, std::string_view name) {
+    auto read = value(accessibility, of, name);
+    if (!read)
+        return nullptr;
+    if (auto* e = std::get_if<AXElement>(&*read))
+        return std::move(*e);
+    return nullptr;
+}
+
+// An element's frame from "AXPosition" and "AXSize", both value boxes of the right kind.
+// The size is not asked for when the position cannot be read.
+inline std::optional<Rect> frame(Accessibility& accessibility, const AXElement& element) {
+    const auto position = value(accessibility, element, ax::position);
+    if (!position)
+        return std::nullopt;
+    const auto size = value(accessibility, element, ax::size);
+    if (!size)
+        return std::nullopt;
+    const auto* positionBox = std::get_if<AXValueBox>(&*position);
+    const auto* sizeBox = std::get_if<AXValueBox>(&*size);
+    if (!positionBox || !sizeBox)
+        return std::nullopt;
+    const auto origin = positionBox->getPoint();
+    const auto extent = sizeBox->getSize();
+    if (!origin || !extent)
+        return std::nullopt;
+    return Rect{*origin, *extent};
+}
+
+} // namespace gridmere::axread
