@@ -77,6 +77,19 @@ Runner::Action scrollCommand(Args& args) {
     };
 }
 
+// `disable-taps timeout|user-input`: the system takes every event tap out, as it does after
+// a callback that kept an event too long or a main thread that stopped taking them.
+Runner::Action disableTapsCommand(Args& args) {
+    const auto reason = args.positional("reason");
+    args.finish();
+    if (reason != "timeout" && reason != "user-input")
+        throw ScriptError("disable-taps: the reason is timeout or user-input, not " +
+                          shownWord(reason));
+    const auto why = reason == "timeout" ? SimEvents::TapDisabledReason::timeout
+                                         : SimEvents::TapDisabledReason::userInput;
+    return [why](Runner& r) { r.desktop().events().disableTaps(why); };
+}
+
 Runner::Action keyCommand(Args& args) {
     const auto name = args.positional("key name");
     if (!SimEvents::isKeyName(name))
@@ -96,6 +109,7 @@ void addInputCommands(Runner& runner) {
     runner.addCommand("click", clickCommand);
     runner.addCommand("key", keyCommand);
     runner.addCommand("scroll", scrollCommand);
+    runner.addCommand("disable-taps", disableTapsCommand);
     runner.addCommand("mouse-down", [](Args& args) { return mouseCommand(args, true); });
     runner.addCommand("mouse-up", [](Args& args) { return mouseCommand(args, false); });
 }

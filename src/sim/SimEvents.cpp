@@ -65,8 +65,11 @@ std::optional<EventTap> SimEvents::tapCreate(EventTapLocation /*location*/,
                                              EventTapPlacement placement, EventTapOptions options,
                                              EventMask mask, EventTapCallback callback) {
     counter_.count("Events.tapCreate");
-    // The system lets only a process the user allowed to watch input see it first.
+    // The system lets only a process the user allowed to watch input see it first, and
+    // only one it trusts with Accessibility change or swallow it.
     if (!world_.granted(Permission::inputMonitoring) || !callback)
+        return std::nullopt;
+    if (options != EventTapOptions::listenOnly && !world_.granted(Permission::accessibility))
         return std::nullopt;
     Tap tap;
     tap.ref = nextRef_++;
@@ -221,8 +224,21 @@ void SimEvents::dispatch(SimEvent event) {
         if (!tap->enabled)
             continue;
         const bool listenOnly = tap->options == EventTapOptions::listenOnly;
+        // A tap that may swallow events gets none once Accessibility is withdrawn: the
+        // system no longer trusts the process with other applications' input.
+        if (!listenOnly && !world_.granted(Permission::accessibility))
+            continue;
         auto callback = tap->callback;
+        const double began = runLoop_.now();
         EventRef result = callback(event.type, &event);
+        if (runLoop_.now() - began > tapCallbackLimit) {
+            // Too slow: the system takes the tap out and the event goes on untouched.
+            if (auto* slow = findTap(ref); slow && slow->enabled) {
+                slow->enabled = false;
+                slow->pendingNotice = EventType::tapDisabledByTimeout;
+            }
+            continue;
+        }
         if (listenOnly)
             continue;
         if (!result)

@@ -63,6 +63,11 @@ struct Delivery {
 class SimEvents final : public Events {
 public:
     enum class TapDisabledReason { timeout, userInput };
+    // How long a tap's callback may keep an event, in the time the simulated system
+    // spends, before the system disables the tap by timeout and passes the event on as if
+    // the tap were not there. The system does not document its limit; about a second is
+    // what is observed.
+    static constexpr double tapCallbackLimit = 1.0;
 
     SimEvents(World& world, CallCounter& counter, SimRunLoop& runLoop, SimPanels& panels);
 

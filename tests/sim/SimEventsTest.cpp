@@ -202,6 +202,55 @@ TEST_F(SimEventsTest, ADisabledTapHearsOfItWithTheNextEventAndStaysOffUnlessEnab
     EXPECT_THAT(log.types, ElementsAre(EventType::tapDisabledByTimeout, EventType::leftMouseDown));
 }
 
+TEST_F(SimEventsTest, OnlyATrustedProcessCanSwallowClicks) {
+    TapLog log;
+    const EventMask mask = eventMaskBit(EventType::leftMouseDown);
+    const auto create = [&](EventTapOptions options) {
+        return events.tapCreate(EventTapLocation::session, EventTapPlacement::headInsert, options,
+                                mask, recordingTap(log));
+    };
+    world.revoke(Permission::accessibility);
+    EXPECT_FALSE(create(EventTapOptions::defaultTap));
+    EXPECT_TRUE(create(EventTapOptions::listenOnly));
+
+    world.grant(Permission::accessibility);
+    auto tap = create(EventTapOptions::defaultTap);
+    ASSERT_TRUE(tap);
+    const auto added =
+        events.runLoopAddSource(events.machPortCreateRunLoopSource(tap->ref), RunLoopMode::common);
+    events.click(false, false, buttonCentre(notes, Button::zoom));
+    EXPECT_FALSE(world.findWindow(notes)->fullscreen); // swallowed
+    // Withdrawn while the tap is live: the tap hears nothing and the click goes through.
+    world.revoke(Permission::accessibility);
+    events.click();
+    EXPECT_THAT(log.types, ElementsAre(EventType::leftMouseDown));
+    EXPECT_TRUE(world.findWindow(notes)->fullscreen);
+}
+
+TEST_F(SimEventsTest, ATapSlowerThanTheLimitIsTakenOutAndTheEventGoesOn) {
+    TapLog log;
+    const auto tap = events.tapCreate(
+        EventTapLocation::session, EventTapPlacement::headInsert, EventTapOptions::defaultTap,
+        eventMaskBit(EventType::leftMouseDown), [&](EventType type, EventRef) -> EventRef {
+            log.types.push_back(type);
+            // The callback waits on something that takes longer than the system allows.
+            if (type == EventType::leftMouseDown)
+                desktop.runLoop().blockFor(SimEvents::tapCallbackLimit + 0.5);
+            return nullptr;
+        });
+    ASSERT_TRUE(tap);
+    const auto added =
+        events.runLoopAddSource(events.machPortCreateRunLoopSource(tap->ref), RunLoopMode::common);
+    events.click(false, false, buttonCentre(notes, Button::zoom));
+    EXPECT_FALSE(events.tapEnabled(tap->ref));
+    EXPECT_TRUE(world.findWindow(notes)->fullscreen); // the swallow came too late
+    world.setFullScreen(notes, false);
+    events.click();
+    // It hears of it with the next event, which, while it stays off, goes on as well.
+    EXPECT_THAT(log.types, ElementsAre(EventType::leftMouseDown, EventType::tapDisabledByTimeout));
+    EXPECT_TRUE(world.findWindow(notes)->fullscreen);
+}
+
 TEST_F(SimEventsTest, DroppedHandlesRemoveTheMonitorTheSourceAndTheTap) {
     TapLog log;
     watch(eventmask::mouseMoved);
