@@ -314,11 +314,13 @@ std::vector<PlacedWindow> WindowAccessor::allWindows() {
         for (const AXElement& window : *elements) {
             if (!window)
                 continue;
+            // Every read of the window waits as long as a healthy application may take.
+            allowHealthyLatency(window);
             // The list was read a moment ago; a window minimized since is still in it. A
             // failed read says nothing about the window and keeps it.
             if (axread::boolean(platform_.accessibility, window, ax::minimized) == true)
                 continue;
-            auto frame = this->frame(window);
+            auto frame = axread::frame(platform_.accessibility, window);
             if (!frame)
                 continue;
             const std::string title =
