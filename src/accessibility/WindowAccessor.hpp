@@ -37,6 +37,7 @@ public:
     // The digest of the usable window-list records, in list order: one window-list read,
     // no accessibility call (WindowEnumeration.cpp).
     std::optional<std::uint64_t> listFingerprint() override;
+    bool lastListingComplete() const override { return lastListingComplete_; }
 
     // True Zoom (TrueZoom.cpp): makes a window that does not fill `visibleFrameAX` fill it
     // exactly, remembering its frame, and puts a filling window back to its remembered
@@ -57,6 +58,7 @@ private:
     void setPosition(const AXElement& e, Point point);
 
     Platform& platform_;
+    bool lastListingComplete_ = true;
     // A window whose frame cannot be read is taken to be closed.
     ZoomMemory zoomMemory_{[this](const AXElement& window) { return !frame(window); }};
 };

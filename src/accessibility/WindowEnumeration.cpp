@@ -303,14 +303,15 @@ std::vector<PlacedWindow> WindowAccessor::allWindows() {
     }
 
     std::vector<PlacedWindow> result;
+    lastListingComplete_ = true;
     for (AppEntries& app : apps) {
         const std::int32_t pid = app.pid();
         auto windows = axread::value(platform_.accessibility, appElement(pid), ax::windows);
-        if (!windows)
+        const auto* elements = windows ? std::get_if<std::vector<AXElement>>(&*windows) : nullptr;
+        if (!elements) {
+            lastListingComplete_ = false;
             continue;
-        const auto* elements = std::get_if<std::vector<AXElement>>(&*windows);
-        if (!elements)
-            continue;
+        }
         for (const AXElement& window : *elements) {
             if (!window)
                 continue;
@@ -321,8 +322,10 @@ std::vector<PlacedWindow> WindowAccessor::allWindows() {
             if (axread::boolean(platform_.accessibility, window, ax::minimized) == true)
                 continue;
             auto frame = axread::frame(platform_.accessibility, window);
-            if (!frame)
+            if (!frame) {
+                lastListingComplete_ = false;
                 continue;
+            }
             const std::string title =
                 axread::string(platform_.accessibility, window, ax::title).value_or(std::string());
             const Entry* entry = app.take(*frame, title);

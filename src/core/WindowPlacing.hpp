@@ -31,6 +31,9 @@ public:
     // to know whether anything changed can skip the accessibility round trips. None: there
     // is no cheap way to tell, and the caller must list the windows.
     virtual std::optional<std::uint64_t> listFingerprint() { return std::nullopt; }
+    // Whether the last allWindows() heard from every application and window it asked: an
+    // application that did not answer then may list more windows on the same records later.
+    virtual bool lastListingComplete() const { return true; }
     // Moves and resizes a window; fire-and-forget.
     virtual void setFrame(const AXElement& window, const Rect& frame) = 0;
 };

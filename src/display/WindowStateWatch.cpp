@@ -43,9 +43,10 @@ std::optional<std::vector<PlacedWindow>> WindowStateWatch::changedWindows(Window
 
     auto windows = placer.allWindows();
     const auto hash = stateHash(windows);
-    // An empty listing proves nothing (see the class comment). Listing again costs
-    // nothing more than the window-list read when the list is empty too.
-    lastFingerprint_ = windows.empty() ? std::nullopt : fingerprint;
+    // An empty or incomplete listing proves nothing (see the class comment). Listing again
+    // costs nothing more than the window-list read when the list is empty too.
+    lastFingerprint_ =
+        windows.empty() || !placer.lastListingComplete() ? std::nullopt : fingerprint;
     if (lastStateHash_ == hash)
         return std::nullopt;
     lastStateHash_ = hash;

@@ -26,9 +26,10 @@ namespace gridmere {
 // the list), so an unchanged digest means an unchanged state and no application is asked
 // anything. Only when the digest changed does it list the windows and compare their state.
 //
-// The digest is not trusted after a listing that found no window: with windows on the
-// list that is the accessibility side not answering (permission withdrawn, applications
-// busy), and when it answers again the same list gives other windows.
+// The digest is not trusted after a listing that found no window, or one in which an
+// application or a window did not answer: that is the accessibility side not answering
+// (permission withdrawn, applications busy), and when it answers again the same list gives
+// other windows.
 class WindowStateWatch {
 public:
     // The windows, listed once, when their state differs from the one seen last (always

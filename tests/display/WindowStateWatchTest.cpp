@@ -222,7 +222,7 @@ TEST_F(DesktopTest, DecidesAsListingEveryTickOnRandomDesktopsAndChanges) {
         RandomDesktop random(world(), seed);
         WindowStateWatch watch;
         ListingEveryTick old;
-        bool lastListingFoundWindows = false;
+        bool lastListingTrusted = false;
         for (int step = 0; step < changesPerDesktop; ++step) {
             SCOPED_TRACE("step " + std::to_string(step));
             const bool changed = step > 0 && random.change();
@@ -236,13 +236,15 @@ TEST_F(DesktopTest, DecidesAsListingEveryTickOnRandomDesktopsAndChanges) {
                 EXPECT_EQ(WindowStateWatch::stateHash(*now), WindowStateWatch::stateHash(*then));
                 ++captures;
             }
-            // Nothing happened since a listing that found windows: nobody is asked anything.
-            if (!changed && lastListingFoundWindows) {
+            // Nothing happened since a listing that found windows and heard from every
+            // application and window: nobody is asked anything.
+            if (!changed && lastListingTrusted) {
                 EXPECT_EQ(calls, 0u);
                 ++quietTicks;
             }
             if (calls > 0)
-                lastListingFoundWindows = !accessor->allWindows().empty();
+                lastListingTrusted =
+                    !accessor->allWindows().empty() && accessor->lastListingComplete();
         }
     }
     // The run covered both kinds of tick many times over.
@@ -327,6 +329,23 @@ TEST_F(IdleTickTest, ATickThatCapturesListsTheWindowsOnce) {
     tick();
     EXPECT_EQ(writes(), writesBefore + 1);
     EXPECT_EQ(accessibilityCalls() - callsBefore, oneListing + listed);
+}
+
+// An application that did not answer while the windows were listed is listed again at the
+// next tick, though no record changed: its windows are captured once it answers.
+TEST_F(IdleTickTest, AnApplicationAnsweringAgainIsCaptured) {
+    startOn(2, 6);
+    const std::int32_t busy = world().findWindow(numbers[0])->pid;
+    world().findApp(busy)->unresponsive = true;
+    world().moveWindow(numbers[1], {1, 30, 400, 300}); // the other application's window
+    const auto writesBefore = writes();
+    tick();
+    ASSERT_EQ(writes(), writesBefore + 1); // captured without the busy application
+    world().findApp(busy)->unresponsive = false;
+    tick();
+    EXPECT_EQ(writes(), writesBefore + 2);
+    tick();
+    EXPECT_EQ(writes(), writesBefore + 2);
 }
 
 // Each change periodic capture stands for is captured once, at the next tick; a new title
