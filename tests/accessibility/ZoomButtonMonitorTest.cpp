@@ -475,7 +475,7 @@ TEST_F(MonitorTest, AMonitorThatIsGoneLeavesNothingBehind) {
     EXPECT_EQ(desktop.events().tapCount(), 0u);
     EXPECT_EQ(desktop.runLoop().timerCount(), 0u);
     wait(1);
-    desktop.events().click(false, false, centre(green(left)));
+    desktop.events().click(centre(green(left)));
     EXPECT_THAT(enters, IsEmpty());
     EXPECT_THAT(clicks, IsEmpty());
     EXPECT_TRUE(world.findWindow(left)->fullscreen); // the click reached the window
@@ -633,7 +633,7 @@ TEST_F(MonitorTest, TheFallbackTriesTheFullScreenButtonBeforeTheZoomButton) {
         return std::nullopt;
     };
     startMonitor();
-    desktop.events().click(false, false, Point{zoomFrame.maxX() + 1, zoomFrame.midY()});
+    desktop.events().click(Point{zoomFrame.maxX() + 1, zoomFrame.midY()});
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0].window, both);
     EXPECT_EQ(clicks[0].button, Button::zoom);
@@ -650,7 +650,7 @@ TEST_F(MonitorTest, TheFallbackTriesTheFullScreenButtonBeforeTheZoomButton) {
         return std::nullopt;
     };
     wait(1);
-    desktop.events().click(false, false, Point{zoomFrame.maxX() + 1, zoomFrame.midY()});
+    desktop.events().click(Point{zoomFrame.maxX() + 1, zoomFrame.midY()});
     ASSERT_EQ(clicks.size(), 2u);
     EXPECT_EQ(clicks[1].button, Button::close);
 }
@@ -659,7 +659,7 @@ TEST_F(MonitorTest, TheFallbackTriesTheFullScreenButtonBeforeTheZoomButton) {
 
 TEST_F(MonitorTest, AClickOnAGreenButtonIsSwallowedWholeAndReportedOnce) {
     startMonitor();
-    desktop.events().click(false, false, centre(green(left)));
+    desktop.events().click(centre(green(left)));
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0].window, left);
     EXPECT_EQ(clicks[0].button, Button::zoom);
@@ -707,7 +707,7 @@ TEST_P(PassTest, TheClickReachesTheWindow) {
     else
         monitor->shouldIntercept = nullptr;
     monitor->isEnabled = c.enabled;
-    desktop.events().click(c.option, c.right, centre(green(left)));
+    desktop.events().click(centre(green(left)), {.option = c.option, .right = c.right});
     EXPECT_THAT(clicks, IsEmpty()) << c.what;
     EXPECT_TRUE(delivered(c.right ? EventType::rightMouseDown : EventType::leftMouseDown))
         << c.what;
@@ -725,7 +725,7 @@ INSTANTIATE_TEST_SUITE_P(Clicks, PassTest,
 
 TEST_F(MonitorTest, AnOptionClickGetsTheApplicationsOwnZoom) {
     startMonitor();
-    desktop.events().click(true, false, centre(green(left)));
+    desktop.events().click(centre(green(left)), {.option = true});
     const auto* w = world.findWindow(left);
     EXPECT_FALSE(w->fullscreen);
     EXPECT_EQ(w->frame, world.visibleFrameAX(world.displays().front()));
@@ -739,14 +739,14 @@ TEST_F(MonitorTest, ClicksOnGridmeresOwnVisibleWindowsPass) {
         open(world.ownPid(), "Panel", {under.midX() - 55, under.midY() - 14, 300, 200});
     ASSERT_EQ(green(own).center(), under.center());
     startMonitor();
-    desktop.events().click(false, false, under.center());
+    desktop.events().click(under.center());
     EXPECT_THAT(clicks, IsEmpty());
     ASSERT_FALSE(desktop.events().deliveries().empty());
     EXPECT_TRUE(desktop.events().deliveries().back().own);
 
     // Hidden, it no longer shields the window beneath.
     world.setMinimized(own, true);
-    desktop.events().click(false, false, under.center());
+    desktop.events().click(under.center());
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0].window, left);
 }
@@ -791,7 +791,7 @@ TEST_F(MonitorTest, WithoutInputMonitoringClicksAreNativeAndHoversStillWork) {
     EXPECT_EQ(desktop.events().monitorCount(), 1u);
     EXPECT_EQ(logged("monitor start"), 1u);
     world.setFullScreen(left, false);
-    desktop.events().click(false, false, centre(green(right)));
+    desktop.events().click(centre(green(right)));
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0].window, right);
 }
@@ -802,7 +802,7 @@ class DisabledTapTest : public MonitorTest,
 TEST_P(DisabledTapTest, TheNoticeEnablesTheTapAgain) {
     startMonitor();
     desktop.events().disableTaps(GetParam());
-    desktop.events().click(false, false, centre(green(left)));
+    desktop.events().click(centre(green(left)));
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_FALSE(delivered(EventType::leftMouseDown));
 }

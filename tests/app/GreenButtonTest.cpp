@@ -47,8 +47,8 @@ protected:
     Rect green(std::uint32_t number) {
         return titlebar::buttonFrame(window(number).frame, Button::zoom);
     }
-    void click(std::uint32_t number, bool option = false) {
-        desktop.events().click(option, false, green(number).center());
+    void click(std::uint32_t number, ClickOptions how = {}) {
+        desktop.events().click(green(number).center(), how);
     }
     std::uint64_t presses() { return desktop.counter().get("Accessibility.performAction"); }
 
@@ -87,7 +87,7 @@ TEST_F(GreenButton, AWindowWhoseCentreIsOnNoScreenZoomsOnTheMainScreen) {
 
 TEST_F(GreenButton, AnOptionClickKeepsTheApplicationsOwnZoom) {
     start();
-    click(notes, true);
+    click(notes, {.option = true});
     EXPECT_EQ(window(notes).frame, visibleLeft);
     EXPECT_TRUE(window(notes).nativeZoomRestore); // the application zoomed it, not Gridmere
     EXPECT_TRUE(coordinator->accessor().zoomMemory().empty());

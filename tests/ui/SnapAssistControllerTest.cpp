@@ -57,8 +57,7 @@ protected:
             const auto frames = z.view->tileFrames();
             for (std::size_t i = 0; i < tiles.size(); ++i)
                 if (tiles[i]->window().id == id) {
-                    desktop.events().click(false, false,
-                                           Point{z.frameAX.minX() + frames[i].midX(),
+                    desktop.events().click(Point{z.frameAX.minX() + frames[i].midX(),
                                                  z.frameAX.minY() + frames[i].midY()});
                     return;
                 }
@@ -145,7 +144,7 @@ TEST_F(SnapAssistControllerTest, LeftAndRightClicksElsewhereEndItButAClickInAPan
         begin("thirds", 1);
         desktop.runLoop().runUntilIdle();
         // On the middle third, where no panel is: the desktop.
-        desktop.events().click(false, right, Point{720, 400});
+        desktop.events().click(Point{720, 400}, {.right = right});
         EXPECT_FALSE(assist->isActive());
     }
     begin("thirds", 1);
