@@ -1,9 +1,7 @@
 #include "accessibility/ZoomButtonMonitor.hpp"
 
-#include "sim/Desktop.hpp"
-#include "support/TestFolder.hpp"
+#include "support/SimDesktop.hpp"
 
-#include <filesystem>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -72,22 +70,14 @@ struct Click {
 // One 1440 x 900 display and an application with two windows whose green buttons lie apart;
 // the monitor is created on it and its reports recorded. The clock is moved past the first
 // throttle interval, as any real uptime is.
-class MonitorTest : public ::testing::Test {
+class MonitorTest : public SimDesktopTest {
 protected:
-    MonitorTest() {
+    MonitorTest() : SimDesktopTest("gridmere-zoom-monitor-tests") {
         world.attachDisplay(World::makeDisplay("Built-in", {0, 0, 1440, 900}));
-        pid = world.launchApp(World::makeApp("Notes"));
+        pid = launch("Notes");
         left = open(pid, "Left", {100, 100, 500, 400});
         right = open(pid, "Right", {700, 100, 500, 400});
         desktop.runLoop().runFor(1);
-    }
-
-    std::uint32_t open(std::int32_t owner, const std::string& title, Rect frame,
-                       const std::function<void(SimWindow&)>& tweak = {}) {
-        SimWindow w = World::makeWindow(owner, title, frame);
-        if (tweak)
-            tweak(w);
-        return world.openWindow(std::move(w));
     }
 
     void createMonitor() {
@@ -139,17 +129,8 @@ protected:
         return false;
     }
 
-    ::gridmere::testsupport::TestFolder folder{"gridmere-zoom-monitor-tests"};
-
-    Desktop desktop{folder.path()};
-    World& world = desktop.world();
     RewritingAccessibility accessibility{desktop.accessibility()};
-    Platform platform{accessibility,         desktop.windowList(), desktop.displays(),
-                      desktop.screens(),     desktop.runLoop(),    desktop.preferences(),
-                      desktop.fileSystem(),  desktop.log(),        desktop.workspace(),
-                      desktop.permissions(), desktop.events(),     desktop.application(),
-                      desktop.panels(),      desktop.statusBar(),  desktop.windowCapture(),
-                      desktop.images(),      desktop.background()};
+    Platform platform = desktop.platformWith(accessibility);
     std::int32_t pid = 0;
     std::uint32_t left = 0;
     std::uint32_t right = 0;

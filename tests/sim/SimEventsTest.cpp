@@ -1,8 +1,5 @@
-#include "sim/Desktop.hpp"
 #include "support/SimDesktop.hpp"
-#include "support/TestFolder.hpp"
 
-#include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <vector>
@@ -16,14 +13,14 @@ using titlebar::Button;
 
 // A built-in display, a second one above it (so Cocoa and accessibility y differ by more
 // than a flip of one screen), an application window and one of Gridmere's own.
-class SimEventsTest : public ::testing::Test {
+class SimEventsTest : public SimDesktopTest {
 protected:
-    SimEventsTest() {
+    SimEventsTest() : SimDesktopTest("gridmere-sim-events-tests") {
         world.attachDisplay(World::makeDisplay("Built-in", {0, 0, 1440, 900}));
         world.attachDisplay(World::makeDisplay("Above", {0, -1080, 1920, 1080}));
-        app = world.launchApp(World::makeApp("Notes"));
-        notes = world.openWindow(World::makeWindow(app, "Notes", {100, 100, 600, 400}));
-        own = world.openWindow(World::makeWindow(world.ownPid(), "Panel", {900, 100, 300, 200}));
+        app = launch("Notes");
+        notes = open(app, "Notes", {100, 100, 600, 400});
+        own = open(world.ownPid(), "Panel", {900, 100, 300, 200});
     }
 
     Point buttonCentre(std::uint32_t number, Button b) {
@@ -43,10 +40,6 @@ protected:
         }));
     }
 
-    ::gridmere::testsupport::TestFolder folder{"gridmere-sim-events-tests"};
-
-    Desktop desktop{folder.path()};
-    World& world = desktop.world();
     SimEvents& events = desktop.events();
     std::int32_t app = 0;
     std::uint32_t notes = 0;
@@ -366,7 +359,7 @@ TEST_F(SimEventsTest, DragEventsGoToThePressedWindowAndNotToMouseMovedMonitors) 
 }
 
 TEST_F(SimEventsTest, AClickBringsAWindowForwardButItsButtonsDoNot) {
-    const auto back = world.openWindow(World::makeWindow(app, "Back", {150, 520, 300, 200}));
+    const auto back = open(app, "Back", {150, 520, 300, 200});
     world.raiseWindow(notes);
     world.raiseWindow(back); // Back, Notes, Gridmere's panel
     events.click(buttonCentre(notes, Button::minimize));
