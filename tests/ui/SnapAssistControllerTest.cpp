@@ -128,6 +128,23 @@ TEST_F(SnapAssistControllerTest, APickInTheLastZoneEndsSnapAssistAndRemovesTheMo
     EXPECT_EQ(desktop.panels().visiblePanels().size(), 0u);
 }
 
+TEST_F(SnapAssistControllerTest, ADroppedControllerTakesItsMonitorsAndPanelsWithIt) {
+    begin("thirds", 1);
+    desktop.runLoop().runFor(0.15);
+    ASSERT_EQ(desktop.events().monitorCount(), 2u);
+    ASSERT_EQ(desktop.panels().visiblePanels().size(), 2u);
+    const auto removed = desktop.counter().get("Events.removeMonitor");
+    assist.reset();
+    EXPECT_EQ(desktop.events().monitorCount(), 0u);
+    EXPECT_EQ(desktop.counter().get("Events.removeMonitor"), removed + 2);
+    desktop.runLoop().runUntilIdle();
+    EXPECT_EQ(desktop.panels().visiblePanels().size(), 0u);
+    // What the monitors would have heard now reaches nobody.
+    desktop.events().key("escape");
+    desktop.events().click(Point{720, 400});
+    EXPECT_TRUE(picks.empty());
+}
+
 TEST_F(SnapAssistControllerTest, EscapeInAPanelEndsItAndOtherKeysDoNot) {
     begin("thirds", 1);
     desktop.events().key("a");
