@@ -57,6 +57,12 @@ void DisplayTopologyMonitor::handle(bool begin) {
     scheduleSettle();
 }
 
+void DisplayTopologyMonitor::markFlux() {
+    if (!isInFlux_)
+        fluxBeganAt_ = runLoop_.uptime();
+    isInFlux_ = true;
+}
+
 void DisplayTopologyMonitor::fireWillChangeOnce() {
     if (willChangeFired_)
         return;

@@ -37,11 +37,14 @@ public:
     double debounceInterval() const { return debounceInterval_; }
     // True from the first event of a change until it settles.
     bool isInFlux() const { return isInFlux_; }
+    // Run-loop uptime of the first event of the change in progress, or of the last one
+    // that settled (still readable in onTopologyChanged); none before any change.
+    std::optional<double> fluxBeganAt() const { return fluxBeganAt_; }
     bool isStarted() const { return started_; }
 
 private:
     void handle(bool begin);
-    void markFlux() { isInFlux_ = true; }
+    void markFlux();
     void fireWillChangeOnce();
     void scheduleSettle();
     void settle();
@@ -57,6 +60,7 @@ private:
     bool started_ = false;
     bool willChangeFired_ = false;
     bool isInFlux_ = false;
+    std::optional<double> fluxBeganAt_;
 };
 
 } // namespace gridmere

@@ -117,19 +117,48 @@ void TopologyRecallService::topologyWillChange() {
     // may already have been moved by the system.
     if (inFlux_)
         return;
+    inFlux_ = true;
+    // A setup entered moments ago, whose windows are still where a restore or the system
+    // put them (a display coming back in stages), holds no layout of the user's: captured
+    // now, it would replace the saved one with the half-way state.
+    if (platform_.runLoop.uptime() < captureSuspendedUntil_) {
+        platform_.log.nslog("Gridmere: no capture as the displays change: the windows were "
+                            "still settling after the last change");
+        return;
+    }
     // Still the setup being left: its profile gets the layout the user is leaving.
     capture(placer_->allWindows(), true);
-    inFlux_ = true;
+}
+
+bool TopologyRecallService::adoptSetupChangedUnannounced() {
+    const auto now = TopologySignature::current(platform_);
+    if (now.id == currentSignature_.id)
+        return false;
+    platform_.log.nslog("Gridmere: the display setup changed without a notice");
+    topologyDidChange(now);
+    return true;
 }
 
 void TopologyRecallService::topologyDidChange(const TopologySignature& signature) {
     const bool setupChanged = signature.id != currentSignature_.id;
+    // A display coming back in stages (mirrored, then at a lower mode or another place,
+    // then as the user set it) settles more than once. A settle on the same setup whose
+    // change began while the windows were still settling from a restore finishes that
+    // restore: the windows were put back on the display as it was half-way.
+    const auto began = monitor_->fluxBeganAt();
+    const bool finishesRestore =
+        !setupChanged && restoredAtLastSettle_ && began && *began < captureSuspendedUntil_;
     currentSignature_ = signature;
     store_->ensureProfile(signature);
     int restored = 0;
     // A settle on the same setup (a resolution or Dock change) leaves the windows alone.
-    if (setupChanged && autoRestore())
+    if ((setupChanged || finishesRestore) && autoRestore()) {
+        if (finishesRestore)
+            platform_.log.nslog("Gridmere: the displays were still settling; restoring the "
+                                "layout again");
         restored = restore();
+    }
+    restoredAtLastSettle_ = restored > 0;
     inFlux_ = false;
     // The first tick after the rest captures whatever the new setup looks like by then.
     stateWatch_.forget();
@@ -152,6 +181,10 @@ void TopologyRecallService::scheduleTimer() {
 
 void TopologyRecallService::idleTick() {
     if (inFlux_ || monitor_->isInFlux() || platform_.runLoop.uptime() < captureSuspendedUntil_)
+        return;
+    // A display change the system did not announce at all is found here, before the
+    // windows it moved are captured into the profile of a setup that is gone.
+    if (adoptSetupChangedUnannounced())
         return;
     // The common case is an unchanged desktop: one window-list read, no application asked
     // anything and no file written. A change is captured from the windows listed to see it.

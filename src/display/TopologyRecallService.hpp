@@ -92,6 +92,11 @@ public:
 
 private:
     void topologyWillChange();
+    // Compares the setup as the system reports it with the current one; when they differ,
+    // a change went unannounced and is handled as a settled one. Returns whether it
+    // differed. Only between changes: at an announcement the change may already be under
+    // way by the time its callback reaches the main thread.
+    bool adoptSetupChangedUnannounced();
     void topologyDidChange(const TopologySignature& signature);
     void scheduleTimer();
     void idleTick();
@@ -114,6 +119,7 @@ private:
     std::unordered_map<std::uint32_t, std::string> lastCapturedDisplay_;
     double captureSuspendedUntil_; // run-loop uptime; the distant past until a change
     bool inFlux_ = false;
+    bool restoredAtLastSettle_ = false; // the last settled change moved windows
 };
 
 } // namespace gridmere

@@ -306,10 +306,15 @@ std::string PlaySession::newWindow() {
 }
 
 std::string PlaySession::togglePermission(Permission permission, const char* name) {
-    const bool granted = runner_.world().granted(permission);
+    // What the settings say, not what the running process holds: Screen Recording granted
+    // reaches Gridmere only when it is launched again.
+    auto& world = runner_.world();
+    const bool granted = world.grantedInSettings(permission);
     const auto error = command(std::string(granted ? "revoke " : "grant ") + name);
     if (!error.empty())
         return error;
+    if (!granted && !world.granted(permission))
+        return std::string("Granted ") + name + " (from Gridmere's next launch)";
     return std::string(granted ? "Revoked " : "Granted ") + name;
 }
 

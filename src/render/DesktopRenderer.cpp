@@ -676,7 +676,8 @@ ShotResult renderDesktop(const World& world, const ShotOptions& options) {
     }
 }
 
-std::optional<Bitmap> renderWindow(const World& world, std::uint32_t number, double scale) {
+std::optional<Bitmap> renderWindow(const World& world, std::uint32_t number, double scale,
+                                   bool contents) {
     const SimWindow* window = world.findWindow(number);
     if (!window || !std::isfinite(scale) || scale <= 0)
         return std::nullopt;
@@ -693,7 +694,17 @@ std::optional<Bitmap> renderWindow(const World& world, std::uint32_t number, dou
         cairo_scale(cr.get(), scale, scale);
         cairo_translate(cr.get(), -frame.minX(), -frame.minY());
         const Scene scene = makeScene(world, nullptr);
-        drawWindowBody(cr.get(), world, *window, window == scene.front);
+        if (contents) {
+            drawWindowBody(cr.get(), world, *window, window == scene.front);
+        } else {
+            // What the window server gives a process that may not record the screen: the
+            // desktop picture where the window is, without the window.
+            const SimDisplay* under = world.displayForFrame(frame);
+            if (!under)
+                under = world.primaryDisplay();
+            if (under)
+                drawWallpaper(cr.get(), *under, wallpapers[scene.wallpaper.at(under->name)]);
+        }
     }
     cairo_surface_flush(surface.get());
 
@@ -709,8 +720,8 @@ std::optional<Bitmap> renderWindow(const World& world, std::uint32_t number, dou
 }
 
 sim::WindowBitmapPainter windowBitmapPainter() {
-    return [](const World& world, std::uint32_t number, double scale) -> BitmapRef {
-        auto drawn = renderWindow(world, number, scale);
+    return [](const World& world, std::uint32_t number, double scale, bool contents) -> BitmapRef {
+        auto drawn = renderWindow(world, number, scale, contents);
         if (!drawn)
             return nullptr;
         return std::make_shared<sim::SimBitmap>(drawn->width, drawn->height,

@@ -97,9 +97,11 @@ struct Bitmap {
 // The window as it looks (title bar, buttons, title, content; no shadow, and transparent
 // outside its rounded corners), at `scale` pixels per point (2 unless told), whether or
 // not it is on screen: what a capture of the window returns. None for an unknown window,
-// an empty frame or a scale that gives no image Cairo can make.
+// an empty frame or a scale that gives no image Cairo can make. Without `contents`, the
+// wallpaper of the display under the window in its place (a capture without Screen
+// Recording).
 std::optional<Bitmap> renderWindow(const sim::World& world, std::uint32_t number,
-                                   double scale = pixelsPerPoint);
+                                   double scale = pixelsPerPoint, bool contents = true);
 
 // What the simulated window capture draws with (SimWindowCapture::setPainter): the
 // window as renderWindow draws it, so a thumbnail shows what a shot shows.

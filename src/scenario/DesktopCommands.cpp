@@ -73,11 +73,22 @@ Runner::Action displayCommand(Args& args) {
     if (auto v = args.option("mirrors"))
         d.mirrors = *v;
     d.hasScreenNumber = !args.flag("no-screen-number");
+    if (auto v = args.option("sleep")) {
+        d.sleep = *v == "drops"   ? SimDisplay::Sleep::drops
+                  : *v == "stays" ? SimDisplay::Sleep::stays
+                                  : throw ScriptError("sleep: expected drops or stays");
+    }
+    const bool staged = args.flag("staged");
+    if (staged && d.mirrors)
+        throw ScriptError("staged: a display that mirrors another comes up at once");
     args.finish();
-    return [d](Runner& r) {
+    return [d, staged](Runner& r) {
         if (d.mirrors)
             r.display(*d.mirrors); // the display it mirrors must be attached
-        r.world().attachDisplay(d);
+        if (staged)
+            r.world().attachDisplayStaged(d);
+        else
+            r.world().attachDisplay(d);
     };
 }
 
@@ -202,6 +213,43 @@ void addDesktopCommands(Runner& runner) {
             r.world().arrangeDisplay(name, origin);
         };
     });
+    runner.addCommand("display-events", [](Args& args) -> Runner::Action {
+        using Notices = SystemFaults::DisplayNotices;
+        const auto mode = args.positional("callbacks, notification-only or silent");
+        const Notices notices = mode == "callbacks"           ? Notices::callbacks
+                                : mode == "notification-only" ? Notices::notificationOnly
+                                : mode == "silent"
+                                    ? Notices::silent
+                                    : throw ScriptError("display-events: expected callbacks, "
+                                                        "notification-only or silent");
+        int burst = 1;
+        if (auto v = args.option("burst"))
+            burst = static_cast<int>(parseInteger(*v, "burst", 1, SystemFaults::maxDisplayBurst));
+        const bool putBack = args.flag("put-back");
+        args.finish();
+        return [notices, burst, putBack](Runner& r) {
+            auto& faults = r.world().faults();
+            faults.displayNotices = notices;
+            faults.displayBurst = burst;
+            faults.putBackOnReconnect = putBack;
+        };
+    });
+    runner.addCommand("sleep", [](Args& args) -> Runner::Action {
+        args.finish();
+        return [](Runner& r) { r.world().sleep(); };
+    });
+    runner.addCommand("wake", [](Args& args) -> Runner::Action {
+        args.finish();
+        return [](Runner& r) { r.world().wake(); };
+    });
+    runner.addCommand("fresh-install", [](Args& args) -> Runner::Action {
+        args.finish();
+        return [](Runner& r) {
+            if (r.gridmere())
+                throw RunError("fresh-install: Gridmere is running; install it before `start`");
+            r.world().freshInstall();
+        };
+    });
     runner.addCommand("app", appCommand);
     runner.addCommand("window", windowCommand);
     runner.addCommand("quit", [](Args& args) -> Runner::Action {
@@ -278,7 +326,12 @@ void addDesktopCommands(Runner& runner) {
     runner.addCommand("wait", [](Args& args) -> Runner::Action {
         const double seconds = parseSeconds(args.positional("seconds"), "wait");
         args.finish();
-        return [seconds](Runner& r) { r.desktop().runLoop().runFor(seconds); };
+        return [seconds](Runner& r) {
+            // A sleeping Mac runs nothing, and the uptime Gridmere's timers follow stands
+            // still: the wait passes without anything happening.
+            if (!r.world().asleep())
+                r.desktop().runLoop().runFor(seconds);
+        };
     });
 }
 

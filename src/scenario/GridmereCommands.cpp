@@ -233,6 +233,10 @@ void addGridmereCommands(Runner& runner) {
         args.finish();
         return [](Runner& r) { r.startGridmere(); };
     });
+    runner.addCommand("relaunch", [](Args& args) -> Runner::Action {
+        args.finish();
+        return [](Runner& r) { r.relaunchGridmere(); };
+    });
     runner.addCommand("snap", snapCommand);
     runner.addCommand("save-layout", [](Args& args) -> Runner::Action {
         args.finish();

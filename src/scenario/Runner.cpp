@@ -189,7 +189,9 @@ render::ShotOptions Runner::pictureOptions() {
 }
 
 void Runner::settle() {
-    desktop_->runLoop().runUntilIdle();
+    // Nothing runs on a sleeping Mac; what was posted meanwhile runs at the wake.
+    if (!desktop_->world().asleep())
+        desktop_->runLoop().runUntilIdle();
 }
 
 AppCoordinator& Runner::coordinator(const char* command) {
@@ -201,7 +203,17 @@ AppCoordinator& Runner::coordinator(const char* command) {
 void Runner::startGridmere() {
     if (app_)
         throw RunError("start: Gridmere is already running");
+    desktop_->world().launchOwnProcess();
     app_ = std::make_unique<GridmereApp>(desktop_->platform());
+}
+
+void Runner::relaunchGridmere() {
+    if (!app_)
+        throw RunError("relaunch: Gridmere is not running (use `start` first)");
+    app_.reset();
+    // What the quit left posted runs (and finds Gridmere gone) before the new process.
+    settle();
+    startGridmere();
 }
 
 std::filesystem::path Runner::outputPath(const std::string& name) const {

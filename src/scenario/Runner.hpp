@@ -69,6 +69,9 @@ public:
     GridmereApp* gridmere() { return app_.get(); }
     AppCoordinator& coordinator(const char* command);
     void startGridmere();
+    // Quits Gridmere and launches it again on the same desktop: its files and preferences
+    // stay; the process takes the permissions granted meanwhile.
+    void relaunchGridmere();
 
     const std::filesystem::path& outDir() const { return outDir_; }
     // Whether shots are drawn and dumps and the run's preferences written (on unless

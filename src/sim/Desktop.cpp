@@ -17,6 +17,11 @@ Desktop::Desktop(std::filesystem::path root)
                                                  panels_,        statusBar_,  windowCapture_,
                                                  images_,        background_} {
     events_.setStatusBar(&statusBar_);
+    // The system's own later steps (a display coming back in stages, repeated notices,
+    // windows put back) run on the main run loop's virtual clock, like everything else.
+    world_.setScheduler([this](double delay, std::function<void()> work) {
+        runLoop_.postAfter(delay, std::move(work)).release();
+    });
 }
 
 } // namespace gridmere::sim

@@ -35,7 +35,7 @@ WindowImageFunction SimWindowCapture::lookupCreateImage() {
         if (!windowimage::isNull(area) ||
             (listOption & windowimage::listOptionIncludingWindow) == 0)
             return nullptr;
-        if (!world->granted(Permission::screenRecording) || !painter || !*painter)
+        if (!painter || !*painter)
             return nullptr;
         const SimWindow* window = world->findWindow(number);
         if (!window)
@@ -43,7 +43,9 @@ WindowImageFunction SimWindowCapture::lookupCreateImage() {
         const double scale = (imageOption & windowimage::bestResolution) != 0
                                  ? pixelDensity(*world, window->frame)
                                  : 1;
-        return (*painter)(*world, number, scale);
+        const bool contents =
+            window->pid == world->ownPid() || world->granted(Permission::screenRecording);
+        return (*painter)(*world, number, scale, contents);
     };
 }
 

@@ -11,16 +11,18 @@
 namespace gridmere::sim {
 
 // Draws one window as it looks (title bar and contents, no shadow) at `scale` pixels per
-// point; null when it cannot. The renderer supplies it, so that a capture shows exactly
-// what a shot of the desktop shows without the simulated desktop depending on drawing.
+// point, or with `contents` false only the wallpaper where it is; null when it cannot. The
+// renderer supplies it, so that a capture shows exactly what a shot of the desktop shows
+// without the simulated desktop depending on drawing.
 using WindowBitmapPainter =
-    std::function<BitmapRef(const World& world, std::uint32_t number, double scale)>;
+    std::function<BitmapRef(const World& world, std::uint32_t number, double scale, bool contents)>;
 
 // Window images over the world. The capture function is counted as
 // "WindowCapture.createImage", its lookup as "WindowCapture.lookupCreateImage".
 //
-// Like the system's, a capture needs the Screen Recording permission (without it nothing
-// comes back), finds a closed window gone, and with the best-resolution option draws at the
+// Like the system's, a capture of another process's window without the Screen Recording
+// permission shows only the wallpaper where the window is; a capture finds a closed window
+// gone, and with the best-resolution option draws at the
 // pixel density of the display that holds most of the window. With the world's
 // `windowCaptureUnavailable` fault the lookup finds no function at all.
 //

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <openssl/evp.h>
+#include <utility>
 
 namespace gridmere::sim {
 
@@ -211,6 +212,18 @@ void World::emit(const std::vector<ReconfigurationCall>& calls) {
         reconfigurationHandler_(calls);
 }
 
+void World::notifyScreens() {
+    if (screenParametersHandler_)
+        screenParametersHandler_();
+}
+
+void World::schedule(double delay, std::function<void()> work) {
+    if (scheduler_)
+        scheduler_(delay, std::move(work));
+    else
+        work();
+}
+
 void World::reconfigure(std::vector<DisplayID> affected,
                         const std::function<std::vector<ReconfigurationCall>()>& change) {
     // The system announces a reconfiguration to every online display, not only to the
@@ -221,13 +234,38 @@ void World::reconfigure(std::vector<DisplayID> affected,
     for (auto id : affected)
         if (!display(id))
             begin.push_back({id, displayflags::beginConfiguration});
-    emit(begin);
-    emit(change());
-    if (screenParametersHandler_)
-        screenParametersHandler_();
+    // A sleeping process hears nothing; what it missed is told at the wake.
+    if (asleep_) {
+        change();
+        changedWhileAsleep_ = true;
+        return;
+    }
+    using Notices = SystemFaults::DisplayNotices;
+    const Notices notices = faults_.displayNotices;
+    const bool callbacks = notices == Notices::callbacks;
+    const bool notification = notices != Notices::silent;
+    if (callbacks)
+        emit(begin);
+    const auto after = change();
+    if (callbacks)
+        emit(after);
+    if (notification)
+        notifyScreens();
+    // Some systems repeat the whole announcement several times for one change.
+    for (int i = 1; i < faults_.displayBurst && i < SystemFaults::maxDisplayBurst; ++i)
+        schedule(i * SystemFaults::burstSpacing, [this, begin, after, callbacks, notification] {
+            if (asleep_)
+                return;
+            if (callbacks) {
+                emit(begin);
+                emit(after);
+            }
+            if (notification)
+                notifyScreens();
+        });
 }
 
-DisplayID World::attachDisplay(SimDisplay display) {
+void World::checkAttachable(const SimDisplay& display) const {
     if (display.name.empty())
         throw WorldError("a display needs a name");
     if (displayNamed(display.name))
@@ -244,6 +282,10 @@ DisplayID World::attachDisplay(SimDisplay display) {
     if (!wholePixels(display.pixels.width) || !wholePixels(display.pixels.height))
         throw WorldError("display " + display.name + " needs a whole number of pixels from 1 to " +
                          std::to_string(static_cast<int>(SimDisplay::maxPixels)) + " per side");
+}
+
+DisplayID World::attachDisplay(SimDisplay display) {
+    checkAttachable(display);
     display.id = nextDisplayId_++;
     const DisplayID id = display.id;
     reconfigure({id}, [&] {
@@ -253,7 +295,157 @@ DisplayID World::attachDisplay(SimDisplay display) {
             flags |= displayflags::mirror;
         return std::vector<ReconfigurationCall>{{id, flags}};
     });
+    schedulePutBack(id);
     return id;
+}
+
+std::string World::displayKey(const SimDisplay& display) {
+    return display.uuid ? "uuid:" + *display.uuid : "name:" + display.name;
+}
+
+void World::schedulePutBack(DisplayID id) {
+    const auto* d = display(id);
+    if (!d || mirrorTarget(*d))
+        return; // a mirror holds no windows of its own: the system waits for its screen
+    auto found = piled_.find(displayKey(*d));
+    if (found == piled_.end())
+        return;
+    auto windows = std::move(found->second);
+    piled_.erase(found);
+    if (!faults_.putBackOnReconnect)
+        return;
+    schedule(SystemFaults::putBackDelay, [this, id, windows = std::move(windows)] {
+        const auto* home = display(id);
+        if (!home || mirrorTarget(*home))
+            return;
+        const Rect visible = visibleFrameAX(*home);
+        for (const auto& piled : windows) {
+            auto* w = findWindow(piled.number);
+            if (!w || w->fullscreen)
+                continue;
+            const Rect target = shifted(piled.offsetFrame, home->bounds.origin());
+            w->frame = placeInside(target, visible, visible, w->minSize);
+        }
+    });
+}
+
+DisplayID World::attachDisplayStaged(SimDisplay returning) {
+    // Where it ends up is checked now, not when a later step finds it unusable.
+    checkAttachable(returning);
+    const auto* primary = primaryDisplay();
+    if (!primary)
+        return attachDisplay(std::move(returning)); // nothing to mirror: it comes up as it is
+    const Rect target = returning.bounds;
+    const Size pixels = returning.pixels;
+    SimDisplay mirrored = returning;
+    mirrored.mirrors = primary->name;
+    mirrored.bounds = primary->bounds;
+    const DisplayID id = attachDisplay(std::move(mirrored));
+    schedule(stageInterval, [this, id, target, pixels] {
+        if (!display(id))
+            return;
+        // A lower mode first, beside the others, as the system lights a display up before
+        // it has read what the user chose for it.
+        double right = 0;
+        for (const auto* d : screenDisplays())
+            right = std::max(right, d->bounds.maxX());
+        const Rect interim{right, 0, std::round(target.absWidth() * 2 / 3),
+                           std::round(target.absHeight() * 2 / 3)};
+        reshapeDisplay(id, std::nullopt, interim);
+        schedulePutBack(id);
+        schedule(stageInterval, [this, id, target, pixels] {
+            const auto* d = display(id);
+            if (!d)
+                return;
+            Rect settled = target;
+            // The origin belongs to the display there now: the arrangement keeps the
+            // interim place instead.
+            const auto* origin = primaryDisplay();
+            if (settled.minX() == 0 && settled.minY() == 0 && origin && origin->id != id)
+                settled =
+                    Rect{d->bounds.minX(), d->bounds.minY(), target.absWidth(), target.absHeight()};
+            reshapeDisplay(id, std::nullopt, settled, pixels);
+        });
+    });
+    return id;
+}
+
+void World::reshapeDisplay(DisplayID id, std::optional<std::string> mirrors, Rect bounds,
+                           std::optional<Size> pixels) {
+    if (!display(id))
+        throw WorldError("no display with id " + std::to_string(id));
+    reconfigure({id}, [&] {
+        auto* d = const_cast<SimDisplay*>(display(id));
+        if (!d)
+            return std::vector<ReconfigurationCall>{};
+        const bool wasMirror = mirrorTarget(*d) != nullptr;
+        const auto riders = wasMirror ? std::vector<std::uint32_t>{} : windowsOn(id);
+        const Rect before = d->bounds;
+        d->mirrors = std::move(mirrors);
+        d->bounds = bounds;
+        d->pixels = pixels.value_or(Size{std::max(1.0, std::round(bounds.absWidth() * 2)),
+                                         std::max(1.0, std::round(bounds.absHeight() * 2))});
+        const bool isMirror = mirrorTarget(*d) != nullptr;
+        std::uint32_t flags = 0;
+        if (wasMirror && !isMirror)
+            flags |= displayflags::unMirror;
+        if (!wasMirror && isMirror)
+            flags |= displayflags::mirror;
+        if (before.size() != bounds.size())
+            flags |= displayflags::setMode;
+        if (before.origin() != bounds.origin())
+            flags |= displayflags::moved;
+        if (!isMirror) {
+            const Point delta{bounds.minX() - before.minX(), bounds.minY() - before.minY()};
+            const Rect visible = visibleFrameAX(*d);
+            for (auto number : riders) {
+                auto& w = windowRef(number);
+                shiftWindow(w, delta);
+                w.frame =
+                    w.fullscreen ? d->bounds : placeInside(w.frame, visible, visible, w.minSize);
+            }
+        }
+        return std::vector<ReconfigurationCall>{{id, flags}};
+    });
+}
+
+void World::sleep() {
+    if (asleep_)
+        throw WorldError("the desktop is already asleep");
+    asleep_ = true;
+    const bool laptop = std::any_of(displays_.begin(), displays_.end(),
+                                    [](const SimDisplay& d) { return d.builtin; });
+    std::vector<std::string> dropping;
+    for (const auto& d : displays_) {
+        const bool drops = d.sleep == SimDisplay::Sleep::drops ||
+                           (d.sleep == SimDisplay::Sleep::byKind && laptop && !d.builtin);
+        if (drops)
+            dropping.push_back(d.name);
+    }
+    for (const auto& name : dropping) {
+        sleptAway_.push_back(*displayNamed(name));
+        detachDisplay(name);
+    }
+}
+
+void World::wake() {
+    if (!asleep_)
+        throw WorldError("the desktop is not asleep");
+    asleep_ = false;
+    // The callbacks of what changed meanwhile are lost; the screens' new parameters are
+    // told once.
+    if (changedWhileAsleep_ && faults_.displayNotices != SystemFaults::DisplayNotices::silent)
+        notifyScreens();
+    changedWhileAsleep_ = false;
+    double delay = wakeReturnDelay;
+    for (auto& d : std::exchange(sleptAway_, {})) {
+        schedule(delay, [this, d = std::move(d)] {
+            // A display of that name attached meanwhile (by hand) is not replaced.
+            if (!asleep_ && !displayNamed(d.name))
+                attachDisplayStaged(d);
+        });
+        delay += 1;
+    }
 }
 
 std::vector<std::uint32_t> World::windowsOn(DisplayID id) const {
@@ -266,14 +458,19 @@ std::vector<std::uint32_t> World::windowsOn(DisplayID id) const {
     return result;
 }
 
-void World::moveOrphans(const std::vector<std::uint32_t>& orphans, const Rect& gone) {
+void World::moveOrphans(const std::vector<std::uint32_t>& orphans, const Rect& gone,
+                        const std::string& key) {
     const auto* primary = primaryDisplay();
     if (!primary)
         return;
     const Rect visible = visibleFrameAX(*primary);
     const Rect primaryBounds = primary->bounds;
+    auto& remembered = piled_[key];
+    remembered.clear();
     for (auto number : orphans) {
         auto& w = windowRef(number);
+        if (!w.fullscreen)
+            remembered.push_back({number, shifted(w.frame, {-gone.minX(), -gone.minY()})});
         if (w.fullscreen) {
             if (w.frameBeforeFullscreen)
                 w.frameBeforeFullscreen =
@@ -296,9 +493,10 @@ void World::detachDisplay(const std::string& name, bool early) {
     // before they say anything, so that at the first callback the windows are already
     // gone from where the user left them. (Not when the primary display itself goes: the
     // arrangement must shift first.)
+    const std::string key = displayKey(*found);
     if (early && !wasPrimary) {
         const Rect gone = found->bounds;
-        moveOrphans(windowsOn(id), gone);
+        moveOrphans(windowsOn(id), gone, key);
     }
     reconfigure({id}, [&] {
         std::vector<ReconfigurationCall> after{{id, displayflags::remove}};
@@ -333,7 +531,8 @@ void World::detachDisplay(const std::string& name, bool early) {
                         shiftWindow(w, delta);
             }
         }
-        moveOrphans(orphans, gone);
+        if (!early || wasPrimary)
+            moveOrphans(orphans, gone, key);
         return after;
     });
 }
@@ -727,19 +926,43 @@ Point World::pointerCocoa() const {
 // --- Permissions ----------------------------------------------------------------------
 
 bool World::granted(Permission permission) const {
+    return permissions_.at(permission).effective;
+}
+
+bool World::grantedInSettings(Permission permission) const {
     return permissions_.at(permission).granted;
 }
 
 void World::grant(Permission permission) {
-    permissions_[permission].granted = true;
+    auto& state = permissions_[permission];
+    state.granted = true;
+    // The window server decides once, when the process starts, whether it may record the
+    // screen; the others are asked of the system at each use.
+    if (permission != Permission::screenRecording)
+        state.effective = true;
 }
 
 void World::revoke(Permission permission) {
-    permissions_[permission].granted = false;
+    auto& state = permissions_[permission];
+    state.granted = false;
+    state.effective = false;
+}
+
+void World::launchOwnProcess() {
+    for (auto& [permission, state] : permissions_)
+        state.effective = state.granted;
+}
+
+void World::freshInstall() {
+    for (auto& [permission, state] : permissions_)
+        state = PermissionState{false, false, 0};
 }
 
 void World::notePrompt(Permission permission) {
-    ++permissions_[permission].prompts;
+    auto& state = permissions_[permission];
+    if (permission != Permission::accessibility && state.prompts > 0)
+        return;
+    ++state.prompts;
 }
 
 std::uint64_t World::prompts(Permission permission) const {

@@ -48,6 +48,11 @@ struct SimDisplay {
     double dockSize = 0;
     std::optional<std::string> mirrors; // name of the display this one mirrors
     bool hasScreenNumber = true;        // false: its screen's device description lacks it
+    // What it does while the Mac sleeps. By kind: an external display of a Mac with a
+    // built-in one (a laptop) loses its link and goes away, then comes back in stages after
+    // the wake; the displays of a Mac without a built-in one only go dark.
+    enum class Sleep { byKind, drops, stays };
+    Sleep sleep = Sleep::byKind;
 };
 
 enum class GreenButtonKind { zoom, fullscreen, none };
@@ -162,6 +167,20 @@ struct SystemFaults {
     bool reconfigurationOffMainThread = false;
     // The system lacks the window-image function: looking it up finds nothing.
     bool windowCaptureUnavailable = false;
+    // How display changes are announced: with reconfiguration callbacks and the
+    // screen-parameters notification; with the notification alone; or not at all.
+    enum class DisplayNotices { callbacks, notificationOnly, silent };
+    DisplayNotices displayNotices = DisplayNotices::callbacks;
+    // Each display change is announced this many times: its calls and notification once
+    // at the change, then again every burstSpacing seconds.
+    int displayBurst = 1;
+    static constexpr int maxDisplayBurst = 50;
+    static constexpr double burstSpacing = 0.5;
+    // A moment after a display comes back, the system moves the windows it had piled off
+    // it back to where they were on it (relative to its origin, kept inside it), whatever
+    // moved them meanwhile.
+    bool putBackOnReconnect = false;
+    static constexpr double putBackDelay = 2.0;
 };
 
 // The desktop itself. Operations are what a user or the system does; the port adapters
@@ -214,6 +233,39 @@ public:
     // A new display mode: the display keeps its origin and gets `size` points (pixels
     // twice that); its windows are kept inside its visible frame.
     void setDisplayMode(const std::string& name, Size size);
+    // Attaches the display the way one often comes back after a wake or a reconnect, in
+    // three steps stageInterval seconds apart: first mirroring the primary display, then
+    // with a screen of its own at a lower mode (two thirds of its size) to the right of the
+    // others, then at its own mode and place. Returns the id it keeps through the steps.
+    // Later steps are skipped when the display has gone meanwhile.
+    static constexpr double stageInterval = 3.0;
+    DisplayID attachDisplayStaged(SimDisplay display);
+    // The display takes another mode, origin or mirroring in one reconfiguration (pixels
+    // twice the points unless given); the windows on it move with it and are kept inside
+    // its visible frame.
+    void reshapeDisplay(DisplayID id, std::optional<std::string> mirrors, Rect bounds,
+                        std::optional<Size> pixels = std::nullopt);
+
+    // --- Sleep ------------------------------------------------------------------------
+    // The Mac sleeps: displays that drop while asleep (SimDisplay::sleep) go away and
+    // their windows are piled onto the remaining display. The process is suspended: no
+    // callback or notification reaches it, and its run loop does not turn (the scenario's
+    // `wait` leaves it alone) until the wake.
+    void sleep();
+    // The Mac wakes: what changed while asleep is announced by the screen-parameters
+    // notification alone (nothing at all with silent notices), and each display that
+    // dropped comes back in stages (attachDisplayStaged), the first wakeReturnDelay
+    // seconds after the wake and each further one a second later.
+    static constexpr double wakeReturnDelay = 12.0;
+    void wake();
+    bool asleep() const { return asleep_; }
+
+    // Where the system's own later steps (staged returns, repeated notices, putting
+    // windows back) are scheduled: `work` runs `delay` seconds of virtual time from now.
+    // Without a scheduler they run at once.
+    using Scheduler = std::function<void(double delay, std::function<void()> work)>;
+    void setScheduler(Scheduler scheduler) { scheduler_ = std::move(scheduler); }
+
     // Moves or resizes the Dock on the display (size 0 or edge none: no Dock). Only the
     // visible frames change, so the system sends the screen-parameters notification alone,
     // without reconfiguration callbacks.
@@ -304,11 +356,21 @@ public:
     void setPointer(Point p) { pointer_ = p; }
 
     // --- Permissions ------------------------------------------------------------------
+    // Whether Gridmere's process holds the permission now. Screen Recording granted while
+    // the process runs takes effect only when it is launched again (launchOwnProcess);
+    // withdrawing any permission takes effect at once.
     bool granted(Permission permission) const;
+    // Whether the user's settings grant it (what the process gets at its next launch).
+    bool grantedInSettings(Permission permission) const;
     void grant(Permission permission);
     void revoke(Permission permission);
-    // The system asked the user for the permission (a request while it was missing);
-    // asking grants nothing by itself.
+    // Gridmere's process starts (again): it takes the permissions the settings grant.
+    void launchOwnProcess();
+    // A newly installed Gridmere: nothing granted, and no prompt shown yet.
+    void freshInstall();
+    // A request for the permission while it was missing. Input Monitoring and Screen
+    // Recording prompt once per install: a later request shows nothing. Accessibility's
+    // check prompts every time it is asked to. Asking grants nothing by itself.
     void notePrompt(Permission permission);
     std::uint64_t prompts(Permission permission) const;
 
@@ -344,16 +406,27 @@ public:
 
 private:
     SimDisplay* mutableDisplayNamed(std::string_view name);
+    // Throws WorldError for a display the system could not attach (no name, a name in
+    // use, a size or origin out of range, pixel counts that are not whole).
+    void checkAttachable(const SimDisplay& display) const;
     // Runs one reconfiguration: the begin calls, then `change` (which returns the calls
     // that follow it), then the screen-parameters notification.
     void reconfigure(std::vector<DisplayID> affected,
                      const std::function<std::vector<ReconfigurationCall>()>& change);
     void emit(const std::vector<ReconfigurationCall>& calls);
+    void notifyScreens();
+    void schedule(double delay, std::function<void()> work);
+    // With putBackOnReconnect: schedules the return of the windows piled off the display
+    // (by its UUID, else its name) once it has a screen again.
+    void schedulePutBack(DisplayID id);
+    static std::string displayKey(const SimDisplay& display);
     SimWindow& windowRef(std::uint32_t number);
     // The windows whose largest part is on the display.
     std::vector<std::uint32_t> windowsOn(DisplayID id) const;
-    // Puts the windows of a display that is going (with bounds `gone`) on the primary one.
-    void moveOrphans(const std::vector<std::uint32_t>& orphans, const Rect& gone);
+    // Puts the windows of a display that is going (with bounds `gone`) on the primary one,
+    // remembering under `key` where they were on it.
+    void moveOrphans(const std::vector<std::uint32_t>& orphans, const Rect& gone,
+                     const std::string& key);
     // Where a window of this level enters the front-to-back list: before the first window
     // of the same or a lower level.
     std::vector<SimWindow>::iterator frontOfLevel(int layer);
@@ -397,7 +470,8 @@ private:
     std::int32_t nextPid_ = firstAppPid;
     std::uint32_t nextWindowNumber_ = firstWindowNumber;
     struct PermissionState {
-        bool granted = true;
+        bool granted = true;   // in the user's settings
+        bool effective = true; // for the running process
         std::uint64_t prompts = 0;
     };
     std::map<Permission, PermissionState> permissions_;
@@ -407,6 +481,17 @@ private:
     std::optional<std::uint32_t> keyWindow_;
     ReconfigurationHandler reconfigurationHandler_;
     std::function<void()> screenParametersHandler_;
+    Scheduler scheduler_;
+    bool asleep_ = false;
+    bool changedWhileAsleep_ = false;
+    std::vector<SimDisplay> sleptAway_; // displays that dropped while asleep, to come back
+    // Where the windows piled off a display were on it (frames relative to its origin), by
+    // display key, until it comes back.
+    struct PiledWindow {
+        std::uint32_t number = 0;
+        Rect offsetFrame;
+    };
+    std::map<std::string, std::vector<PiledWindow>> piled_;
     std::vector<SimStatusItem> statusItems_;
     std::optional<SimOpenMenu> openMenu_;
     std::vector<std::string> openedURLs_;

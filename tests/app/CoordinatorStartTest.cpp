@@ -140,7 +140,13 @@ TEST_F(CoordinatorStart, AScreenRecordingRequestIsPickedUpByTheRefresh) {
     EXPECT_FALSE(coordinator->screenCaptureGranted()) << "asking grants nothing by itself";
     world.grant(Permission::screenRecording);
     coordinator->refreshPermissions();
+    EXPECT_FALSE(coordinator->screenCaptureGranted()) << "the system grants it from a relaunch";
+    // Launched again, the process has it.
+    coordinator.reset();
+    desktop.world().launchOwnProcess();
+    coordinator = AppCoordinator::create(desktop.platform());
     EXPECT_TRUE(coordinator->screenCaptureGranted());
+    EXPECT_EQ(desktop.world().prompts(Permission::screenRecording), 1u);
 }
 
 } // namespace

@@ -266,7 +266,8 @@ TEST_F(MenuTest, EachShowingRefreshesSoGrantedPermissionsDropTheirRows) {
     const auto checks = desktop.counter().get("Accessibility.isProcessTrustedWithOptions");
     openMenu();
     EXPECT_EQ(desktop.counter().get("Accessibility.isProcessTrustedWithOptions"), checks + 1);
-    EXPECT_EQ(shown(), specRows({4, 5, 6, 7, 8, 9, 10, 13, 14}));
+    // Screen Recording reaches the process only when it is launched again: its row stays.
+    EXPECT_EQ(shown(), specRows({4, 5, 6, 7, 8, 9, 10, 12, 13, 14}));
     EXPECT_TRUE(app->app().clickInterceptionActive()) << "the refresh retried the tap";
     EXPECT_EQ(desktop.events().tapCount(), 1u);
 }

@@ -31,6 +31,8 @@ TEST_P(PermissionChecksTest, FollowsTheSystemAndPromptsOnlyWhereItAsks) {
     EXPECT_EQ(world.prompts(c.permission), c.promptsWhileMissing);
     EXPECT_FALSE(world.granted(c.permission)) << "asking grants nothing by itself";
     world.grant(c.permission);
+    // Screen Recording reaches the process only at its next launch.
+    world.launchOwnProcess();
     EXPECT_TRUE(c.check(desktop.platform()));
     EXPECT_EQ(world.prompts(c.permission), c.promptsWhileMissing) << "no prompt once granted";
     EXPECT_EQ(desktop.counter().get(c.systemCall), 2u);

@@ -76,6 +76,7 @@ TEST_F(MonitorTest, BurstGivesOneWillChangeAndOneSettleAfterTheLastEvent) {
     EXPECT_NE(after, before);
     EXPECT_THAT(events, ElementsAre(will(0), changed(3.5, after)));
     EXPECT_FALSE(monitor->isInFlux());
+    EXPECT_EQ(monitor->fluxBeganAt(), 0.0) << "the first event of the period, not the last";
 
     // A new change period announces itself again.
     loop().runFor(1.0);
@@ -83,6 +84,8 @@ TEST_F(MonitorTest, BurstGivesOneWillChangeAndOneSettleAfterTheLastEvent) {
     loop().runFor(2.0);
     EXPECT_THAT(events,
                 ElementsAre(will(0), changed(3.5, after), will(4.51), changed(6.01, before)));
+    ASSERT_TRUE(monitor->fluxBeganAt());
+    EXPECT_NEAR(*monitor->fluxBeganAt(), 4.51, 1e-9);
 }
 
 TEST_F(MonitorTest, ScreenParametersAloneSettleWithoutWillChangeAndUnchangedSetupIsReported) {

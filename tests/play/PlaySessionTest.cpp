@@ -180,8 +180,12 @@ TEST_F(PlaySessionTest, PermissionsTurnOffAndOnAsScenarioCommands) {
           Case{Control::toggleScreenRecording, Permission::screenRecording, "screen-recording"}}) {
         EXPECT_EQ(session.perform(c.control), std::string("Revoked ") + c.name);
         EXPECT_FALSE(world().granted(c.permission)) << c.name;
-        EXPECT_EQ(session.perform(c.control), std::string("Granted ") + c.name);
-        EXPECT_TRUE(world().granted(c.permission)) << c.name;
+        const bool nextLaunch = c.permission == Permission::screenRecording;
+        EXPECT_EQ(session.perform(c.control),
+                  std::string("Granted ") + c.name +
+                      (nextLaunch ? " (from Gridmere's next launch)" : ""));
+        EXPECT_TRUE(world().grantedInSettings(c.permission)) << c.name;
+        EXPECT_EQ(world().granted(c.permission), !nextLaunch) << c.name;
         EXPECT_NE(transcriptText().find(std::string("revoke ") + c.name + "\ngrant " + c.name),
                   std::string::npos)
             << transcriptText();

@@ -59,15 +59,32 @@ TEST_F(WindowCaptureTest, ACaptureIsTheWindowAsDrawnAtItsDisplaysPixelDensity) {
     }
 }
 
-TEST_F(WindowCaptureTest, AClosedWindowOrOneWithoutPermissionCapturesAsNothing) {
+TEST_F(WindowCaptureTest, WithoutPermissionACaptureShowsOnlyTheWallpaper) {
     const auto number = open(pid, "Draft", {100, 100, 400, 300});
-    ASSERT_TRUE(capture(number));
+    const auto granted = std::dynamic_pointer_cast<const SimBitmap>(capture(number));
+    ASSERT_TRUE(granted);
     world.revoke(Permission::screenRecording);
-    EXPECT_FALSE(capture(number));
+    const auto withheld = std::dynamic_pointer_cast<const SimBitmap>(capture(number));
+    ASSERT_TRUE(withheld) << "the system answers, with the desktop picture";
+    EXPECT_EQ(withheld->width(), granted->width());
+    EXPECT_NE(withheld->pixels(), granted->pixels());
+    const auto wallpaper = renderWindow(world, number, 2, false);
+    ASSERT_TRUE(wallpaper);
+    EXPECT_EQ(withheld->pixels(), wallpaper->pixels);
+    // Granting again counts only from the next launch.
     world.grant(Permission::screenRecording);
+    EXPECT_EQ(std::dynamic_pointer_cast<const SimBitmap>(capture(number))->pixels(),
+              wallpaper->pixels);
+    world.launchOwnProcess();
+    EXPECT_EQ(std::dynamic_pointer_cast<const SimBitmap>(capture(number))->pixels(),
+              granted->pixels());
+}
+
+TEST_F(WindowCaptureTest, AClosedWindowCapturesAsNothing) {
+    const auto number = open(pid, "Draft", {100, 100, 400, 300});
     world.closeWindow(number);
     EXPECT_FALSE(capture(number));
-    EXPECT_EQ(desktop.counter().get("WindowCapture.createImage"), 3u);
+    EXPECT_EQ(desktop.counter().get("WindowCapture.createImage"), 1u);
 }
 
 TEST_F(WindowCaptureTest, ASystemWithoutTheCaptureFunctionFindsNone) {

@@ -183,6 +183,157 @@ TEST_F(DisplaysTest, AnEarlyUnplugMovesTheWindowsBeforeTheFirstCallback) {
     EXPECT_EQ(world.findWindow(recorder.watched)->frame, (Rect{60, 125, 800, 600}));
 }
 
+// How a change is told, by the system fault in force: the order of what reached the
+// callbacks and the observers for one detach.
+TEST_F(DisplaysTest, ChangesAreToldWithCallbacksWithTheNotificationAloneOrNotAtAll) {
+    using Notices = SystemFaults::DisplayNotices;
+    const struct {
+        Notices notices;
+        std::vector<std::string> order;
+    } cases[] = {
+        {Notices::callbacks, {"begin", "begin", "change", "notification"}},
+        {Notices::notificationOnly, {"notification"}},
+        {Notices::silent, {}},
+    };
+    attach("Main", {0, 0, 1440, 900});
+    for (const auto& c : cases) {
+        attach("External", {1440, 0, 1920, 1080});
+        const auto window = open({1500, 100, 800, 600});
+        settle();
+        recorder.order.clear();
+        world.faults().displayNotices = c.notices;
+        world.detachDisplay("External");
+        settle();
+        EXPECT_EQ(recorder.order, c.order) << static_cast<int>(c.notices);
+        EXPECT_EQ(world.findWindow(window)->frame, (Rect{60, 125, 800, 600}))
+            << "the windows move whatever is told";
+        world.faults().displayNotices = Notices::callbacks;
+    }
+}
+
+TEST_F(DisplaysTest, ABurstRepeatsTheWholeAnnouncementHalfASecondApart) {
+    attach("Main", {0, 0, 1440, 900});
+    attach("External", {1440, 0, 1920, 1080});
+    settle();
+    recorder.order.clear();
+    world.faults().displayBurst = 3;
+    world.detachDisplay("External");
+    settle();
+    const std::vector<std::string> once{"begin", "begin", "change", "notification"};
+    EXPECT_EQ(recorder.order, once);
+    desk.runLoop().runFor(0.49);
+    EXPECT_EQ(recorder.order.size(), 4u);
+    desk.runLoop().runFor(0.02);
+    EXPECT_EQ(recorder.order.size(), 8u);
+    desk.runLoop().runFor(5);
+    EXPECT_EQ(recorder.order.size(), 12u) << "three times in all, then quiet";
+}
+
+TEST_F(DisplaysTest, ALaptopsExternalDisplayDropsSilentlyInSleepAndComesBackInStages) {
+    attach("Built-in", {0, 0, 1440, 900}, [](SimDisplay& d) { d.builtin = true; });
+    attach("Studio", {1440, 0, 1920, 1080});
+    const auto window = open({1500, 100, 800, 600});
+    settle();
+    recorder.calls.clear();
+    recorder.order.clear();
+
+    world.sleep();
+    EXPECT_EQ(world.displayNamed("Studio"), nullptr);
+    EXPECT_EQ(world.findWindow(window)->frame, (Rect{60, 125, 800, 600}));
+    settle();
+    EXPECT_TRUE(recorder.order.empty()) << "a sleeping process hears nothing";
+    EXPECT_THROW(world.sleep(), WorldError);
+
+    world.wake();
+    settle();
+    EXPECT_EQ(recorder.order, std::vector<std::string>{"notification"});
+    desk.runLoop().runFor(World::wakeReturnDelay - 0.01);
+    EXPECT_EQ(world.displayNamed("Studio"), nullptr) << "not back before 12 s";
+
+    // Mirroring the built-in display; then its own screen at two thirds of its mode to the
+    // right of the others; then its own mode and place.
+    desk.runLoop().runFor(0.02);
+    const auto* studio = world.displayNamed("Studio");
+    ASSERT_NE(studio, nullptr);
+    const auto id = studio->id;
+    EXPECT_EQ(world.mirrorTarget(*studio), world.displayNamed("Built-in"));
+    EXPECT_EQ(recorder.calls.back().flags, displayflags::add | displayflags::mirror);
+    EXPECT_EQ(world.screenDisplays().size(), 1u);
+
+    desk.runLoop().runFor(World::stageInterval);
+    studio = world.displayNamed("Studio");
+    EXPECT_EQ(world.mirrorTarget(*studio), nullptr);
+    EXPECT_EQ(studio->bounds, (Rect{1440, 0, 1280, 720}));
+    EXPECT_EQ(recorder.calls.back().display, id);
+    EXPECT_EQ(recorder.calls.back().flags,
+              displayflags::unMirror | displayflags::setMode | displayflags::moved);
+
+    desk.runLoop().runFor(World::stageInterval);
+    studio = world.displayNamed("Studio");
+    EXPECT_EQ(studio->id, id) << "one attach through the stages";
+    EXPECT_EQ(studio->bounds, (Rect{1440, 0, 1920, 1080}));
+    EXPECT_EQ(studio->pixels, (Size{3840, 2160}));
+    EXPECT_EQ(recorder.calls.back().flags, displayflags::setMode);
+    EXPECT_EQ(world.findWindow(window)->frame, (Rect{60, 125, 800, 600}))
+        << "without put-back the windows stay where the system piled them";
+}
+
+TEST_F(DisplaysTest, WhatDropsInSleepFollowsTheKindOfMacUnlessTheDisplaySays) {
+    const struct {
+        bool builtin;
+        SimDisplay::Sleep sleep;
+        bool drops;
+    } cases[] = {
+        {true, SimDisplay::Sleep::byKind, true},
+        {false, SimDisplay::Sleep::byKind, false},
+        {true, SimDisplay::Sleep::stays, false},
+        {false, SimDisplay::Sleep::drops, true},
+    };
+    for (const auto& c : cases) {
+        Desktop desktop{folder.path()};
+        auto& w = desktop.world();
+        auto main = World::makeDisplay("Main", {0, 0, 1440, 900});
+        main.builtin = c.builtin;
+        w.attachDisplay(main);
+        auto external = World::makeDisplay("External", {1440, 0, 1920, 1080});
+        external.sleep = c.sleep;
+        w.attachDisplay(external);
+        w.sleep();
+        EXPECT_EQ(w.displayNamed("External") == nullptr, c.drops)
+            << c.builtin << " " << static_cast<int>(c.sleep);
+        EXPECT_NE(w.displayNamed("Main"), nullptr) << "the display at the origin stays";
+        w.wake();
+        desktop.runLoop().runFor(30);
+        EXPECT_NE(w.displayNamed("External"), nullptr) << "back after the wake";
+    }
+}
+
+TEST_F(DisplaysTest, WithPutBackTheSystemReturnsPiledWindowsAMomentAfterTheReconnect) {
+    attach("Main", {0, 0, 1440, 900});
+    attach("External", {1440, 0, 1920, 1080});
+    const auto far = open({1500, 100, 800, 600});
+    const auto huge = open({1440, 0, 1920, 1080});
+    world.faults().putBackOnReconnect = true;
+    world.detachDisplay("External");
+    world.moveWindow(far, {10, 30, 300, 200}); // moved meanwhile: put back all the same
+    // Back one point lower: the windows keep their places on it.
+    attach("External", {1440, 1, 1920, 1080});
+    desk.runLoop().runFor(SystemFaults::putBackDelay - 0.01);
+    EXPECT_EQ(world.findWindow(far)->frame, (Rect{10, 30, 300, 200}));
+    desk.runLoop().runFor(0.02);
+    EXPECT_EQ(world.findWindow(far)->frame, (Rect{1500, 101, 800, 600}));
+    EXPECT_EQ(world.findWindow(huge)->frame, (Rect{1440, 26, 1920, 1055}))
+        << "kept inside the visible frame";
+
+    // Without the fault the system leaves them.
+    world.faults().putBackOnReconnect = false;
+    world.detachDisplay("External");
+    const auto piled = world.findWindow(far)->frame;
+    attach("External", {1440, 0, 1920, 1080});
+    desk.runLoop().runFor(10);
+    EXPECT_EQ(world.findWindow(far)->frame, piled);
+}
+
 TEST_F(DisplaysTest, AModeChangeKeepsTheWindowsInsideTheDisplay) {
     const auto main = attach("Main", {0, 0, 1440, 900});
     const auto wide = open({800, 400, 600, 400});
@@ -398,10 +549,32 @@ TEST_F(DisplaysTest, RequestingAPermissionPromptsButGrantsNothing) {
     EXPECT_FALSE(permissions.preflightScreenCaptureAccess());
     EXPECT_FALSE(permissions.requestScreenCaptureAccess());
     EXPECT_FALSE(permissions.requestScreenCaptureAccess());
-    EXPECT_EQ(world.prompts(Permission::screenRecording), 2u);
+    EXPECT_EQ(world.prompts(Permission::screenRecording), 1u) << "once per install";
     EXPECT_FALSE(permissions.preflightScreenCaptureAccess());
     world.grant(Permission::screenRecording);
+    EXPECT_FALSE(permissions.preflightScreenCaptureAccess()) << "not before a relaunch";
+    EXPECT_TRUE(world.grantedInSettings(Permission::screenRecording));
+    world.launchOwnProcess();
     EXPECT_TRUE(permissions.preflightScreenCaptureAccess());
+    world.revoke(Permission::screenRecording);
+    EXPECT_FALSE(permissions.preflightScreenCaptureAccess()) << "withdrawn at once";
+}
+
+TEST_F(DisplaysTest, AFreshInstallHasNothingGrantedAndPromptsAgain) {
+    world.revoke(Permission::inputMonitoring);
+    desk.permissions().requestListenEventAccess();
+    world.freshInstall();
+    for (auto p :
+         {Permission::accessibility, Permission::inputMonitoring, Permission::screenRecording}) {
+        EXPECT_FALSE(world.granted(p));
+        EXPECT_EQ(world.prompts(p), 0u);
+    }
+    desk.permissions().requestListenEventAccess();
+    desk.permissions().requestListenEventAccess();
+    EXPECT_EQ(world.prompts(Permission::inputMonitoring), 1u);
+    // Input Monitoring and Accessibility count from the moment they are granted.
+    world.grant(Permission::inputMonitoring);
+    EXPECT_TRUE(desk.permissions().preflightListenEventAccess());
 }
 
 } // namespace

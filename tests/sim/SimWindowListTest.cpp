@@ -124,6 +124,8 @@ TEST_F(WindowListTest, WithoutScreenRecordingOnlyOwnWindowsHaveNames) {
     EXPECT_EQ(nameOf(other), std::nullopt);
     EXPECT_EQ(nameOf(own), "Panel");
     world.grant(Permission::screenRecording);
+    EXPECT_EQ(nameOf(other), std::nullopt) << "granted, but not yet launched with it";
+    world.launchOwnProcess();
     EXPECT_EQ(nameOf(other), "Draft");
 }
 

@@ -56,7 +56,7 @@ public:
     }
 
     void step() {
-        switch (pick(16)) {
+        switch (pick(17)) {
         case 0:
         case 1:
             run("pointer " + somewhere());
@@ -101,6 +101,9 @@ public:
             break;
         case 14:
             pressAndHold();
+            break;
+        case 15:
+            roughen();
             break;
         default:
             run("wait " + number(0, 0.3));
@@ -246,10 +249,31 @@ private:
 
     void plugOrUnplug() {
         if (runner_.world().displayNamed("Studio"))
-            run("unplug Studio");
+            run(std::string("unplug Studio") + (pick(3) == 0 ? " early" : ""));
         else
             run("display Studio at=" + std::string(pick(2) ? "1440,0" : "-1920,0") +
-                " size=1920,1080 vendor=1552 model=41006");
+                " size=1920,1080 vendor=1552 model=41006" + (pick(3) == 0 ? " staged" : ""));
+    }
+
+    // What a real Mac adds: a sleep (with the time it lasts), a relaunch of Gridmere, and
+    // another way for the system to tell display changes.
+    void roughen() {
+        static constexpr const char* notices[] = {"callbacks", "notification-only", "silent"};
+        switch (pick(3)) {
+        case 0:
+            run("sleep");
+            run("wait " + number(0, 60));
+            run("wake");
+            break;
+        case 1:
+            if (runner_.gridmere())
+                run("relaunch");
+            break;
+        default:
+            run(std::string("display-events ") + notices[pick(3)] +
+                " burst=" + std::to_string(1 + pick(4)) + (pick(2) ? " put-back" : ""));
+            break;
+        }
     }
 
     void quitOrLaunch() {

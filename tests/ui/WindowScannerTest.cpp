@@ -168,6 +168,7 @@ TEST_F(WindowScannerTest, ThePermissionIsAskedForWithoutPromptingWhenChecked) {
     WindowScanner::requestScreenCapture(desktop.platform().permissions);
     EXPECT_EQ(world.prompts(Permission::screenRecording), 1u);
     world.grant(Permission::screenRecording);
+    world.launchOwnProcess();
     EXPECT_TRUE(WindowScanner::screenCaptureGranted(desktop.platform().permissions));
 }
 
