@@ -878,11 +878,11 @@ TEST_F(RoundTripTest, WithAutoRestoreOffTheWindowsStayUntilAskedFor) {
 TEST_F(RoundTripTest, AStagedReturnEndsWithEveryWindowBackAndTheSavedLayoutKept) {
     const auto both = service->currentSignature().id;
     runTo(6);
-    world().detachDisplay("Studio");
+    world.detachDisplay("Studio");
     runTo(20);
     const auto panelOnly = handled.back().id;
     // Mirrored at 20, its own screen at a lower mode at 23, its own mode at 26.
-    world().attachDisplayStaged(sim::World::makeDisplay("Studio", studioBounds));
+    world.attachDisplayStaged(sim::World::makeDisplay("Studio", studioBounds));
     runTo(40);
 
     for (std::size_t i = 0; i < onStudio.size(); ++i)
@@ -900,15 +900,15 @@ TEST_F(RoundTripTest, AStagedReturnEndsWithEveryWindowBackAndTheSavedLayoutKept)
         EXPECT_THAT(placement->normalized, NormalizedNear(saved[i], visibleFrame("Studio")))
             << titles[i];
     }
-    EXPECT_EQ(desk->log().count("no capture as the displays change"), 2u);
+    EXPECT_EQ(desktop.log().count("no capture as the displays change"), 2u);
 }
 
 TEST_F(RoundTripTest, AChangeNobodyAnnouncesIsFoundByThePeriodicCheck) {
     const auto both = service->currentSignature().id;
     runTo(6); // the tick at 5 captured the layout
     const auto savedBoth = store->profile(both)->placements;
-    world().faults().displayNotices = sim::SystemFaults::DisplayNotices::silent;
-    world().detachDisplay("Studio");
+    world.faults().displayNotices = sim::SystemFaults::DisplayNotices::silent;
+    world.detachDisplay("Studio");
     runTo(20);
     // The tick at 10 found the setup changed: it settled on it instead of capturing the
     // pile into the layout of the setup that was gone.
@@ -917,22 +917,22 @@ TEST_F(RoundTripTest, AChangeNobodyAnnouncesIsFoundByThePeriodicCheck) {
     EXPECT_NE(panelOnly, both);
     EXPECT_EQ(store->profile(both)->placements, savedBoth);
 
-    world().attachDisplay(sim::World::makeDisplay("Studio", studioBounds));
+    world.attachDisplay(sim::World::makeDisplay("Studio", studioBounds));
     runTo(32);
     EXPECT_THAT(handled, ElementsAre(Handled{10, panelOnly, 0}, Handled{25, both, 4}));
     for (std::size_t i = 0; i < onStudio.size(); ++i)
         EXPECT_THAT(frameOf(onStudio[i]), WithinAPointOf(saved[i])) << "window " << i;
-    EXPECT_EQ(desk->log().count("the display setup changed without a notice"), 2u);
+    EXPECT_EQ(desktop.log().count("the display setup changed without a notice"), 2u);
 }
 
 TEST_F(RoundTripTest, NoCaptureAtAChangeThatBeginsWhileTheWindowsStillSettle) {
     runTo(6);
-    world().detachDisplay("Studio"); // settles at 7.5; the windows rest until 10.5
+    world.detachDisplay("Studio"); // settles at 7.5; the windows rest until 10.5
     runTo(8);
     const auto writesBefore = writes();
-    world().attachDisplay(sim::World::makeDisplay("Studio", studioBounds));
+    world.attachDisplay(sim::World::makeDisplay("Studio", studioBounds));
     EXPECT_EQ(writes(), writesBefore) << "the pile is not the built-in display's layout";
-    EXPECT_EQ(desk->log().count("no capture as the displays change"), 1u);
+    EXPECT_EQ(desktop.log().count("no capture as the displays change"), 1u);
     runTo(12);
     for (std::size_t i = 0; i < onStudio.size(); ++i)
         EXPECT_THAT(frameOf(onStudio[i]), WithinAPointOf(saved[i])) << "window " << i;

@@ -221,11 +221,11 @@ TEST_F(DisplaysTest, ABurstRepeatsTheWholeAnnouncementHalfASecondApart) {
     settle();
     const std::vector<std::string> once{"begin", "begin", "change", "notification"};
     EXPECT_EQ(recorder.order, once);
-    desk.runLoop().runFor(0.49);
+    desktop.runLoop().runFor(0.49);
     EXPECT_EQ(recorder.order.size(), 4u);
-    desk.runLoop().runFor(0.02);
+    desktop.runLoop().runFor(0.02);
     EXPECT_EQ(recorder.order.size(), 8u);
-    desk.runLoop().runFor(5);
+    desktop.runLoop().runFor(5);
     EXPECT_EQ(recorder.order.size(), 12u) << "three times in all, then quiet";
 }
 
@@ -247,12 +247,12 @@ TEST_F(DisplaysTest, ALaptopsExternalDisplayDropsSilentlyInSleepAndComesBackInSt
     world.wake();
     settle();
     EXPECT_EQ(recorder.order, std::vector<std::string>{"notification"});
-    desk.runLoop().runFor(World::wakeReturnDelay - 0.01);
+    desktop.runLoop().runFor(World::wakeReturnDelay - 0.01);
     EXPECT_EQ(world.displayNamed("Studio"), nullptr) << "not back before 12 s";
 
     // Mirroring the built-in display; then its own screen at two thirds of its mode to the
     // right of the others; then its own mode and place.
-    desk.runLoop().runFor(0.02);
+    desktop.runLoop().runFor(0.02);
     const auto* studio = world.displayNamed("Studio");
     ASSERT_NE(studio, nullptr);
     const auto id = studio->id;
@@ -260,7 +260,7 @@ TEST_F(DisplaysTest, ALaptopsExternalDisplayDropsSilentlyInSleepAndComesBackInSt
     EXPECT_EQ(recorder.calls.back().flags, displayflags::add | displayflags::mirror);
     EXPECT_EQ(world.screenDisplays().size(), 1u);
 
-    desk.runLoop().runFor(World::stageInterval);
+    desktop.runLoop().runFor(World::stageInterval);
     studio = world.displayNamed("Studio");
     EXPECT_EQ(world.mirrorTarget(*studio), nullptr);
     EXPECT_EQ(studio->bounds, (Rect{1440, 0, 1280, 720}));
@@ -268,7 +268,7 @@ TEST_F(DisplaysTest, ALaptopsExternalDisplayDropsSilentlyInSleepAndComesBackInSt
     EXPECT_EQ(recorder.calls.back().flags,
               displayflags::unMirror | displayflags::setMode | displayflags::moved);
 
-    desk.runLoop().runFor(World::stageInterval);
+    desktop.runLoop().runFor(World::stageInterval);
     studio = world.displayNamed("Studio");
     EXPECT_EQ(studio->id, id) << "one attach through the stages";
     EXPECT_EQ(studio->bounds, (Rect{1440, 0, 1920, 1080}));
@@ -318,9 +318,9 @@ TEST_F(DisplaysTest, WithPutBackTheSystemReturnsPiledWindowsAMomentAfterTheRecon
     world.moveWindow(far, {10, 30, 300, 200}); // moved meanwhile: put back all the same
     // Back one point lower: the windows keep their places on it.
     attach("External", {1440, 1, 1920, 1080});
-    desk.runLoop().runFor(SystemFaults::putBackDelay - 0.01);
+    desktop.runLoop().runFor(SystemFaults::putBackDelay - 0.01);
     EXPECT_EQ(world.findWindow(far)->frame, (Rect{10, 30, 300, 200}));
-    desk.runLoop().runFor(0.02);
+    desktop.runLoop().runFor(0.02);
     EXPECT_EQ(world.findWindow(far)->frame, (Rect{1500, 101, 800, 600}));
     EXPECT_EQ(world.findWindow(huge)->frame, (Rect{1440, 26, 1920, 1055}))
         << "kept inside the visible frame";
@@ -330,7 +330,7 @@ TEST_F(DisplaysTest, WithPutBackTheSystemReturnsPiledWindowsAMomentAfterTheRecon
     world.detachDisplay("External");
     const auto piled = world.findWindow(far)->frame;
     attach("External", {1440, 0, 1920, 1080});
-    desk.runLoop().runFor(10);
+    desktop.runLoop().runFor(10);
     EXPECT_EQ(world.findWindow(far)->frame, piled);
 }
 
@@ -562,19 +562,19 @@ TEST_F(DisplaysTest, RequestingAPermissionPromptsButGrantsNothing) {
 
 TEST_F(DisplaysTest, AFreshInstallHasNothingGrantedAndPromptsAgain) {
     world.revoke(Permission::inputMonitoring);
-    desk.permissions().requestListenEventAccess();
+    desktop.permissions().requestListenEventAccess();
     world.freshInstall();
     for (auto p :
          {Permission::accessibility, Permission::inputMonitoring, Permission::screenRecording}) {
         EXPECT_FALSE(world.granted(p));
         EXPECT_EQ(world.prompts(p), 0u);
     }
-    desk.permissions().requestListenEventAccess();
-    desk.permissions().requestListenEventAccess();
+    desktop.permissions().requestListenEventAccess();
+    desktop.permissions().requestListenEventAccess();
     EXPECT_EQ(world.prompts(Permission::inputMonitoring), 1u);
     // Input Monitoring and Accessibility count from the moment they are granted.
     world.grant(Permission::inputMonitoring);
-    EXPECT_TRUE(desk.permissions().preflightListenEventAccess());
+    EXPECT_TRUE(desktop.permissions().preflightListenEventAccess());
 }
 
 } // namespace
