@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
@@ -65,7 +66,12 @@ struct Handled {
     double time = 0;
     std::string id;
     int restored = 0;
-    friend bool operator==(const Handled&, const Handled&) = default;
+    // The time is when the handling ended: the settle's deadline plus what the
+    // applications took to answer the restore's calls (a few milliseconds each, as healthy
+    // ones do), so it matches to within a tenth of a second.
+    friend bool operator==(const Handled& a, const Handled& b) {
+        return std::abs(a.time - b.time) <= 0.1 && a.id == b.id && a.restored == b.restored;
+    }
     friend void PrintTo(const Handled& h, std::ostream* os) {
         *os << "{" << h.time << " " << h.id << " restored " << h.restored << "}";
     }
@@ -291,6 +297,9 @@ TEST_F(RecallTest, PeriodicCaptureWritesOnlyWhenWindowsMoveOpenOrClose) {
 TEST_F(RecallTest, PeriodicCaptureRestsThreeSecondsAfterASettleAndWhileTheDisplaysAreInFlux) {
     setInterval(1.0);
     const auto editor = launch("Editor");
+    // The schedule is checked to a tenth of a second from tick to tick: the application
+    // answers at once, so that the captures' calls add nothing to the virtual clock.
+    world().findApp(editor)->latency = sim::AnswerTimes::fixed(0);
     const auto a = open(editor, "A", {100, 100, 600, 400});
     makeService();
     service->start();
