@@ -201,14 +201,30 @@ std::vector<RunLoopMode> SimEvents::tapSourceModes(EventTapRef ref) const {
 // --- Dispatch -------------------------------------------------------------------------
 
 void SimEvents::dispatch(SimEvent event) {
+    // While Gridmere's main thread is blocked its taps cannot answer: a wait past the limit
+    // gets them disabled, a shorter one only holds the event back.
+    const double mainThreadWait = mainBusyUntil_ - runLoop_.now();
+    const bool tapsTimeOut = mainThreadWait > tapCallbackLimit;
     // Taps may come and go while an event passes through them, so each is looked up again.
     std::vector<EventTapRef> order;
     for (const auto& t : taps_)
         order.push_back(t.ref);
+    bool waited = false;
     for (auto ref : order) {
         auto* tap = findTap(ref);
         if (!tap || !inMask(tap->mask, event.type) || tap->sourceModes.empty())
             continue;
+        if (tapsTimeOut) {
+            if (tap->enabled) {
+                tap->enabled = false;
+                tap->pendingNotice = EventType::tapDisabledByTimeout;
+            }
+            continue;
+        }
+        if (mainThreadWait > 0 && !waited) {
+            runLoop_.blockFor(mainThreadWait);
+            waited = true;
+        }
         if (tap->pendingNotice) {
             SimEvent notice;
             notice.type = *tap->pendingNotice;
@@ -481,6 +497,15 @@ void SimEvents::key(const std::string& name, bool option, bool command) {
 }
 
 // --- Faults ---------------------------------------------------------------------------
+
+void SimEvents::blockMainThread(double seconds) {
+    if (!(seconds >= 0) || seconds > maxMainThreadBlock)
+        throw std::invalid_argument("a main-thread block is 0 to 3600 seconds");
+    mainBusyUntil_ = std::max(mainBusyUntil_, runLoop_.now() + seconds);
+    // The work that holds the thread: when the loop next turns, it runs first and keeps
+    // everything else (timers, posted work) waiting until the block is over.
+    runLoop_.post([this] { runLoop_.blockFor(std::max(0.0, mainBusyUntil_ - runLoop_.now())); });
+}
 
 void SimEvents::disableTaps(TapDisabledReason reason) {
     for (auto& t : taps_) {

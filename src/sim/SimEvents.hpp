@@ -127,6 +127,15 @@ public:
     // The system disables every enabled tap; each hears of it, through the disabled
     // notice sent to its callback, with the next event it would have seen.
     void disableTaps(TapDisabledReason reason);
+    // Gridmere's main thread is busy for `seconds` from now (a long piece of its own work,
+    // or a call that waits on an unresponsive application): nothing on its run loop runs
+    // until then, and an event that arrives meanwhile waits for it. A tap whose callback
+    // cannot get an event within tapCallbackLimit is disabled by timeout and the event
+    // goes on untouched; a shorter wait only delays the event. The clock does not move
+    // now: the input that follows arrives while the thread is blocked, and the block ends
+    // at the loop's next turn, as the system would see it.
+    static constexpr double maxMainThreadBlock = 3600;
+    void blockMainThread(double seconds);
 
     // --- Observation ------------------------------------------------------------------
     const std::vector<Delivery>& deliveries() const { return deliveries_; }
@@ -191,6 +200,7 @@ private:
     std::vector<Delivery> deliveries_;
     PortLifetime lifetime_;
     SimStatusBar* statusBar_ = nullptr;
+    double mainBusyUntil_ = 0; // virtual time at which Gridmere's main thread is free again
 };
 
 } // namespace gridmere::sim
