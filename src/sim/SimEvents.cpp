@@ -214,16 +214,22 @@ void SimEvents::dispatch(SimEvent event) {
         auto* tap = findTap(ref);
         if (!tap || !inMask(tap->mask, event.type) || tap->sourceModes.empty())
             continue;
-        if (tapsTimeOut) {
-            if (tap->enabled) {
-                tap->enabled = false;
-                tap->pendingNotice = EventType::tapDisabledByTimeout;
-            }
-            continue;
-        }
         if (mainThreadWait > 0 && !waited) {
-            runLoop_.blockFor(mainThreadWait);
+            // The thread stays blocked until it is over (the clock moves, nothing of
+            // Gridmere's runs meanwhile); a tap that could not answer in time is out.
             waited = true;
+            mainBusyUntil_ = 0;
+            if (tapsTimeOut) {
+                deliver(event);
+                runLoop_.blockFor(mainThreadWait);
+                for (auto& t : taps_)
+                    if (t.enabled && inMask(t.mask, event.type) && !t.sourceModes.empty()) {
+                        t.enabled = false;
+                        t.pendingNotice = EventType::tapDisabledByTimeout;
+                    }
+                return;
+            }
+            runLoop_.blockFor(mainThreadWait);
         }
         if (tap->pendingNotice) {
             SimEvent notice;
@@ -502,9 +508,6 @@ void SimEvents::blockMainThread(double seconds) {
     if (!(seconds >= 0) || seconds > maxMainThreadBlock)
         throw std::invalid_argument("a main-thread block is 0 to 3600 seconds");
     mainBusyUntil_ = std::max(mainBusyUntil_, runLoop_.now() + seconds);
-    // The work that holds the thread: when the loop next turns, it runs first and keeps
-    // everything else (timers, posted work) waiting until the block is over.
-    runLoop_.post([this] { runLoop_.blockFor(std::max(0.0, mainBusyUntil_ - runLoop_.now())); });
 }
 
 void SimEvents::disableTaps(TapDisabledReason reason) {

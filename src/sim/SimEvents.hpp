@@ -128,12 +128,12 @@ public:
     // notice sent to its callback, with the next event it would have seen.
     void disableTaps(TapDisabledReason reason);
     // Gridmere's main thread is busy for `seconds` from now (a long piece of its own work,
-    // or a call that waits on an unresponsive application): nothing on its run loop runs
-    // until then, and an event that arrives meanwhile waits for it. A tap whose callback
-    // cannot get an event within tapCallbackLimit is disabled by timeout and the event
-    // goes on untouched; a shorter wait only delays the event. The clock does not move
-    // now: the input that follows arrives while the thread is blocked, and the block ends
-    // at the loop's next turn, as the system would see it.
+    // or a call that waits on an unresponsive application). The clock does not move now:
+    // the next event bound for one of Gridmere's taps arrives while the thread is blocked
+    // and waits for it. Past tapCallbackLimit the system disables the taps by timeout and
+    // the event goes on untouched; a shorter wait only delays the event. Either way the
+    // clock then moves to the block's end, with nothing of Gridmere's run meanwhile.
+    // (Timers of a `wait` in between are not held back: the block is felt by input.)
     static constexpr double maxMainThreadBlock = 3600;
     void blockMainThread(double seconds);
 

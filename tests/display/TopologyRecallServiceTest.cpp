@@ -67,10 +67,11 @@ struct Handled {
     std::string id;
     int restored = 0;
     // The time is when the handling ended: the settle's deadline plus what the
-    // applications took to answer the restore's calls (a few milliseconds each, as healthy
-    // ones do), so it matches to within a tenth of a second.
+    // applications took to answer the capture's and the restore's calls (a few
+    // milliseconds each, as healthy ones do, hundreds of them), so it matches to within a
+    // second, still far from the next event of any test here.
     friend bool operator==(const Handled& a, const Handled& b) {
-        return std::abs(a.time - b.time) <= 0.1 && a.id == b.id && a.restored == b.restored;
+        return std::abs(a.time - b.time) <= 1.0 && a.id == b.id && a.restored == b.restored;
     }
     friend void PrintTo(const Handled& h, std::ostream* os) {
         *os << "{" << h.time << " " << h.id << " restored " << h.restored << "}";
