@@ -170,6 +170,13 @@ void ZoomButtonMonitor::dwellElapsed() {
     // The pointer may have left the button after the last processed move.
     if (!isEnabled || !hit || !hit->frame.contains(pointerAX()))
         return;
+    // And the button may have left the pointer: its window moved or went full screen
+    // under a resting pointer (after a click the system passed to the window while
+    // Gridmere's tap was out). Only its live frame counts.
+    const auto live = axread::frame(platform_.accessibility, hit->button);
+    if (!live || !live->contains(pointerAX()))
+        return;
+    hit->frame = *live;
     active_ = std::move(hit);
     // Without further mouse-moved events the pointer would not be looked at again.
     armRecheck(recheckAfterHover);

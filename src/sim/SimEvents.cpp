@@ -214,21 +214,21 @@ void SimEvents::dispatch(SimEvent event) {
         auto* tap = findTap(ref);
         if (!tap || !inMask(tap->mask, event.type) || tap->sourceModes.empty())
             continue;
+        if (tapsTimeOut) {
+            // The system gave up on the tap; the event goes on untouched, and so does the
+            // rest of the input that arrives before the block is over.
+            for (auto& t : taps_)
+                if (t.enabled && inMask(t.mask, event.type) && !t.sourceModes.empty()) {
+                    t.enabled = false;
+                    t.pendingNotice = EventType::tapDisabledByTimeout;
+                }
+            break;
+        }
         if (mainThreadWait > 0 && !waited) {
-            // The thread stays blocked until it is over (the clock moves, nothing of
-            // Gridmere's runs meanwhile); a tap that could not answer in time is out.
+            // Within the limit the event waits for the thread (the clock moves, nothing of
+            // Gridmere's runs meanwhile), then the tap has it.
             waited = true;
             mainBusyUntil_ = 0;
-            if (tapsTimeOut) {
-                deliver(event);
-                runLoop_.blockFor(mainThreadWait);
-                for (auto& t : taps_)
-                    if (t.enabled && inMask(t.mask, event.type) && !t.sourceModes.empty()) {
-                        t.enabled = false;
-                        t.pendingNotice = EventType::tapDisabledByTimeout;
-                    }
-                return;
-            }
             runLoop_.blockFor(mainThreadWait);
         }
         if (tap->pendingNotice) {

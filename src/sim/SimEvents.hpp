@@ -129,11 +129,11 @@ public:
     void disableTaps(TapDisabledReason reason);
     // Gridmere's main thread is busy for `seconds` from now (a long piece of its own work,
     // or a call that waits on an unresponsive application). The clock does not move now:
-    // the next event bound for one of Gridmere's taps arrives while the thread is blocked
-    // and waits for it. Past tapCallbackLimit the system disables the taps by timeout and
-    // the event goes on untouched; a shorter wait only delays the event. Either way the
-    // clock then moves to the block's end, with nothing of Gridmere's run meanwhile.
-    // (Timers of a `wait` in between are not held back: the block is felt by input.)
+    // events bound for Gridmere's taps that arrive before the block is over wait for it.
+    // Past tapCallbackLimit the system disables the taps by timeout and the events go on
+    // untouched; a shorter wait only delays the event (the clock moves to the block's end
+    // with nothing of Gridmere's run meanwhile). Timers of a `wait` inside the block are
+    // not held back: the block is felt by input only.
     static constexpr double maxMainThreadBlock = 3600;
     void blockMainThread(double seconds);
 

@@ -220,7 +220,6 @@ TEST_F(SimEventsTest, ABlockedMainThreadGetsItsTapDisabledOnlyPastTheLimit) {
     events.mouseUp();
 
     // Past it the system takes the tap out; the event goes on to the window untouched.
-    before = desktop.runLoop().now();
     events.blockMainThread(SimEvents::tapCallbackLimit * 2);
     events.clearDeliveries();
     events.mouseDown();
@@ -228,10 +227,10 @@ TEST_F(SimEventsTest, ABlockedMainThreadGetsItsTapDisabledOnlyPastTheLimit) {
     EXPECT_THAT(log.types, ElementsAre(EventType::leftMouseDown));
     ASSERT_EQ(events.deliveries().size(), 1u);
     EXPECT_EQ(events.deliveries()[0].type, EventType::leftMouseDown);
-    EXPECT_NEAR(desktop.runLoop().now() - before, SimEvents::tapCallbackLimit * 2, 1e-9)
-        << "the block ran when the loop turned";
-    // The tap hears of it with the next event once the thread is free.
     events.mouseUp();
+    EXPECT_EQ(events.deliveries().size(), 2u) << "the rest of the click goes on untouched too";
+    // The tap hears of it with the next event once the thread is free.
+    desktop.runLoop().runFor(SimEvents::tapCallbackLimit * 2);
     events.mouseDown();
     EXPECT_THAT(log.types, ElementsAre(EventType::leftMouseDown, EventType::tapDisabledByTimeout));
     EXPECT_THROW(events.blockMainThread(-1), std::invalid_argument);
