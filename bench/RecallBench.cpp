@@ -8,6 +8,7 @@
 // The tick is private to the service; it is driven here the way the product drives it, by
 // its repeating timer on the (virtual) run loop. BM_RunLoopTurn measures what the loop
 // itself adds to each tick.
+#include "InstantApp.hpp"
 #include "accessibility/WindowAccessor.hpp"
 #include "display/TopologyRecallService.hpp"
 #include "sim/Desktop.hpp"
@@ -43,7 +44,7 @@ struct BusyDesktop {
         world.attachDisplay(panel);
         world.attachDisplay(World::makeDisplay("Studio", {1512, 0, 2560, 1440}));
         for (int a = 0; a < applications; ++a) {
-            const auto pid = world.launchApp(World::makeApp("App " + std::to_string(a)));
+            const auto pid = world.launchApp(instantApp("App " + std::to_string(a)));
             // A third of the applications on the panel, the rest on the external display.
             const double left = a % 3 == 0 ? 0 : 1512;
             for (int w = 0; w < windowsPerApplication; ++w) {

@@ -6,6 +6,7 @@
 // Besides CPU time each benchmark counts the accessibility calls it made (ax_calls, per
 // iteration): on a real system each one is a round trip to another process, and the
 // count is exact where the time is not.
+#include "InstantApp.hpp"
 #include "accessibility/WindowAccessor.hpp"
 #include "accessibility/ZoomButtonMonitor.hpp"
 #include "app/AppCoordinator.hpp"
@@ -42,9 +43,12 @@ public:
           desktop_(std::make_unique<Desktop>(root_)) {
         World& world = desktop_->world();
         world.attachDisplay(World::makeDisplay("Studio", studio));
+        // Measured as before the default changed: a user who allowed Screen Recording, so
+        // the records carry names and Snap Assist captures thumbnails.
+        world.grant(Permission::screenRecording);
         std::vector<std::int32_t> pids;
         for (int a = 0; a < applications; ++a)
-            pids.push_back(world.launchApp(World::makeApp("App " + std::to_string(a))));
+            pids.push_back(world.launchApp(instantApp("App " + std::to_string(a))));
         for (int w = 0; w < windows; ++w) {
             const Rect frame{13.0 * (w % 160), 30.0 + 20.0 * (w / 160), 900, 600};
             numbers_.push_back(

@@ -1,6 +1,7 @@
 // Cost of listing windows and of a snap on a busy simulated desktop: 50 applications with
 // 10 windows each. Besides time, the accessibility calls are counted, since on a real
 // system each one is a round trip to another process and dominates the cost.
+#include "InstantApp.hpp"
 #include "accessibility/WindowAccessor.hpp"
 #include "app/AppCoordinator.hpp"
 #include "sim/Desktop.hpp"
@@ -26,8 +27,11 @@ struct BusyDesktop {
                                             "gridmere-bench")) {
         World& world = desktop->world();
         world.attachDisplay(World::makeDisplay("Studio", {0, 0, 2560, 1440}));
+    world.grant(Permission::screenRecording); // the records carry names
+        // A user who allowed Screen Recording: the records carry names.
+        world.grant(Permission::screenRecording);
         for (int a = 0; a < applications; ++a) {
-            const auto pid = world.launchApp(World::makeApp("App " + std::to_string(a)));
+            const auto pid = world.launchApp(instantApp("App " + std::to_string(a)));
             for (int w = 0; w < windowsPerApplication; ++w) {
                 // Cascaded, so that every window has a frame of its own.
                 const Rect frame{20.0 * w + 7.0 * a, 40.0 + 18.0 * w + 5.0 * a, 900, 700};
@@ -74,7 +78,7 @@ void BM_AllWindowsOneApplication(benchmark::State& state) {
     Desktop desktop(std::filesystem::temp_directory_path() / "gridmere-bench");
     World& world = desktop.world();
     world.attachDisplay(World::makeDisplay("Studio", {0, 0, 2560, 1440}));
-    const auto pid = world.launchApp(World::makeApp("Editor"));
+    const auto pid = world.launchApp(instantApp("Editor"));
     for (int w = 0; w < count; ++w) {
         const Rect frame{10.0 * (w % 100), 40.0 + 10.0 * (w / 100), 900, 700};
         auto window = World::makeWindow(pid, "Document " + std::to_string(w), frame);

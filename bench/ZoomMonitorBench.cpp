@@ -1,6 +1,7 @@
 // Accessibility queries per processed pointer move of the zoom-button monitor on a busy
 // simulated desktop. On a real system each query is a round trip to the application under
 // the pointer, so this count, not the time, is what the hover detection costs.
+#include "InstantApp.hpp"
 #include "accessibility/ZoomButtonMonitor.hpp"
 #include "sim/Desktop.hpp"
 
@@ -34,7 +35,7 @@ struct BusyDesktop {
         world.attachDisplay(World::makeDisplay("Studio", {0, 0, 2560, 1440}));
         world.attachDisplay(World::makeDisplay("Side", {2560, 0, 1920, 1080}));
         for (int a = 0; a < applications; ++a) {
-            SimApp app = World::makeApp("App " + std::to_string(a));
+            SimApp app = instantApp("App " + std::to_string(a));
             // Every fourth application nests its title-bar buttons and leaves "AXWindow" off
             // them, so its windows are found only by the longer parent walk.
             app.partsLackWindowAttribute = a % 4 == 0;

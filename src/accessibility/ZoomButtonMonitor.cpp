@@ -170,6 +170,13 @@ void ZoomButtonMonitor::dwellElapsed() {
     // The pointer may have left the button after the last processed move.
     if (!isEnabled || !hit || !hit->frame.contains(pointerAX()))
         return;
+    // And the button may have left the pointer: its window moved or went full screen
+    // under a resting pointer (after a click the system passed to the window while
+    // Gridmere's tap was out). Only its live frame counts.
+    const auto live = axread::frame(platform_.accessibility, hit->button);
+    if (!live || !live->contains(pointerAX()))
+        return;
+    hit->frame = *live;
     active_ = std::move(hit);
     // Without further mouse-moved events the pointer would not be looked at again.
     armRecheck(recheckAfterHover);
@@ -223,9 +230,13 @@ void ZoomButtonMonitor::scheduleExit() {
             // No hit test runs during a hover, so a pointer that went from this button to
             // another one within the grace (or followed its button to where True Zoom moved
             // it) would get no hover until it moved again: look once at where it is now,
-            // unless the report stopped the monitor.
-            if (self.moveMonitor_)
-                self.handleMove(true);
+            // unless the report stopped the monitor. The look is posted after the report,
+            // so the popover goes without waiting for the applications under the pointer
+            // to answer the hit test.
+            self.platform_.runLoop.post(weakly(self.weak_from_this(), [](ZoomButtonMonitor& m) {
+                if (m.moveMonitor_ && !m.active_ && !m.pending_)
+                    m.handleMove(true);
+            }));
         }));
 }
 
@@ -325,6 +336,11 @@ EventRef ZoomButtonMonitor::handleTap(EventType type, EventRef event) {
 
 EventRef ZoomButtonMonitor::swallow(const AXElement& window, const AXElement& button) {
     swallowedDown_ = true;
+    // A click is no hover: a dwell begun by the move onto the button would otherwise end
+    // after True Zoom has moved the window away, and open the popover under a button that
+    // is no longer there (in the way of the next click).
+    dwellTimer_.reset();
+    pending_.reset();
     // Reported after the tap has answered: the system disables a tap whose callback is slow.
     platform_.runLoop.post(weakly(weak_from_this(), [window, button](ZoomButtonMonitor& self) {
         if (self.onClick)

@@ -105,10 +105,12 @@ Runner::Action appCommand(Args& args) {
     // not switch it off around its writes is caught.
     app.enhancedUI = app.misplacesWhileEnhanced = args.flag("enhanced-ui");
     app.hidden = args.flag("hidden");
+    // Without it the application answers as a healthy one does (AnswerTimes::healthy).
     if (auto v = args.option("latency")) {
-        app.latency = parseSeconds(*v, "latency");
-        if (app.latency > SimApp::maxLatency)
+        const double seconds = parseSeconds(*v, "latency");
+        if (seconds > SimApp::maxLatency)
             throw ScriptError("latency: at most 60 seconds");
+        app.latency = AnswerTimes::fixed(seconds);
     }
     app.bounceBack = args.flag("bounce-back");
     args.finish();

@@ -94,6 +94,16 @@ Runner::Action disableTapsCommand(Args& args) {
     return [why](Runner& r) { r.desktop().events().disableTaps(why); };
 }
 
+// `block-main SECONDS`: Gridmere's main thread is busy that long from now; the input that
+// follows arrives while it is blocked (see SimEvents::blockMainThread).
+Runner::Action blockMainCommand(Args& args) {
+    const double seconds = parseSeconds(args.positional("seconds"), "block-main");
+    args.finish();
+    if (seconds > SimEvents::maxMainThreadBlock)
+        throw ScriptError("block-main: at most 3600 seconds");
+    return [seconds](Runner& r) { r.desktop().events().blockMainThread(seconds); };
+}
+
 Runner::Action keyCommand(Args& args) {
     const auto name = args.positional("key name");
     if (!SimEvents::isKeyName(name))
@@ -114,6 +124,7 @@ void addInputCommands(Runner& runner) {
     runner.addCommand("key", keyCommand);
     runner.addCommand("scroll", scrollCommand);
     runner.addCommand("disable-taps", disableTapsCommand);
+    runner.addCommand("block-main", blockMainCommand);
     runner.addCommand("mouse-down", [](Args& args) { return mouseCommand(args, true); });
     runner.addCommand("mouse-up", [](Args& args) { return mouseCommand(args, false); });
 }

@@ -179,15 +179,15 @@ SimAccessibility::Target SimAccessibility::resolve(const SimElement& element, do
         return {AXError::invalidUIElement, nullptr, nullptr};
     if (t.app->unresponsive)
         return {waitForTimeout(element), nullptr, nullptr};
-    if (t.app->latency > 0) {
+    if (const double latency = t.app->latency.next(); latency > 0) {
         const double timeout = timeoutOf(element);
-        if (t.app->latency > timeout) {
+        if (latency > timeout) {
             runLoop_.blockFor(timeout);
             if (late)
-                *late = t.app->latency - timeout;
+                *late = latency - timeout;
             return {AXError::cannotComplete, nullptr, nullptr};
         }
-        runLoop_.blockFor(t.app->latency);
+        runLoop_.blockFor(latency);
     }
     if (element.kind() == ElementKind::application)
         return t;
@@ -509,15 +509,15 @@ AXElementAtResult SimAccessibility::copyElementAtPosition(const AXElement& syste
     if (!hit)
         return {AXError::noValue, nullptr};
     const SimWindow& w = *world_.findWindow(hit->window);
-    const SimApp* app = world_.findApp(w.pid);
+    SimApp* app = world_.findApp(w.pid);
     // The question goes to the application under the point, on the system-wide
     // reference's timeout.
     if (app && app->unresponsive)
         return {waitForTimeout(*sw), nullptr};
-    if (app && app->latency > 0) {
-        if (app->latency > timeoutOf(*sw))
+    if (const double latency = app ? app->latency.next() : 0; latency > 0) {
+        if (latency > timeoutOf(*sw))
             return {waitForTimeout(*sw), nullptr};
-        runLoop_.blockFor(app->latency);
+        runLoop_.blockFor(latency);
     }
     switch (hit->part) {
     case WindowPart::button:

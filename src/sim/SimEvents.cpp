@@ -201,14 +201,36 @@ std::vector<RunLoopMode> SimEvents::tapSourceModes(EventTapRef ref) const {
 // --- Dispatch -------------------------------------------------------------------------
 
 void SimEvents::dispatch(SimEvent event) {
+    // While Gridmere's main thread is blocked its taps cannot answer: a wait past the limit
+    // gets them disabled, a shorter one only holds the event back.
+    const double mainThreadWait = mainBusyUntil_ - runLoop_.now();
+    const bool tapsTimeOut = mainThreadWait > tapCallbackLimit;
     // Taps may come and go while an event passes through them, so each is looked up again.
     std::vector<EventTapRef> order;
     for (const auto& t : taps_)
         order.push_back(t.ref);
+    bool waited = false;
     for (auto ref : order) {
         auto* tap = findTap(ref);
         if (!tap || !inMask(tap->mask, event.type) || tap->sourceModes.empty())
             continue;
+        if (tapsTimeOut) {
+            // The system gave up on the tap; the event goes on untouched, and so does the
+            // rest of the input that arrives before the block is over.
+            for (auto& t : taps_)
+                if (t.enabled && inMask(t.mask, event.type) && !t.sourceModes.empty()) {
+                    t.enabled = false;
+                    t.pendingNotice = EventType::tapDisabledByTimeout;
+                }
+            break;
+        }
+        if (mainThreadWait > 0 && !waited) {
+            // Within the limit the event waits for the thread (the clock moves, nothing of
+            // Gridmere's runs meanwhile), then the tap has it.
+            waited = true;
+            mainBusyUntil_ = 0;
+            runLoop_.blockFor(mainThreadWait);
+        }
         if (tap->pendingNotice) {
             SimEvent notice;
             notice.type = *tap->pendingNotice;
@@ -484,6 +506,12 @@ void SimEvents::key(const std::string& name, bool option, bool command) {
 }
 
 // --- Faults ---------------------------------------------------------------------------
+
+void SimEvents::blockMainThread(double seconds) {
+    if (!(seconds >= 0) || seconds > maxMainThreadBlock)
+        throw std::invalid_argument("a main-thread block is 0 to 3600 seconds");
+    mainBusyUntil_ = std::max(mainBusyUntil_, runLoop_.now() + seconds);
+}
 
 void SimEvents::disableTaps(TapDisabledReason reason) {
     for (auto& t : taps_) {

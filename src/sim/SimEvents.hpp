@@ -137,6 +137,15 @@ public:
     // The system disables every enabled tap; each hears of it, through the disabled
     // notice sent to its callback, with the next event it would have seen.
     void disableTaps(TapDisabledReason reason);
+    // Gridmere's main thread is busy for `seconds` from now (a long piece of its own work,
+    // or a call that waits on an unresponsive application). The clock does not move now:
+    // events bound for Gridmere's taps that arrive before the block is over wait for it.
+    // Past tapCallbackLimit the system disables the taps by timeout and the events go on
+    // untouched; a shorter wait only delays the event (the clock moves to the block's end
+    // with nothing of Gridmere's run meanwhile). Timers of a `wait` inside the block are
+    // not held back: the block is felt by input only.
+    static constexpr double maxMainThreadBlock = 3600;
+    void blockMainThread(double seconds);
 
     // --- Observation ------------------------------------------------------------------
     const std::vector<Delivery>& deliveries() const { return deliveries_; }
@@ -201,6 +210,7 @@ private:
     std::vector<Delivery> deliveries_;
     PortLifetime lifetime_;
     SimStatusBar* statusBar_ = nullptr;
+    double mainBusyUntil_ = 0; // virtual time at which Gridmere's main thread is free again
 };
 
 } // namespace gridmere::sim

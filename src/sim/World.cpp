@@ -1,5 +1,7 @@
 #include "sim/World.hpp"
 
+#include "platform/Hash.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -61,9 +63,15 @@ World::World(std::int32_t ownPid) {
     own_.pid = ownPid;
     own_.name = ownName;
     own_.bundleId = ownBundleId;
-    for (auto p :
-         {Permission::accessibility, Permission::inputMonitoring, Permission::screenRecording})
-        permissions_[p] = PermissionState{};
+    // Gridmere asks its own panels nothing through another process.
+    own_.latency = AnswerTimes::fixed(0);
+    // Gridmere's user has allowed what it needs to work (Accessibility) and to take clicks
+    // on green buttons (Input Monitoring); Screen Recording, which only adds thumbnails, is
+    // not allowed until someone grants it, as on a Mac where nobody ever did, so other
+    // applications' window-list records carry no names.
+    permissions_[Permission::accessibility] = PermissionState{true, true, 0};
+    permissions_[Permission::inputMonitoring] = PermissionState{true, true, 0};
+    permissions_[Permission::screenRecording] = PermissionState{false, false, 0};
 }
 
 // --- Displays -------------------------------------------------------------------------
@@ -610,11 +618,23 @@ void World::setDock(const std::string& name, DockEdge edge, double size) {
 
 // --- Applications ---------------------------------------------------------------------
 
+double AnswerTimes::next() {
+    const std::uint64_t draw = mix64(seed ^ mix64(answered++));
+    // The top 53 bits as a fraction in [0, 1).
+    const double u = static_cast<double>(draw >> 11) * 0x1.0p-53;
+    return least + spread * (u * u) * (u * u);
+}
+
 SimApp World::makeApp(std::string name) {
     SimApp app;
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    // Each application its own sequence of answer times, the same in every run.
+    std::uint64_t seed = 14695981039346656037ULL; // FNV-1a over the name
+    for (unsigned char c : name)
+        seed = (seed ^ c) * 1099511628211ULL;
+    app.latency = AnswerTimes::healthy(seed);
     app.bundleId = "com.example." + lower;
     app.name = std::move(name);
     return app;

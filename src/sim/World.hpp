@@ -105,16 +105,44 @@ struct SimWindow {
     std::optional<Rect> bounceFrame;
 };
 
+// How long an application takes to answer one accessibility call, in the time the
+// simulated system spends. A healthy application answers most calls in a few milliseconds
+// and now and then one in tens of milliseconds; each call's time is drawn from a sequence
+// fixed by `seed` (one call after another), so a run takes the same time every time.
+struct AnswerTimes {
+    double least = 0;  // every call takes at least this long
+    double spread = 0; // and up to this much longer, most calls far less
+    std::uint64_t seed = 0;
+    std::uint64_t answered = 0; // calls answered so far: the position in the sequence
+
+    // Every call takes exactly `seconds` (0: the application answers at once).
+    static AnswerTimes fixed(double seconds) { return {seconds, 0, 0, 0}; }
+    // What a healthy application does, and the default of every simulated one: 1 ms to
+    // 40 ms a call, the spread drawn as u^4 for a uniform u, so that half the calls take
+    // under 3.5 ms, the mean is under 9 ms and about one in nine takes more than 25 ms —
+    // always inside the shortest messaging timeout Gridmere sets (50 ms, for hit-testing).
+    static constexpr double healthyLeast = 0.001;
+    static constexpr double healthySpread = 0.039;
+    static AnswerTimes healthy(std::uint64_t seed) {
+        return {healthyLeast, healthySpread, seed, 0};
+    }
+    // The most any call takes.
+    double most() const { return least + spread; }
+    // The time the next call takes; moves along the sequence.
+    double next();
+};
+
 struct SimApp {
     std::int32_t pid = 0;
     std::string name;
     std::optional<std::string> bundleId;
     bool hidden = false;
     bool unresponsive = false; // every accessibility call waits for its timeout and fails
-    // Seconds every accessibility call to it takes (healthy applications answer in up to
-    // about 0.1 s). A call whose timeout is shorter fails after the timeout, and what it
-    // asked for (a write, an action) is still carried out once the latency has passed.
-    double latency = 0;
+    // How long each accessibility call to it takes (healthy applications answer in up to
+    // about 0.1 s; by default in 1 to 40 ms, see AnswerTimes). A call whose timeout is
+    // shorter fails after the timeout, and what it asked for (a write, an action) is
+    // still carried out once the latency has passed.
+    AnswerTimes latency = AnswerTimes::healthy(0);
     // After a move or resize by another process, the application puts the window back to
     // the frame it had, bounceBackDelay seconds later.
     bool bounceBack = false;
@@ -470,8 +498,8 @@ private:
     std::int32_t nextPid_ = firstAppPid;
     std::uint32_t nextWindowNumber_ = firstWindowNumber;
     struct PermissionState {
-        bool granted = true;   // in the user's settings
-        bool effective = true; // for the running process
+        bool granted = false;   // in the user's settings
+        bool effective = false; // for the running process
         std::uint64_t prompts = 0;
     };
     std::map<Permission, PermissionState> permissions_;

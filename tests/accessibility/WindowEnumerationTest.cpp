@@ -206,7 +206,11 @@ struct SameFrameCase {
     bool pairedByName; // else the first accessibility window takes the first matching record
 };
 
-class SameFrame : public Enumeration, public ::testing::WithParamInterface<SameFrameCase> {};
+class SameFrame : public Enumeration, public ::testing::WithParamInterface<SameFrameCase> {
+protected:
+    // About the records' names, which only Screen Recording lets through.
+    SameFrame() { world.grant(Permission::screenRecording); }
+};
 
 TEST_P(SameFrame, WindowsAreToldApart) {
     const auto& c = GetParam();
@@ -280,7 +284,11 @@ struct TitleCase {
     std::string title;
 };
 
-class Titles : public Enumeration, public ::testing::WithParamInterface<TitleCase> {};
+class Titles : public Enumeration, public ::testing::WithParamInterface<TitleCase> {
+protected:
+    // About the records' names, which only Screen Recording lets through.
+    Titles() { world.grant(Permission::screenRecording); }
+};
 
 TEST_P(Titles, AccessibilityTitleElseListName) {
     const auto& c = GetParam();
@@ -377,7 +385,11 @@ void PrintTo(const FieldFaultCase& c, std::ostream* os) {
                                                    : " intact");
 }
 
-class ListFieldFaults : public Enumeration, public ::testing::WithParamInterface<FieldFaultCase> {};
+class ListFieldFaults : public Enumeration, public ::testing::WithParamInterface<FieldFaultCase> {
+protected:
+    // About the records' names, which only Screen Recording lets through.
+    ListFieldFaults() { world.grant(Permission::screenRecording); }
+};
 
 TEST_P(ListFieldFaults, RecordWithFaultyField) {
     const auto& c = GetParam();
@@ -530,6 +542,8 @@ TEST_F(Enumeration, UnresponsiveApplicationCostsOneShortTimeout) {
     open(editor, "Notes.txt", {100, 100, 800, 600});
     open(editor, "Todo.txt", {50, 60, 500, 400});
     world.findApp(editor)->unresponsive = true;
+    // The other application answers at once, so the clock shows the wait alone.
+    world.findApp(mail)->latency = AnswerTimes::fixed(0);
     const double before = desktop.runLoop().now();
 
     EXPECT_THAT(listedIds(), ElementsAre(shown));

@@ -232,6 +232,9 @@ TEST_F(MonitorTest, AMoveExactlyOneIntervalAfterTheLastIsProcessed) {
 }
 
 TEST_F(MonitorTest, ADroppedMoveOntoAButtonIsLookedAtWhenTheIntervalEnds) {
+    // The throttle's interval is checked to the millisecond: the application answers the
+    // hit tests at once, so that their answer times do not move the clock between moves.
+    world.findApp(pid)->latency = AnswerTimes::fixed(0);
     startMonitor();
     auto hitTests = [&] { return desktop.counter().get("Accessibility.copyElementAtPosition"); };
     wait(1);
@@ -254,6 +257,9 @@ TEST_F(MonitorTest, ADroppedMoveOntoAButtonIsLookedAtWhenTheIntervalEnds) {
 }
 
 TEST_F(MonitorTest, TrailingChecksKeepToOneProcessedMovePerInterval) {
+    // The throttle's interval is checked to the millisecond: the application answers the
+    // hit tests at once, so that their answer times do not move the clock between moves.
+    world.findApp(pid)->latency = AnswerTimes::fixed(0);
     startMonitor();
     auto hitTests = [&] { return desktop.counter().get("Accessibility.copyElementAtPosition"); };
     wait(1);

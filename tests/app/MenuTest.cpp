@@ -205,7 +205,9 @@ TEST_P(MenuAtLaunch, ShowsTheRowsOfThePermissions) {
         {c.inputMonitoring, Permission::inputMonitoring},
         {c.screenRecording, Permission::screenRecording}};
     for (const auto& [granted, permission] : permissions)
-        if (!granted)
+        if (granted)
+            world.grant(permission);
+        else
             world.revoke(permission);
     launchGridmere();
     openMenu();
@@ -274,6 +276,7 @@ TEST_F(MenuTest, EachShowingRefreshesSoGrantedPermissionsDropTheirRows) {
 
 TEST_F(MenuTest, WithoutAccessibilityTheLinkOpensTheSettingsAndTheNextShowingStartsServices) {
     world.revoke(Permission::accessibility);
+    world.grant(Permission::screenRecording); // its row would stay: only Accessibility's goes
     launchGridmere();
     choose("Open Accessibility Settings\u2026");
     EXPECT_EQ(world.openedURLs(),

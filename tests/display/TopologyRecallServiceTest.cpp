@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -62,7 +64,13 @@ struct Handled {
     double time = 0;
     std::string id;
     int restored = 0;
-    friend bool operator==(const Handled&, const Handled&) = default;
+    // The time is when the handling ended: the settle's deadline plus what the
+    // applications took to answer the capture's and the restore's calls (a few
+    // milliseconds each, as healthy ones do, hundreds of them), so it matches to within a
+    // second, still far from the next event of any test here.
+    friend bool operator==(const Handled& a, const Handled& b) {
+        return std::abs(a.time - b.time) <= 1.0 && a.id == b.id && a.restored == b.restored;
+    }
     friend void PrintTo(const Handled& h, std::ostream* os) {
         *os << "{" << h.time << " " << h.id << " restored " << h.restored << "}";
     }
@@ -269,6 +277,9 @@ TEST_F(RecallTest, PeriodicCaptureWritesOnlyWhenWindowsMoveOpenOrClose) {
 TEST_F(RecallTest, PeriodicCaptureRestsThreeSecondsAfterASettleAndWhileTheDisplaysAreInFlux) {
     setInterval(1.0);
     const auto editor = launch("Editor");
+    // The schedule is checked to a tenth of a second from tick to tick: the application
+    // answers at once, so that the captures' calls add nothing to the virtual clock.
+    world().findApp(editor)->latency = sim::AnswerTimes::fixed(0);
     const auto a = open(editor, "A", {100, 100, 600, 400});
     makeService();
     service->start();

@@ -19,10 +19,15 @@ using sim::SimDisplay;
 // The laptop's display comes first: it has the menu bar.
 constexpr const char* desktop = R"(display "Built-in" at=0,0 size=1440,900 builtin
 display Studio at=-1920,-180 size=1920,1080 serial=7 dock=bottom:64
-app Notes
-app Mail
+# The clock is checked to the microsecond here: the applications answer at once rather
+# than in a healthy application's few milliseconds, which Gridmere's periodic capture
+# would add to the virtual clock.
+app Notes latency=0
+app Mail latency=0
 window Notes "Project Notes" frame=-1700,60,1100,760
 window Mail Inbox frame=120,90,900,620
+# Every permission a user of the interactive desktop can toggle starts granted.
+grant screen-recording
 )";
 
 class PlaySessionTest : public ::testing::Test {

@@ -25,6 +25,8 @@ protected:
         plain.pixels = {800, 600};
         world.attachDisplay(plain);
         pid = launch("Editor");
+        // Captures need Screen Recording, which a Mac grants nobody by itself.
+        world.grant(sim::Permission::screenRecording);
     }
 
     BitmapRef capture(std::uint32_t number) {

@@ -1,9 +1,11 @@
 #include "accessibility/WindowAccessor.hpp"
 #include "support/SimDesktop.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <unordered_set>
+#include <vector>
 
 namespace gridmere::sim {
 namespace {
@@ -114,6 +116,8 @@ INSTANTIATE_TEST_SUITE_P(Timeouts, UnresponsiveApp,
 
 TEST_F(AccessibilityTest, HitTestOverAnUnresponsiveAppWaitsOnTheSystemWideTimeout) {
     world.findApp(pid)->unresponsive = true;
+    // Once responsive, it answers at once: the clock shows the wait alone.
+    world.findApp(pid)->latency = AnswerTimes::fixed(0);
     auto systemWide = ax.createSystemWide();
     ax.setMessagingTimeout(systemWide, 0.05f);
     const double before = desktop.runLoop().now();
@@ -131,8 +135,43 @@ TEST_F(AccessibilityTest, HitTestOverAnUnresponsiveAppWaitsOnTheSystemWideTimeou
 // ---------------------------------------------------------------------------------------
 // A slow application
 
+TEST_F(AccessibilityTest, AHealthyApplicationAnswersInAFewMillisecondsTheSameWayEveryRun) {
+    // The default of every application: 1 to 40 ms a call, most far less, in a sequence
+    // fixed by the application's name.
+    auto w = window();
+    ax.setMessagingTimeout(w, 0.25f);
+    std::vector<double> times;
+    for (int i = 0; i < 400; ++i) {
+        const double before = desk.runLoop().now();
+        ASSERT_EQ(ax.copyAttributeValue(w, "AXPosition").error, AXError::success);
+        times.push_back(desk.runLoop().now() - before);
+    }
+    for (double t : times) {
+        EXPECT_GE(t, AnswerTimes::healthyLeast - 1e-12);
+        EXPECT_LE(t, AnswerTimes::healthyLeast + AnswerTimes::healthySpread + 1e-12);
+    }
+    std::vector<double> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_LT(sorted[sorted.size() / 2], 0.005) << "half the calls take a few milliseconds";
+    EXPECT_GT(sorted.back(), 0.02) << "and some take tens";
+
+    // Another application of the same name answers in the same sequence; one of another
+    // name in its own.
+    AnswerTimes same = World::makeApp("Notes").latency;
+    AnswerTimes other = World::makeApp("Mail").latency;
+    std::vector<double> sameTimes, otherTimes;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        sameTimes.push_back(same.next());
+        otherTimes.push_back(other.next());
+    }
+    EXPECT_EQ(world.findApp(pid)->name, "Notes");
+    for (std::size_t i = 0; i < times.size(); ++i)
+        EXPECT_NEAR(sameTimes[i], times[i], 1e-12) << "call " << i;
+    EXPECT_NE(otherTimes, sameTimes);
+}
+
 TEST_F(AccessibilityTest, ASlowApplicationAnswersAfterItsLatency) {
-    world.findApp(pid)->latency = 0.08;
+    world.findApp(pid)->latency = AnswerTimes::fixed(0.08);
     auto w = window();
     ax.setMessagingTimeout(w, 0.25f);
     const double before = desktop.runLoop().now();
@@ -146,7 +185,7 @@ TEST_F(AccessibilityTest, ASlowApplicationAnswersAfterItsLatency) {
 }
 
 TEST_F(AccessibilityTest, AWriteThatTimedOutStillLandsAfterTheLatency) {
-    world.findApp(pid)->latency = 0.3;
+    world.findApp(pid)->latency = AnswerTimes::fixed(0.3);
     auto w = window();
     ax.setMessagingTimeout(w, 0.05f);
     const double before = desktop.runLoop().now();

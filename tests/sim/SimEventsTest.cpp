@@ -195,6 +195,40 @@ TEST_F(SimEventsTest, ADisabledTapHearsOfItWithTheNextEventAndStaysOffUnlessEnab
     EXPECT_THAT(log.types, ElementsAre(EventType::tapDisabledByTimeout, EventType::leftMouseDown));
 }
 
+TEST_F(SimEventsTest, ABlockedMainThreadGetsItsTapDisabledOnlyPastTheLimit) {
+    TapLog log;
+    const auto tap = events.tapCreate(EventTapLocation::session, EventTapPlacement::headInsert,
+                                      EventTapOptions::defaultTap,
+                                      eventMaskBit(EventType::leftMouseDown), recordingTap(log));
+    ASSERT_TRUE(tap);
+    const auto added =
+        events.runLoopAddSource(events.machPortCreateRunLoopSource(tap->ref), RunLoopMode::common);
+    // Inside the limit the event waits for the thread, then the tap has it.
+    double before = desktop.runLoop().now();
+    events.blockMainThread(SimEvents::tapCallbackLimit / 2);
+    events.mouseDown();
+    EXPECT_TRUE(events.tapEnabled(tap->ref));
+    EXPECT_THAT(log.types, ElementsAre(EventType::leftMouseDown));
+    EXPECT_NEAR(desktop.runLoop().now() - before, SimEvents::tapCallbackLimit / 2, 1e-9);
+    events.mouseUp();
+
+    // Past it the system takes the tap out; the event goes on to the window untouched.
+    events.blockMainThread(SimEvents::tapCallbackLimit * 2);
+    events.clearDeliveries();
+    events.mouseDown();
+    EXPECT_FALSE(events.tapEnabled(tap->ref));
+    EXPECT_THAT(log.types, ElementsAre(EventType::leftMouseDown));
+    ASSERT_EQ(events.deliveries().size(), 1u);
+    EXPECT_EQ(events.deliveries()[0].type, EventType::leftMouseDown);
+    events.mouseUp();
+    EXPECT_EQ(events.deliveries().size(), 2u) << "the rest of the click goes on untouched too";
+    // The tap hears of it with the next event once the thread is free.
+    desktop.runLoop().runFor(SimEvents::tapCallbackLimit * 2);
+    events.mouseDown();
+    EXPECT_THAT(log.types, ElementsAre(EventType::leftMouseDown, EventType::tapDisabledByTimeout));
+    EXPECT_THROW(events.blockMainThread(-1), std::invalid_argument);
+}
+
 TEST_F(SimEventsTest, OnlyATrustedProcessCanSwallowClicks) {
     TapLog log;
     const EventMask mask = eventMaskBit(EventType::leftMouseDown);

@@ -2,7 +2,10 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace gridmere::sim {
 namespace {
@@ -16,6 +19,11 @@ protected:
     WindowListTest() : SimDesktopTest("gridmere-sim-windowlist-unused") {
         world.attachDisplay(World::makeDisplay("Main", {0, 0, 1440, 900}));
         pid = launch("Notes");
+        // What the records carry is read here, names included: Screen Recording, which a
+        // Mac grants nobody by itself, is allowed (one test takes it away again), and takes
+        // effect for Gridmere from its launch.
+        world.grant(Permission::screenRecording);
+        world.launchOwnProcess();
     }
 
     // A window of Notes with a frame off whole points.
@@ -127,6 +135,28 @@ TEST_F(WindowListTest, WithoutScreenRecordingOnlyOwnWindowsHaveNames) {
     EXPECT_EQ(nameOf(other), std::nullopt) << "granted, but not yet launched with it";
     world.launchOwnProcess();
     EXPECT_EQ(nameOf(other), "Draft");
+}
+
+TEST(WindowListDefaults, AFreshDesktopListsOtherApplicationsWindowsWithoutNames) {
+    World world;
+    world.attachDisplay(World::makeDisplay("Main", {0, 0, 1440, 900}));
+    const auto pid = world.launchApp(World::makeApp("Notes"));
+    world.openWindow(World::makeWindow(pid, "Draft", {10, 40, 640, 480}));
+    world.openWindow(World::makeWindow(world.ownPid(), "Panel", {0, 30, 50, 50}));
+    EXPECT_FALSE(world.granted(Permission::screenRecording));
+    EXPECT_TRUE(world.granted(Permission::accessibility));
+    EXPECT_TRUE(world.granted(Permission::inputMonitoring));
+    CallCounter counter;
+    SimWindowList windowList(world, counter);
+    const auto info = windowList.copyWindowInfo(onScreenOptions, wl::nullWindowID);
+    ASSERT_TRUE(info && info->isArray());
+    std::vector<std::optional<std::string>> names;
+    for (const auto& r : *info->asArray()) {
+        const auto* name = r.find(wl::keyName);
+        names.push_back(name && name->asString() ? std::optional(*name->asString()) : std::nullopt);
+    }
+    const std::vector<std::optional<std::string>> expected{"Panel", std::nullopt};
+    EXPECT_EQ(names, expected) << "front to back: Gridmere's own panel, then the other window";
 }
 
 struct FieldFaultCase {

@@ -64,6 +64,9 @@ protected:
         pid = world.launchApp(editor);
         // 1600 × 1000 points: a 3200 × 2000-pixel capture on the Retina display.
         window = open(pid, "Draft", {50, 50, 1600, 1000});
+        // Thumbnails need Screen Recording, which a Mac grants nobody by itself; the tests
+        // of its absence take it away again.
+        world.grant(Permission::screenRecording);
     }
 
     // Requests a thumbnail; `result` is set when it arrives.
