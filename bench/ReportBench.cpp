@@ -45,7 +45,7 @@ public:
         world.attachDisplay(World::makeDisplay("Studio", studio));
         // Measured as before the default changed: a user who allowed Screen Recording, so
         // the records carry names and Snap Assist captures thumbnails.
-        world.grant(Permission::screenRecording);
+        world.grantAtLaunch(Permission::screenRecording);
         std::vector<std::int32_t> pids;
         for (int a = 0; a < applications; ++a)
             pids.push_back(world.launchApp(instantApp("App " + std::to_string(a))));

@@ -27,9 +27,8 @@ struct BusyDesktop {
                                             "gridmere-bench")) {
         World& world = desktop->world();
         world.attachDisplay(World::makeDisplay("Studio", {0, 0, 2560, 1440}));
-    world.grant(Permission::screenRecording); // the records carry names
         // A user who allowed Screen Recording: the records carry names.
-        world.grant(Permission::screenRecording);
+        world.grantAtLaunch(Permission::screenRecording);
         for (int a = 0; a < applications; ++a) {
             const auto pid = world.launchApp(instantApp("App " + std::to_string(a)));
             for (int w = 0; w < windowsPerApplication; ++w) {

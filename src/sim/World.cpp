@@ -962,6 +962,12 @@ void World::grant(Permission permission) {
         state.effective = true;
 }
 
+void World::grantAtLaunch(Permission permission) {
+    auto& state = permissions_[permission];
+    state.granted = true;
+    state.effective = true;
+}
+
 void World::revoke(Permission permission) {
     auto& state = permissions_[permission];
     state.granted = false;

@@ -391,6 +391,9 @@ public:
     // Whether the user's settings grant it (what the process gets at its next launch).
     bool grantedInSettings(Permission permission) const;
     void grant(Permission permission);
+    // A permission the user allowed before Gridmere was launched: granted, and held by the
+    // running process.
+    void grantAtLaunch(Permission permission);
     void revoke(Permission permission);
     // Gridmere's process starts (again): it takes the permissions the settings grant.
     void launchOwnProcess();

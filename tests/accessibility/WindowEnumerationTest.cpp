@@ -209,7 +209,7 @@ struct SameFrameCase {
 class SameFrame : public Enumeration, public ::testing::WithParamInterface<SameFrameCase> {
 protected:
     // About the records' names, which only Screen Recording lets through.
-    SameFrame() { world.grant(Permission::screenRecording); }
+    SameFrame() { world.grantAtLaunch(Permission::screenRecording); }
 };
 
 TEST_P(SameFrame, WindowsAreToldApart) {
@@ -287,7 +287,7 @@ struct TitleCase {
 class Titles : public Enumeration, public ::testing::WithParamInterface<TitleCase> {
 protected:
     // About the records' names, which only Screen Recording lets through.
-    Titles() { world.grant(Permission::screenRecording); }
+    Titles() { world.grantAtLaunch(Permission::screenRecording); }
 };
 
 TEST_P(Titles, AccessibilityTitleElseListName) {
@@ -388,7 +388,7 @@ void PrintTo(const FieldFaultCase& c, std::ostream* os) {
 class ListFieldFaults : public Enumeration, public ::testing::WithParamInterface<FieldFaultCase> {
 protected:
     // About the records' names, which only Screen Recording lets through.
-    ListFieldFaults() { world.grant(Permission::screenRecording); }
+    ListFieldFaults() { world.grantAtLaunch(Permission::screenRecording); }
 };
 
 TEST_P(ListFieldFaults, RecordWithFaultyField) {

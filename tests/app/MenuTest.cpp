@@ -142,6 +142,8 @@ protected:
     }
 
     void launchGridmere() {
+        // The process takes the permissions the settings grant as it starts.
+        world.launchOwnProcess();
         app = std::make_unique<GridmereApp>(desktop.platform());
         desktop.runLoop().runFor(0.5);
     }

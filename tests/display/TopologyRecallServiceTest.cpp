@@ -279,7 +279,7 @@ TEST_F(RecallTest, PeriodicCaptureRestsThreeSecondsAfterASettleAndWhileTheDispla
     const auto editor = launch("Editor");
     // The schedule is checked to a tenth of a second from tick to tick: the application
     // answers at once, so that the captures' calls add nothing to the virtual clock.
-    world().findApp(editor)->latency = sim::AnswerTimes::fixed(0);
+    world.findApp(editor)->latency = sim::AnswerTimes::fixed(0);
     const auto a = open(editor, "A", {100, 100, 600, 400});
     makeService();
     service->start();

@@ -26,7 +26,7 @@ protected:
         world.attachDisplay(plain);
         pid = launch("Editor");
         // Captures need Screen Recording, which a Mac grants nobody by itself.
-        world.grant(sim::Permission::screenRecording);
+        world.grantAtLaunch(sim::Permission::screenRecording);
     }
 
     BitmapRef capture(std::uint32_t number) {

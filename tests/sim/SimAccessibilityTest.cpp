@@ -142,9 +142,9 @@ TEST_F(AccessibilityTest, AHealthyApplicationAnswersInAFewMillisecondsTheSameWay
     ax.setMessagingTimeout(w, 0.25f);
     std::vector<double> times;
     for (int i = 0; i < 400; ++i) {
-        const double before = desk.runLoop().now();
+        const double before = desktop.runLoop().now();
         ASSERT_EQ(ax.copyAttributeValue(w, "AXPosition").error, AXError::success);
-        times.push_back(desk.runLoop().now() - before);
+        times.push_back(desktop.runLoop().now() - before);
     }
     for (double t : times) {
         EXPECT_GE(t, AnswerTimes::healthyLeast - 1e-12);

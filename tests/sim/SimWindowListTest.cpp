@@ -22,8 +22,7 @@ protected:
         // What the records carry is read here, names included: Screen Recording, which a
         // Mac grants nobody by itself, is allowed (one test takes it away again), and takes
         // effect for Gridmere from its launch.
-        world.grant(Permission::screenRecording);
-        world.launchOwnProcess();
+        world.grantAtLaunch(Permission::screenRecording);
     }
 
     // A window of Notes with a frame off whole points.

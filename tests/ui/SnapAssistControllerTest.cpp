@@ -185,7 +185,7 @@ TEST_F(SnapAssistControllerTest, ABeginWhileActiveReplacesEverythingAndEndWhenId
 }
 
 TEST_F(SnapAssistControllerTest, TilesShowThumbnailsOnceCapturedAndIconsWithoutPermission) {
-    world.grant(sim::Permission::screenRecording);
+    world.grantAtLaunch(sim::Permission::screenRecording);
     begin("halves", 0);
     desktop.runLoop().runUntilIdle();
     for (const auto& tile : assist->zones()[0].view->tiles()) {

@@ -66,7 +66,7 @@ protected:
         window = open(pid, "Draft", {50, 50, 1600, 1000});
         // Thumbnails need Screen Recording, which a Mac grants nobody by itself; the tests
         // of its absence take it away again.
-        world.grant(Permission::screenRecording);
+        world.grantAtLaunch(Permission::screenRecording);
     }
 
     // Requests a thumbnail; `result` is set when it arrives.
