@@ -1,5 +1,6 @@
 #include "accessibility/WindowAccessor.hpp"
 
+#include "core/PermissionChecks.hpp"
 #include "platform/AccessibilityReads.hpp"
 
 namespace gridmere {
@@ -7,7 +8,7 @@ namespace gridmere {
 WindowAccessor::WindowAccessor(Platform& platform) : platform_(platform) {}
 
 bool WindowAccessor::isTrusted(Accessibility& accessibility, bool prompt) {
-    return accessibility.isProcessTrustedWithOptions(prompt);
+    return PermissionChecks::accessibilityTrusted(accessibility, prompt);
 }
 
 AXElement WindowAccessor::appElement(std::int32_t pid) {

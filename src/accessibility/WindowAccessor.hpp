@@ -22,7 +22,7 @@ public:
     WindowAccessor& operator=(const WindowAccessor&) = delete;
 
     // Whether this process may use the accessibility interface; with `prompt` the
-    // system may ask the user.
+    // system may ask the user. One of the permission checks gathered in PermissionChecks.
     static bool isTrusted(Accessibility& accessibility, bool prompt);
 
     std::optional<Rect> frame(const AXElement& window);

@@ -1,5 +1,6 @@
 #include "accessibility/ZoomButtonMonitor.hpp"
 
+#include "core/PermissionChecks.hpp"
 #include "platform/AccessibilityReads.hpp"
 #include "platform/Weakly.hpp"
 
@@ -17,7 +18,7 @@ ZoomButtonMonitor::ZoomButtonMonitor(Platform& platform)
 }
 
 bool ZoomButtonMonitor::requestInputMonitoring(Permissions& permissions) {
-    return permissions.requestListenEventAccess();
+    return PermissionChecks::requestInputMonitoring(permissions);
 }
 
 void ZoomButtonMonitor::zlog(std::string_view message) {
@@ -31,7 +32,7 @@ void ZoomButtonMonitor::start() {
         return;
     if (!moveMonitor_) {
         // The system log renders a %{bool}d argument as "true" or "false".
-        const bool trusted = platform_.accessibility.isProcessTrusted();
+        const bool trusted = PermissionChecks::accessibilityTrusted(platform_.accessibility);
         zlog(std::string("monitor start trusted=") + (trusted ? "true" : "false"));
         moveMonitor_ = platform_.events.addGlobalMonitor(
             eventmask::mouseMoved, weakly(weak_from_this(), [](ZoomButtonMonitor& self, EventRef) {

@@ -61,7 +61,8 @@ public:
     // Stops watching, removes the click interception and forgets any hover silently.
     void stop();
 
-    // Asks the system for the Input Monitoring permission, which the event tap needs.
+    // Asks the system for the Input Monitoring permission, which the event tap needs
+    // (through PermissionChecks, with Gridmere's other permission checks).
     static bool requestInputMonitoring(Permissions& permissions);
 
     // Callback slots, filled by the owner (empty = absent).

@@ -1,17 +1,18 @@
 #include "ui/WindowScanner.hpp"
 
+#include "core/PermissionChecks.hpp"
+
 #include <algorithm>
 #include <cmath>
 
 namespace gridmere {
 
 bool WindowScanner::screenCaptureGranted(Permissions& permissions) {
-    return permissions.preflightScreenCaptureAccess();
+    return PermissionChecks::screenCaptureGranted(permissions);
 }
 
 void WindowScanner::requestScreenCapture(Permissions& permissions) {
-    // The system shows its own prompt or settings; a later check picks up the change.
-    (void)permissions.requestScreenCaptureAccess();
+    PermissionChecks::requestScreenCapture(permissions);
 }
 
 std::shared_ptr<WindowScanner> WindowScanner::create(Platform& platform) {

@@ -16,10 +16,10 @@ namespace gridmere {
 
 // Window thumbnails and the Screen Recording permission they need.
 //
-// The permission operations need nothing but the port. Thumbnails need the window-image
-// function, which is looked up once per process on first use; with the ports handed in
-// rather than global, "once per process" is once per scanner, and the coordinator makes
-// exactly one.
+// The permission operations need nothing but the port; they are two of the checks
+// gathered in PermissionChecks. Thumbnails need the window-image function, which is
+// looked up once per process on first use; with the ports handed in rather than global,
+// "once per process" is once per scanner, and the coordinator makes exactly one.
 class WindowScanner : public std::enable_shared_from_this<WindowScanner> {
 public:
     // The largest thumbnail, in pixels, is this many times its maximum size in points: it
