@@ -1,15 +1,14 @@
 #include "accessibility/WindowAccessor.hpp"
 #include "core/UnicodeText.hpp"
 #include "platform/AccessibilityReads.hpp"
-#include "platform/Hash.hpp"
+#include "platform/Digest.hpp"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -240,46 +239,25 @@ std::optional<PlistValue> onScreenRecords(Platform& platform) {
     return info;
 }
 
-// A sequence of values digested so that equal sequences, and only those in all likelihood,
-// give equal digests. Lengths go in before text so that no two sequences of strings feed
-// the same bytes.
-class Digest {
-public:
-    void feed(std::uint64_t value) { state_ = mix64(state_ ^ value); }
-    // Exact bits (adding 0 makes -0 and +0 alike), so that any change at all counts.
-    void feed(double value) { feed(std::bit_cast<std::uint64_t>(value + 0.0)); }
-    void feed(const std::string& text) {
-        feed(static_cast<std::uint64_t>(text.size()));
-        for (std::size_t i = 0; i < text.size(); i += sizeof(std::uint64_t)) {
-            std::uint64_t chunk = 0;
-            std::memcpy(&chunk, text.data() + i, std::min(sizeof chunk, text.size() - i));
-            feed(chunk);
-        }
+// Whatever a record holds under the key: absent, a number, text, or something else.
+void feedField(Digest& digest, const PlistValue& record, const char* key) {
+    const PlistValue* value = record.find(key);
+    if (!value) {
+        digest.feed(std::uint64_t{1});
+    } else if (auto n = value->asNumber()) {
+        digest.feed(std::uint64_t{2});
+        digest.feed(*n);
+    } else if (const std::string* text = value->asString()) {
+        digest.feed(std::uint64_t{3});
+        digest.feed(std::string_view(*text));
+    } else if (auto bounds = rectFromDictionary(*value)) {
+        digest.feed(std::uint64_t{4});
+        for (const double v : {bounds->x, bounds->y, bounds->width, bounds->height})
+            digest.feed(v);
+    } else {
+        digest.feed(std::uint64_t{5});
     }
-    // Whatever a record holds under the key: absent, a number, text, or something else.
-    void feed(const PlistValue& record, const char* key) {
-        const PlistValue* value = record.find(key);
-        if (!value) {
-            feed(std::uint64_t{1});
-        } else if (auto n = value->asNumber()) {
-            feed(std::uint64_t{2});
-            feed(*n);
-        } else if (const std::string* text = value->asString()) {
-            feed(std::uint64_t{3});
-            feed(*text);
-        } else if (auto bounds = rectFromDictionary(*value)) {
-            feed(std::uint64_t{4});
-            for (const double v : {bounds->x, bounds->y, bounds->width, bounds->height})
-                feed(v);
-        } else {
-            feed(std::uint64_t{5});
-        }
-    }
-    std::uint64_t value() const { return state_; }
-
-private:
-    std::uint64_t state_ = 0;
-};
+}
 
 } // namespace
 
@@ -360,7 +338,7 @@ std::optional<std::uint64_t> WindowAccessor::listFingerprint() {
         for (const char* key :
              {windowlist::keyLayer, windowlist::keyOwnerPID, windowlist::keyNumber,
               windowlist::keyBounds, windowlist::keyOwnerName, windowlist::keyName})
-            digest.feed(record, key);
+            feedField(digest, record, key);
     }
     return digest.value();
 }

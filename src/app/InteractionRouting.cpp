@@ -7,6 +7,10 @@
 
 namespace gridmere {
 
+// The coordinator's interaction routing: what a hover on a green button, a swallowed click
+// on one and a zone chosen in the popover lead to. Start-up, permissions and settings are
+// in AppCoordinator.cpp.
+
 void AppCoordinator::snap(const AXElement& window, const SnapLayout& layout, int zone) {
     if (zone < 0 || static_cast<std::size_t>(zone) >= layout.zones.size())
         return;

@@ -1,28 +1,12 @@
 #include "display/WindowStateWatch.hpp"
 
-#include "platform/Hash.hpp"
+#include "platform/Digest.hpp"
 
-#include <bit>
 #include <cmath>
 
 namespace gridmere {
-namespace {
-
-class StateHasher {
-public:
-    void feed(std::uint64_t value) { state_ = mix64(state_ ^ value); }
-    // Adding 0 turns -0 into +0, so that equal values feed equal bits.
-    void feed(double value) { feed(std::bit_cast<std::uint64_t>(value + 0.0)); }
-    std::uint64_t value() const { return state_; }
-
-private:
-    std::uint64_t state_ = 0;
-};
-
-} // namespace
-
 std::uint64_t WindowStateWatch::stateHash(const std::vector<PlacedWindow>& windows) {
-    StateHasher hasher;
+    Digest hasher;
     for (const auto& placed : windows) {
         const Rect& f = placed.window.frame;
         const double left = std::floor(f.minX());

@@ -129,14 +129,14 @@ void PlaySession::pointerMoved(Point p, bool leftHeld) {
     runner_.desktop().events().drag(p);
 }
 
-void PlaySession::buttonDown(bool right, bool option) {
+void PlaySession::buttonDown(sim::ClickOptions how) {
     inputSinceShown_ = true;
-    runner_.desktop().events().mouseDown(option, right);
+    runner_.desktop().events().mouseDown(how);
 }
 
-void PlaySession::buttonUp(bool right, bool option) {
+void PlaySession::buttonUp(sim::ClickOptions how) {
     inputSinceShown_ = true;
-    runner_.desktop().events().mouseUp(option, right);
+    runner_.desktop().events().mouseUp(how);
 }
 
 void PlaySession::scrolled(Point delta) {

@@ -3,6 +3,7 @@
 #include "play/Controls.hpp"
 #include "render/DesktopRenderer.hpp"
 #include "scenario/Runner.hpp"
+#include "sim/SimEvents.hpp"
 
 #include <cairo.h>
 #include <cstdint>
@@ -47,8 +48,8 @@ public:
 
     // --- Input (accessibility points) ------------------------------------------------------
     void pointerMoved(Point p, bool leftHeld);
-    void buttonDown(bool right, bool option);
-    void buttonUp(bool right, bool option);
+    void buttonDown(sim::ClickOptions how);
+    void buttonUp(sim::ClickOptions how);
     void scrolled(Point delta);
     void keyPressed(const std::string& name, bool option, bool command);
 

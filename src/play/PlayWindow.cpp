@@ -201,14 +201,16 @@ void Host::handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP: {
         if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT)
             break;
-        const bool right = e.button.button == SDL_BUTTON_RIGHT;
-        const bool option = (SDL_GetModState() & KMOD_ALT) != 0;
-        const bool held = e.type == SDL_MOUSEBUTTONUP && !right;
+        const sim::ClickOptions how{
+            .option = (SDL_GetModState() & KMOD_ALT) != 0,
+            .right = e.button.button == SDL_BUTTON_RIGHT,
+        };
+        const bool held = e.type == SDL_MOUSEBUTTONUP && !how.right;
         session_.pointerMoved(toPoint(e.button.x, e.button.y), held);
         if (e.type == SDL_MOUSEBUTTONDOWN)
-            session_.buttonDown(right, option);
+            session_.buttonDown(how);
         else
-            session_.buttonUp(right, option);
+            session_.buttonUp(how);
         break;
     }
     case SDL_MOUSEWHEEL: {

@@ -56,7 +56,7 @@ Point statusItemPoint(Runner& r, const char* command) {
 
 void openMenu(Runner& r, const char* command) {
     const Point item = statusItemPoint(r, command);
-    r.desktop().events().click(false, false, item);
+    r.desktop().events().click(item);
     if (!r.world().openMenu())
         throw RunError(std::string(command) + ": a click on Gridmere's item opened no menu");
 }
@@ -157,8 +157,7 @@ Runner::Action pickCommand(Args& args) {
                     events.scroll({0, std::max(0.0, (height - tile.height) / 2) - tile.minY()});
                     tile = view->tileFrames()[i];
                 }
-                r.desktop().events().click(false, false,
-                                           Point{panel.minX() + tile.midX(), top + tile.midY()});
+                r.desktop().events().click(Point{panel.minX() + tile.midX(), top + tile.midY()});
                 return;
             }
             throw RunError("pick: \"" + name + "\" is not offered in zone " +

@@ -28,13 +28,12 @@ Runner::Action glideCommand(Args& args) {
 
 // What a click and its halves take: `[option] [right] [at=X,Y]`.
 struct Press {
-    bool option = false;
-    bool right = false;
+    sim::ClickOptions how;
     std::optional<Point> at;
 };
 
 Press readPress(Args& args) {
-    Press press{args.flag("option"), args.flag("right"), std::nullopt};
+    Press press{{.option = args.flag("option"), .right = args.flag("right")}, std::nullopt};
     if (auto v = args.option("at"))
         press.at = parsePoint(*v, "at");
     args.finish();
@@ -43,7 +42,12 @@ Press readPress(Args& args) {
 
 Runner::Action clickCommand(Args& args) {
     const auto p = readPress(args);
-    return [p](Runner& r) { r.desktop().events().click(p.option, p.right, p.at); };
+    return [p](Runner& r) {
+        auto& events = r.desktop().events();
+        if (p.at)
+            events.movePointer(*p.at);
+        events.click(p.how);
+    };
 }
 
 // `mouse-down` and `mouse-up`: the two halves of a click, with other commands between them
@@ -55,9 +59,9 @@ Runner::Action mouseCommand(Args& args, bool down) {
         if (p.at)
             events.movePointer(*p.at);
         if (down)
-            events.mouseDown(p.option, p.right);
+            events.mouseDown(p.how);
         else
-            events.mouseUp(p.option, p.right);
+            events.mouseUp(p.how);
     };
 }
 

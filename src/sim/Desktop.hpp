@@ -20,6 +20,7 @@
 #include "sim/World.hpp"
 
 #include <filesystem>
+#include <type_traits>
 
 namespace gridmere::sim {
 
@@ -33,6 +34,37 @@ public:
     Desktop& operator=(const Desktop&) = delete;
 
     Platform& platform() { return platform_; }
+    // The bundle with one port replaced by `port`, for a test that puts a stand-in between
+    // the product and one of the adapters; every other port is this desktop's.
+    template <class Port> Platform platformWith(Port& port) {
+        static_assert(
+            std::is_base_of_v<Accessibility, Port> + std::is_base_of_v<WindowList, Port> +
+                    std::is_base_of_v<Displays, Port> + std::is_base_of_v<Screens, Port> +
+                    std::is_base_of_v<RunLoop, Port> + std::is_base_of_v<Preferences, Port> +
+                    std::is_base_of_v<FileSystem, Port> + std::is_base_of_v<Log, Port> +
+                    std::is_base_of_v<Workspace, Port> + std::is_base_of_v<Permissions, Port> +
+                    std::is_base_of_v<Events, Port> + std::is_base_of_v<Application, Port> +
+                    std::is_base_of_v<Panels, Port> + std::is_base_of_v<StatusBar, Port> +
+                    std::is_base_of_v<WindowCapture, Port> + std::is_base_of_v<Images, Port> +
+                    std::is_base_of_v<BackgroundWork, Port> ==
+                1,
+            "a stand-in replaces exactly one port");
+        auto pick = [&]<class P>(P& own) -> P& {
+            if constexpr (std::is_base_of_v<P, Port>)
+                return port;
+            else
+                return own;
+        };
+        const Platform& p = platform_;
+        Platform bundle{pick(p.accessibility), pick(p.windowList), pick(p.displays),
+                        pick(p.screens),       pick(p.runLoop),    pick(p.preferences),
+                        pick(p.fileSystem),    pick(p.log),        pick(p.workspace),
+                        pick(p.permissions),   pick(p.events),     pick(p.application),
+                        pick(p.panels),        pick(p.statusBar),  pick(p.windowCapture),
+                        pick(p.images),        pick(p.background)};
+        return bundle;
+    }
+
     World& world() { return world_; }
     CallCounter& counter() { return counter_; }
     SimRunLoop& runLoop() { return runLoop_; }

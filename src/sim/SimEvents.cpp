@@ -428,19 +428,22 @@ void SimEvents::scroll(Point delta) {
     runLoop_.runUntilIdle();
 }
 
-void SimEvents::click(bool option, bool right, std::optional<Point> at) {
-    if (at)
-        movePointer(*at);
-    mouseDown(option, right);
-    mouseUp(option, right);
+void SimEvents::click(ClickOptions how) {
+    mouseDown(how);
+    mouseUp(how);
 }
 
-void SimEvents::mouseDown(bool option, bool right) {
-    button(right ? EventType::rightMouseDown : EventType::leftMouseDown, option);
+void SimEvents::click(Point at, ClickOptions how) {
+    movePointer(at);
+    click(how);
 }
 
-void SimEvents::mouseUp(bool option, bool right) {
-    button(right ? EventType::rightMouseUp : EventType::leftMouseUp, option);
+void SimEvents::mouseDown(ClickOptions how) {
+    button(how.right ? EventType::rightMouseDown : EventType::leftMouseDown, how.option);
+}
+
+void SimEvents::mouseUp(ClickOptions how) {
+    button(how.right ? EventType::rightMouseUp : EventType::leftMouseUp, how.option);
 }
 
 void SimEvents::button(EventType type, bool option) {

@@ -42,6 +42,14 @@ struct Delivery {
     friend bool operator==(const Delivery&, const Delivery&) = default;
 };
 
+// How a simulated click is made. `click(at)` is a plain left click;
+// `click(at, {.option = true})` holds the Option key; `click(at, {.right = true})` uses the
+// right button.
+struct ClickOptions {
+    bool option = false; // the Option key is held
+    bool right = false;  // the right button instead of the left
+};
+
 // The input system of the simulated Mac: the pointer, global monitors and event taps over
 // the world, counted as "Events.<operation>".
 //
@@ -97,11 +105,13 @@ public:
     // 1 to maxGlideSteps; seconds must be finite and not negative.
     static constexpr int maxGlideSteps = 100000;
     void glide(Point to, double seconds, int steps = 10);
-    // Presses and releases a mouse button at the pointer, after moving it to `at`.
-    void click(bool option = false, bool right = false, std::optional<Point> at = std::nullopt);
+    // Presses and releases a mouse button at the pointer.
+    void click(ClickOptions how = {});
+    // The same after moving the pointer to `at`: one mouse-moved event first.
+    void click(Point at, ClickOptions how = {});
     // The two halves of a click, for a test that moves the pointer or breaks in between.
-    void mouseDown(bool option = false, bool right = false);
-    void mouseUp(bool option = false, bool right = false);
+    void mouseDown(ClickOptions how = {});
+    void mouseUp(ClickOptions how = {});
     // Moves the pointer to p with the left button held: one left-mouse-dragged event
     // (which mouse-moved monitors do not see). As the window server does, a drag that
     // began on a title bar moves that window, and one that began in the bottom-right

@@ -71,15 +71,7 @@ protected:
     std::uint64_t calls(std::string_view operation) { return desktop.counter().get(operation); }
 
     EditedWindowList list{desktop.windowList()};
-    Platform platform{desktop.accessibility(), list,
-                      desktop.displays(),      desktop.screens(),
-                      desktop.runLoop(),       desktop.preferences(),
-                      desktop.fileSystem(),    desktop.log(),
-                      desktop.workspace(),     desktop.permissions(),
-                      desktop.events(),        desktop.application(),
-                      desktop.panels(),        desktop.statusBar(),
-                      desktop.windowCapture(), desktop.images(),
-                      desktop.background()};
+    Platform platform = desktop.platformWith(list);
     WindowAccessor accessor{platform};
 };
 

@@ -1,9 +1,7 @@
 #include "accessibility/ZoomButtonMonitor.hpp"
 
-#include "sim/Desktop.hpp"
-#include "support/TestFolder.hpp"
+#include "support/SimDesktop.hpp"
 
-#include <filesystem>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -72,22 +70,14 @@ struct Click {
 // One 1440 x 900 display and an application with two windows whose green buttons lie apart;
 // the monitor is created on it and its reports recorded. The clock is moved past the first
 // throttle interval, as any real uptime is.
-class MonitorTest : public ::testing::Test {
+class MonitorTest : public SimDesktopTest {
 protected:
-    MonitorTest() {
+    MonitorTest() : SimDesktopTest("gridmere-zoom-monitor-tests") {
         world.attachDisplay(World::makeDisplay("Built-in", {0, 0, 1440, 900}));
-        pid = world.launchApp(World::makeApp("Notes"));
+        pid = launch("Notes");
         left = open(pid, "Left", {100, 100, 500, 400});
         right = open(pid, "Right", {700, 100, 500, 400});
         desktop.runLoop().runFor(1);
-    }
-
-    std::uint32_t open(std::int32_t owner, const std::string& title, Rect frame,
-                       const std::function<void(SimWindow&)>& tweak = {}) {
-        SimWindow w = World::makeWindow(owner, title, frame);
-        if (tweak)
-            tweak(w);
-        return world.openWindow(std::move(w));
     }
 
     void createMonitor() {
@@ -139,17 +129,8 @@ protected:
         return false;
     }
 
-    ::gridmere::testsupport::TestFolder folder{"gridmere-zoom-monitor-tests"};
-
-    Desktop desktop{folder.path()};
-    World& world = desktop.world();
     RewritingAccessibility accessibility{desktop.accessibility()};
-    Platform platform{accessibility,         desktop.windowList(), desktop.displays(),
-                      desktop.screens(),     desktop.runLoop(),    desktop.preferences(),
-                      desktop.fileSystem(),  desktop.log(),        desktop.workspace(),
-                      desktop.permissions(), desktop.events(),     desktop.application(),
-                      desktop.panels(),      desktop.statusBar(),  desktop.windowCapture(),
-                      desktop.images(),      desktop.background()};
+    Platform platform = desktop.platformWith(accessibility);
     std::int32_t pid = 0;
     std::uint32_t left = 0;
     std::uint32_t right = 0;
@@ -539,7 +520,7 @@ TEST_F(MonitorTest, AMonitorThatIsGoneLeavesNothingBehind) {
     EXPECT_EQ(desktop.events().tapCount(), 0u);
     EXPECT_EQ(desktop.runLoop().timerCount(), 0u);
     wait(1);
-    desktop.events().click(false, false, centre(green(left)));
+    desktop.events().click(centre(green(left)));
     EXPECT_THAT(enters, IsEmpty());
     EXPECT_THAT(clicks, IsEmpty());
     EXPECT_TRUE(world.findWindow(left)->fullscreen); // the click reached the window
@@ -697,7 +678,7 @@ TEST_F(MonitorTest, TheFallbackTriesTheFullScreenButtonBeforeTheZoomButton) {
         return std::nullopt;
     };
     startMonitor();
-    desktop.events().click(false, false, Point{zoomFrame.maxX() + 1, zoomFrame.midY()});
+    desktop.events().click(Point{zoomFrame.maxX() + 1, zoomFrame.midY()});
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0].window, both);
     EXPECT_EQ(clicks[0].button, Button::zoom);
@@ -714,7 +695,7 @@ TEST_F(MonitorTest, TheFallbackTriesTheFullScreenButtonBeforeTheZoomButton) {
         return std::nullopt;
     };
     wait(1);
-    desktop.events().click(false, false, Point{zoomFrame.maxX() + 1, zoomFrame.midY()});
+    desktop.events().click(Point{zoomFrame.maxX() + 1, zoomFrame.midY()});
     ASSERT_EQ(clicks.size(), 2u);
     EXPECT_EQ(clicks[1].button, Button::close);
 }
@@ -723,7 +704,7 @@ TEST_F(MonitorTest, TheFallbackTriesTheFullScreenButtonBeforeTheZoomButton) {
 
 TEST_F(MonitorTest, AClickOnAGreenButtonIsSwallowedWholeAndReportedOnce) {
     startMonitor();
-    desktop.events().click(false, false, centre(green(left)));
+    desktop.events().click(centre(green(left)));
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0].window, left);
     EXPECT_EQ(clicks[0].button, Button::zoom);
@@ -771,7 +752,7 @@ TEST_P(PassTest, TheClickReachesTheWindow) {
     else
         monitor->shouldIntercept = nullptr;
     monitor->isEnabled = c.enabled;
-    desktop.events().click(c.option, c.right, centre(green(left)));
+    desktop.events().click(centre(green(left)), {.option = c.option, .right = c.right});
     EXPECT_THAT(clicks, IsEmpty()) << c.what;
     EXPECT_TRUE(delivered(c.right ? EventType::rightMouseDown : EventType::leftMouseDown))
         << c.what;
@@ -789,7 +770,7 @@ INSTANTIATE_TEST_SUITE_P(Clicks, PassTest,
 
 TEST_F(MonitorTest, AnOptionClickGetsTheApplicationsOwnZoom) {
     startMonitor();
-    desktop.events().click(true, false, centre(green(left)));
+    desktop.events().click(centre(green(left)), {.option = true});
     const auto* w = world.findWindow(left);
     EXPECT_FALSE(w->fullscreen);
     EXPECT_EQ(w->frame, world.visibleFrameAX(world.displays().front()));
@@ -803,14 +784,14 @@ TEST_F(MonitorTest, ClicksOnGridmeresOwnVisibleWindowsPass) {
         open(world.ownPid(), "Panel", {under.midX() - 55, under.midY() - 14, 300, 200});
     ASSERT_EQ(green(own).center(), under.center());
     startMonitor();
-    desktop.events().click(false, false, under.center());
+    desktop.events().click(under.center());
     EXPECT_THAT(clicks, IsEmpty());
     ASSERT_FALSE(desktop.events().deliveries().empty());
     EXPECT_TRUE(desktop.events().deliveries().back().own);
 
     // Hidden, it no longer shields the window beneath.
     world.setMinimized(own, true);
-    desktop.events().click(false, false, under.center());
+    desktop.events().click(under.center());
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0].window, left);
 }
@@ -873,7 +854,7 @@ TEST_F(MonitorTest, WithoutInputMonitoringClicksAreNativeAndHoversStillWork) {
     EXPECT_EQ(desktop.events().monitorCount(), 1u);
     EXPECT_EQ(logged("monitor start"), 1u);
     world.setFullScreen(left, false);
-    desktop.events().click(false, false, centre(green(right)));
+    desktop.events().click(centre(green(right)));
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0].window, right);
 }
@@ -884,7 +865,7 @@ class DisabledTapTest : public MonitorTest,
 TEST_P(DisabledTapTest, TheNoticeEnablesTheTapAgain) {
     startMonitor();
     desktop.events().disableTaps(GetParam());
-    desktop.events().click(false, false, centre(green(left)));
+    desktop.events().click(centre(green(left)));
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_FALSE(delivered(EventType::leftMouseDown));
 }

@@ -1,26 +1,20 @@
 #include "app/AppCoordinator.hpp"
 #include "app/GridmereApp.hpp"
-#include "sim/Desktop.hpp"
-#include "support/TestFolder.hpp"
+#include "support/SimDesktop.hpp"
 
-#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace gridmere::sim {
 namespace {
 
-class CoordinatorStart : public ::testing::Test {
+class CoordinatorStart : public SimDesktopTest {
 protected:
-    void SetUp() override {
-        desktop.world().attachDisplay(World::makeDisplay("Built-in", {0, 0, 1440, 900}));
+    CoordinatorStart() : SimDesktopTest("gridmere-coordinator-tests") {
+        world.attachDisplay(World::makeDisplay("Built-in", {0, 0, 1440, 900}));
     }
     std::uint64_t trustChecks() {
         return desktop.counter().get("Accessibility.isProcessTrustedWithOptions");
     }
-
-    ::gridmere::testsupport::TestFolder folder{"gridmere-coordinator-tests"};
-
-    Desktop desktop{folder.path()};
 };
 
 TEST_F(CoordinatorStart, CreationStartsNothing) {
@@ -28,7 +22,7 @@ TEST_F(CoordinatorStart, CreationStartsNothing) {
     EXPECT_FALSE(coordinator->started());
     EXPECT_EQ(desktop.runLoop().pendingCount(), 0u);
     EXPECT_TRUE(desktop.log().lines().empty());
-    EXPECT_EQ(desktop.world().prompts(Permission::accessibility), 0u);
+    EXPECT_EQ(world.prompts(Permission::accessibility), 0u);
 }
 
 TEST_F(CoordinatorStart, TheAppPostsStartOnce) {
@@ -48,16 +42,16 @@ TEST_F(CoordinatorStart, WithPermissionServicesStartAtOnceWithoutPromptOrPoll) {
     const auto checks = trustChecks();
     desktop.runLoop().runFor(10);
     EXPECT_EQ(trustChecks(), checks) << "nothing polls";
-    EXPECT_EQ(desktop.world().prompts(Permission::accessibility), 0u);
+    EXPECT_EQ(world.prompts(Permission::accessibility), 0u);
 }
 
 TEST_F(CoordinatorStart, WithoutPermissionPromptsOncePollsAndStartsServicesOnce) {
-    desktop.world().revoke(Permission::accessibility);
+    world.revoke(Permission::accessibility);
     auto coordinator = AppCoordinator::create(desktop.platform());
     int announcements = 0;
     const auto observer = coordinator->addObserver([&] { ++announcements; });
     coordinator->start();
-    EXPECT_EQ(desktop.world().prompts(Permission::accessibility), 1u);
+    EXPECT_EQ(world.prompts(Permission::accessibility), 1u);
     EXPECT_FALSE(coordinator->servicesStarted());
 
     // Each poll re-reads both permissions and announces each assignment.
@@ -70,7 +64,7 @@ TEST_F(CoordinatorStart, WithoutPermissionPromptsOncePollsAndStartsServicesOnce)
     desktop.runLoop().runFor(1.5);
     EXPECT_EQ(trustChecks(), checks + 2);
 
-    desktop.world().grant(Permission::accessibility);
+    world.grant(Permission::accessibility);
     desktop.runLoop().runFor(1.5);
     EXPECT_TRUE(coordinator->accessibilityGranted());
     EXPECT_TRUE(coordinator->servicesStarted());
@@ -78,7 +72,7 @@ TEST_F(CoordinatorStart, WithoutPermissionPromptsOncePollsAndStartsServicesOnce)
     const auto after = trustChecks();
     desktop.runLoop().runFor(10);
     EXPECT_EQ(trustChecks(), after) << "the poll stopped";
-    EXPECT_EQ(desktop.world().prompts(Permission::accessibility), 1u);
+    EXPECT_EQ(world.prompts(Permission::accessibility), 1u);
 }
 
 // What a coordinator started, whether the permission poll or the services, goes with it.
@@ -86,9 +80,9 @@ TEST_F(CoordinatorStart, DroppingTheCoordinatorStopsEverythingItStarted) {
     for (const bool trusted : {false, true}) {
         SCOPED_TRACE(trusted ? "services running" : "polling for the permission");
         if (trusted)
-            desktop.world().grant(Permission::accessibility);
+            world.grant(Permission::accessibility);
         else
-            desktop.world().revoke(Permission::accessibility);
+            world.revoke(Permission::accessibility);
         auto coordinator = AppCoordinator::create(desktop.platform());
         coordinator->start();
         ASSERT_EQ(coordinator->servicesStarted(), trusted);
@@ -104,12 +98,12 @@ TEST_F(CoordinatorStart, DroppingTheCoordinatorStopsEverythingItStarted) {
 }
 
 TEST_F(CoordinatorStart, ASecondStartOnlyLogsAgain) {
-    desktop.world().revoke(Permission::accessibility);
+    world.revoke(Permission::accessibility);
     auto coordinator = AppCoordinator::create(desktop.platform());
     coordinator->start();
     coordinator->start();
     EXPECT_EQ(desktop.log().count("Gridmere start, trusted=0"), 2u);
-    EXPECT_EQ(desktop.world().prompts(Permission::accessibility), 1u);
+    EXPECT_EQ(world.prompts(Permission::accessibility), 1u);
     desktop.runLoop().runFor(1.5);
     EXPECT_EQ(trustChecks(), 3u) << "creation, the prompt, one poll: a single timer";
 }
@@ -138,13 +132,13 @@ TEST_F(CoordinatorStart, SwitchesReadOnlyBooleansAndAreWrittenBack) {
 }
 
 TEST_F(CoordinatorStart, AScreenRecordingRequestIsPickedUpByTheRefresh) {
-    desktop.world().revoke(Permission::screenRecording);
+    world.revoke(Permission::screenRecording);
     auto coordinator = AppCoordinator::create(desktop.platform());
     EXPECT_FALSE(coordinator->screenCaptureGranted());
     coordinator->requestScreenCapture();
     EXPECT_EQ(desktop.counter().get("Permissions.requestScreenCaptureAccess"), 1u);
     EXPECT_FALSE(coordinator->screenCaptureGranted()) << "asking grants nothing by itself";
-    desktop.world().grant(Permission::screenRecording);
+    world.grant(Permission::screenRecording);
     coordinator->refreshPermissions();
     EXPECT_TRUE(coordinator->screenCaptureGranted());
 }

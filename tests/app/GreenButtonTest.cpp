@@ -1,8 +1,6 @@
 #include "app/AppCoordinator.hpp"
-#include "sim/Desktop.hpp"
-#include "support/TestFolder.hpp"
+#include "support/SimDesktop.hpp"
 
-#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -16,25 +14,17 @@ using titlebar::Button;
 // Gridmere on a desktop of two displays side by side, each with its own menu bar, and a
 // text editor with a window on each. Clicks go through the simulated input system, so
 // they meet the event tap, the coordinator's routing and the windows' own behaviour.
-class GreenButton : public ::testing::Test {
+class GreenButton : public SimDesktopTest {
 protected:
     static constexpr Rect visibleLeft{0, 25, 1440, 875};
     static constexpr Rect visibleRight{1440, 25, 1920, 1055};
 
-    GreenButton() {
+    GreenButton() : SimDesktopTest("gridmere-green-button-tests") {
         world.attachDisplay(World::makeDisplay("Built-in", {0, 0, 1440, 900}));
         world.attachDisplay(World::makeDisplay("External", {1440, 0, 1920, 1080}));
-        pid = world.launchApp(World::makeApp("Editor"));
-        notes = open("Notes", {100, 100, 800, 600});
-        wide = open("Wide", {2000, 200, 900, 500});
-    }
-
-    std::uint32_t open(const std::string& title, Rect frame,
-                       const std::function<void(SimWindow&)>& tweak = {}) {
-        SimWindow w = World::makeWindow(pid, title, frame);
-        if (tweak)
-            tweak(w);
-        return world.openWindow(std::move(w));
+        pid = launch("Editor");
+        notes = open(pid, "Notes", {100, 100, 800, 600});
+        wide = open(pid, "Wide", {2000, 200, 900, 500});
     }
 
     // Starts Gridmere and lets time pass, as it does before anyone reaches for a window.
@@ -47,15 +37,11 @@ protected:
     Rect green(std::uint32_t number) {
         return titlebar::buttonFrame(window(number).frame, Button::zoom);
     }
-    void click(std::uint32_t number, bool option = false) {
-        desktop.events().click(option, false, green(number).center());
+    void click(std::uint32_t number, ClickOptions how = {}) {
+        desktop.events().click(green(number).center(), how);
     }
     std::uint64_t presses() { return desktop.counter().get("Accessibility.performAction"); }
 
-    ::gridmere::testsupport::TestFolder folder{"gridmere-green-button-tests"};
-
-    Desktop desktop{folder.path()};
-    World& world = desktop.world();
     std::shared_ptr<AppCoordinator> coordinator = AppCoordinator::create(desktop.platform());
     std::int32_t pid = 0;
     std::uint32_t notes = 0;
@@ -78,7 +64,7 @@ TEST_F(GreenButton, AClickFillsTheVisibleFrameOfTheWindowsScreenAndASecondPutsIt
 
 TEST_F(GreenButton, AWindowWhoseCentreIsOnNoScreenZoomsOnTheMainScreen) {
     // Its title bar on the built-in display, its centre below it and left of the other.
-    const auto stray = open("Stray", {1000, 850, 300, 200});
+    const auto stray = open(pid, "Stray", {1000, 850, 300, 200});
     ASSERT_FALSE(world.displays().front().bounds.contains(window(stray).frame.center()));
     start();
     click(stray);
@@ -87,7 +73,7 @@ TEST_F(GreenButton, AWindowWhoseCentreIsOnNoScreenZoomsOnTheMainScreen) {
 
 TEST_F(GreenButton, AnOptionClickKeepsTheApplicationsOwnZoom) {
     start();
-    click(notes, true);
+    click(notes, {.option = true});
     EXPECT_EQ(window(notes).frame, visibleLeft);
     EXPECT_TRUE(window(notes).nativeZoomRestore); // the application zoomed it, not Gridmere
     EXPECT_TRUE(coordinator->accessor().zoomMemory().empty());
@@ -112,12 +98,20 @@ TEST_F(GreenButton, WhenTrueZoomDoesNotActTheButtonIsPressed) {
 
 TEST_F(GreenButton, TrueZoomSwitchedOffBeforeAReportIsHandledPressesTheButton) {
     start();
-    const SimWindow& w = window(notes);
-    coordinator->zoomMonitor().onClick(
-        SimAccessibility::windowElement(w),
-        SimAccessibility::partElement(w, ElementKind::button, Button::zoom));
-    coordinator->setTrueZoomEnabled(false);
-    desktop.runLoop().runUntilIdle();
+    // A listening tap in front of Gridmere's sees the mouse-down first and posts the switch
+    // then: it runs after Gridmere has swallowed the click and before its report is handled.
+    auto& events = desktop.events();
+    auto tap = events.tapCreate(
+        EventTapLocation::session, EventTapPlacement::headInsert, EventTapOptions::listenOnly,
+        eventMaskBit(EventType::leftMouseDown), [this](EventType, EventRef event) {
+            desktop.runLoop().post([this] { coordinator->setTrueZoomEnabled(false); });
+            return event;
+        });
+    ASSERT_TRUE(tap);
+    const auto source =
+        events.runLoopAddSource(events.machPortCreateRunLoopSource(tap->ref), RunLoopMode::common);
+    click(notes);
+    EXPECT_FALSE(coordinator->trueZoomEnabled());
     EXPECT_EQ(presses(), 1u);
     EXPECT_TRUE(window(notes).fullscreen);
 }

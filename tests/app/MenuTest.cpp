@@ -152,7 +152,7 @@ protected:
             ->center();
     }
     void openMenu() {
-        desktop.events().click(false, false, itemPoint());
+        desktop.events().click(itemPoint());
         ASSERT_TRUE(world.openMenu()) << "a click on the item opens its menu";
     }
     const SimMenuRow* row(const std::string& text) {
@@ -167,7 +167,7 @@ protected:
             openMenu();
         const auto* r = row(text);
         ASSERT_NE(r, nullptr) << text;
-        desktop.events().click(false, false, r->frame.center());
+        desktop.events().click(r->frame.center());
         EXPECT_FALSE(world.openMenu()) << "choosing a row closes the menu";
     }
     std::vector<Row> shown() {
@@ -385,7 +385,7 @@ TEST_P(MenuQuit, LeavesNothingRunning) {
     const auto number = world.frontmostWindowTitled("Project Notes")->number;
     world.findWindow(number)->button = GreenButtonKind::zoom;
     desktop.events().click(
-        false, false, titlebar::buttonFrame({200, 150, 800, 600}, titlebar::Button::zoom).center());
+        titlebar::buttonFrame({200, 150, 800, 600}, titlebar::Button::zoom).center());
     EXPECT_EQ(world.findWindow(number)->frame, (Rect{0, 25, 1440, 875}));
     const auto calls = desktop.counter().get("Accessibility.isProcessTrustedWithOptions");
     desktop.runLoop().runFor(30);

@@ -1,7 +1,6 @@
 #include "core/ScreenGeometry.hpp"
 
-#include "sim/Desktop.hpp"
-#include "support/TestFolder.hpp"
+#include "support/SimDesktop.hpp"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -11,16 +10,15 @@ namespace {
 
 // Screen geometry over the simulated desktop's screens, which flip their Cocoa frames
 // the way the system does.
-class ScreenGeometryTest : public ::testing::Test {
+class ScreenGeometryTest : public sim::SimDesktopTest {
 protected:
+    ScreenGeometryTest() : SimDesktopTest("gridmere-core-geometry-unused") {}
+
     DisplayID attach(const char* name, Rect bounds) {
-        return desk.world().attachDisplay(sim::World::makeDisplay(name, bounds));
+        return world.attachDisplay(sim::World::makeDisplay(name, bounds));
     }
 
-    ::gridmere::testsupport::TestFolder folder{"gridmere-core-geometry-unused"};
-
-    sim::Desktop desk{folder.path()};
-    ScreenGeometry geometry{desk.screens(), desk.displays()};
+    ScreenGeometry geometry{desktop.screens(), desktop.displays()};
 };
 
 TEST_F(ScreenGeometryTest, PrimaryIsFoundByItsOriginNotByItsPlaceInTheList) {
@@ -43,7 +41,7 @@ TEST_F(ScreenGeometryTest, FlipsAboutThePrimaryHeight) {
     EXPECT_EQ(geometry.axRectFromCocoa({0, 0, 1440, 900}), (Rect{0, 0, 1440, 900}));
     EXPECT_EQ(geometry.axRectFromCocoa({0, 900, 1920, 1080}), (Rect{0, -1080, 1920, 1080}));
     // The screen of the display above reports exactly that Cocoa frame.
-    const auto screens = desk.screens().screens();
+    const auto screens = desktop.screens().screens();
     ASSERT_EQ(screens.size(), 2u);
     EXPECT_EQ(screens[1].frame, (Rect{0, 900, 1920, 1080}));
     EXPECT_EQ(geometry.axRectFromCocoa(screens[1].frame), (Rect{0, -1080, 1920, 1080}));
@@ -59,7 +57,7 @@ TEST_F(ScreenGeometryTest, WithoutScreensThePrimaryHeightIsZero) {
 TEST_F(ScreenGeometryTest, VisibleFrameLeavesOutEachDisplaysMenuBar) {
     attach("Main", {0, 0, 1440, 900});
     attach("Left", {-1439, 0, 1439, 900});
-    const auto screens = desk.screens().screens();
+    const auto screens = desktop.screens().screens();
     EXPECT_EQ(geometry.visibleFrameAX(screens[0]), (Rect{0, 25, 1440, 875}));
     EXPECT_EQ(geometry.visibleFrameAX(screens[1]), (Rect{-1439, 25, 1439, 875}));
 }
@@ -106,12 +104,12 @@ TEST_F(ScreenGeometryTest, DisplayUuidComesThroughTheScreenNumber) {
     attach("Main", {0, 0, 1440, 900});
     auto unnumbered = sim::World::makeDisplay("Unnumbered", {1440, 0, 800, 600});
     unnumbered.hasScreenNumber = false;
-    desk.world().attachDisplay(unnumbered);
+    world.attachDisplay(unnumbered);
     auto anonymous = sim::World::makeDisplay("Anonymous", {2240, 0, 800, 600});
     anonymous.uuid.reset();
-    desk.world().attachDisplay(anonymous);
+    world.attachDisplay(anonymous);
 
-    const auto screens = desk.screens().screens();
+    const auto screens = desktop.screens().screens();
     ASSERT_EQ(screens.size(), 3u);
     EXPECT_EQ(geometry.displayUUID(screens[0]), sim::World::uuidForName("Main"));
     EXPECT_EQ(geometry.displayUUID(screens[1]), std::nullopt);

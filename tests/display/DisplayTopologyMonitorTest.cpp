@@ -1,10 +1,8 @@
 #include "display/DisplayTopologyMonitor.hpp"
 
-#include "sim/Desktop.hpp"
-#include "support/TestFolder.hpp"
+#include "support/SimDesktop.hpp"
 
 #include <cmath>
-#include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -29,13 +27,13 @@ struct Event {
     }
 };
 
-class MonitorTest : public ::testing::Test {
+class MonitorTest : public sim::SimDesktopTest {
 protected:
-    MonitorTest() {
+    MonitorTest() : SimDesktopTest("gridmere-display-unused") {
         auto panel = sim::World::makeDisplay("Panel", {0, 0, 1440, 900});
         panel.builtin = true;
-        world().attachDisplay(panel);
-        monitor = std::make_shared<DisplayTopologyMonitor>(desk.platform(), 1.5);
+        world.attachDisplay(panel);
+        monitor = std::make_shared<DisplayTopologyMonitor>(desktop.platform(), 1.5);
         monitor->onTopologyWillChange = [this] {
             events.push_back({now(), "will", {}, loop().isMainThread()});
         };
@@ -44,20 +42,16 @@ protected:
         };
     }
 
-    sim::World& world() { return desk.world(); }
     // To the microsecond, so that sums of waits compare as written.
     double now() { return std::round(loop().now() * 1e6) / 1e6; }
-    sim::SimRunLoop& loop() { return desk.runLoop(); }
-    std::string currentId() { return TopologySignature::current(desk.platform()).id; }
+    sim::SimRunLoop& loop() { return desktop.runLoop(); }
+    std::string currentId() { return TopologySignature::current(desktop.platform()).id; }
     void attachStudio(Point origin = {1440, 0}) {
-        world().attachDisplay(sim::World::makeDisplay("Studio", {origin.x, origin.y, 2560, 1440}));
+        world.attachDisplay(sim::World::makeDisplay("Studio", {origin.x, origin.y, 2560, 1440}));
     }
     Event will(double t) { return {t, "will", {}, true}; }
     Event changed(double t, std::string id) { return {t, "changed", std::move(id), true}; }
 
-    // Nothing here writes files; the folder is never created.
-    ::gridmere::testsupport::TestFolder folder{"gridmere-display-unused"};
-    sim::Desktop desk{folder.path()};
     std::shared_ptr<DisplayTopologyMonitor> monitor;
     std::vector<Event> events;
 };
@@ -70,9 +64,9 @@ TEST_F(MonitorTest, BurstGivesOneWillChangeAndOneSettleAfterTheLastEvent) {
     attachStudio(); // begin, add, screen parameters
     loop().runFor(1.0);
     EXPECT_TRUE(monitor->isInFlux());
-    world().arrangeDisplay("Studio", {-2560, 0}); // another begin, 1 s later
+    world.arrangeDisplay("Studio", {-2560, 0}); // another begin, 1 s later
     loop().runFor(1.0);
-    world().arrangeDisplay("Studio", {-2560, -200});
+    world.arrangeDisplay("Studio", {-2560, -200});
     loop().runFor(1.49);
     EXPECT_TRUE(monitor->isInFlux());
     EXPECT_THAT(events, ElementsAre(will(0)));
@@ -85,7 +79,7 @@ TEST_F(MonitorTest, BurstGivesOneWillChangeAndOneSettleAfterTheLastEvent) {
 
     // A new change period announces itself again.
     loop().runFor(1.0);
-    world().detachDisplay("Studio");
+    world.detachDisplay("Studio");
     loop().runFor(2.0);
     EXPECT_THAT(events,
                 ElementsAre(will(0), changed(3.5, after), will(4.51), changed(6.01, before)));
@@ -95,14 +89,14 @@ TEST_F(MonitorTest, ScreenParametersAloneSettleWithoutWillChangeAndUnchangedSetu
     const auto id = currentId();
     monitor->start();
     loop().runFor(1.0);
-    world().setDock("Panel", sim::DockEdge::bottom, 60);
+    world.setDock("Panel", sim::DockEdge::bottom, 60);
     loop().runFor(0.1);
     EXPECT_TRUE(monitor->isInFlux());
     loop().runFor(2.0);
     EXPECT_THAT(events, ElementsAre(changed(2.5, id)));
 
     // A reconfiguration that ends where it began is reported too, with the same id.
-    world().arrangeDisplay("Panel", {0, 0});
+    world.arrangeDisplay("Panel", {0, 0});
     loop().runFor(2.0);
     EXPECT_THAT(events, ElementsAre(changed(2.5, id), will(3.1), changed(4.6, id)));
 }
@@ -110,14 +104,14 @@ TEST_F(MonitorTest, ScreenParametersAloneSettleWithoutWillChangeAndUnchangedSetu
 TEST_F(MonitorTest, StartAndStopRegisterOnce) {
     monitor->start();
     monitor->start();
-    EXPECT_EQ(desk.displays().registrationCount(), 1u);
-    EXPECT_EQ(desk.counter().get("Screens.addScreenParametersObserver"), 1u);
+    EXPECT_EQ(desktop.displays().registrationCount(), 1u);
+    EXPECT_EQ(desktop.counter().get("Screens.addScreenParametersObserver"), 1u);
 
     monitor->stop();
     monitor->stop();
-    EXPECT_EQ(desk.displays().registrationCount(), 0u);
-    EXPECT_EQ(desk.counter().get("Displays.removeReconfigurationCallback"), 1u);
-    EXPECT_EQ(desk.counter().get("Screens.removeScreenParametersObserver"), 1u);
+    EXPECT_EQ(desktop.displays().registrationCount(), 0u);
+    EXPECT_EQ(desktop.counter().get("Displays.removeReconfigurationCallback"), 1u);
+    EXPECT_EQ(desktop.counter().get("Screens.removeScreenParametersObserver"), 1u);
 
     attachStudio();
     loop().runFor(5);
@@ -140,17 +134,17 @@ TEST_F(MonitorTest, DroppingTheMonitorUnregistersAndCancels) {
     loop().runFor(0.5);
     ASSERT_EQ(loop().workItemCount(), 1u); // the settle
     monitor.reset();
-    EXPECT_EQ(desk.displays().registrationCount(), 0u);
-    EXPECT_EQ(desk.screens().observerCount(), 0u);
+    EXPECT_EQ(desktop.displays().registrationCount(), 0u);
+    EXPECT_EQ(desktop.screens().observerCount(), 0u);
     EXPECT_EQ(loop().workItemCount(), 0u);
     // Events after the monitor is gone reach nothing (and touch no freed memory).
-    world().detachDisplay("Studio");
+    world.detachDisplay("Studio");
     loop().runFor(5.0);
     EXPECT_THAT(events, ElementsAre(will(0)));
 }
 
 TEST_F(MonitorTest, CallbacksFromAnotherThreadAreHandledOnTheMainThread) {
-    world().faults().reconfigurationOffMainThread = true;
+    world.faults().reconfigurationOffMainThread = true;
     monitor->start();
     attachStudio();
     // The background calls only posted their work: nothing has run yet.
@@ -163,7 +157,7 @@ TEST_F(MonitorTest, CallbacksFromAnotherThreadAreHandledOnTheMainThread) {
     EXPECT_THAT(events, ElementsAre(will(0), changed(1.5, currentId())));
 
     // Work posted from the background and still queued when the monitor goes does nothing.
-    world().detachDisplay("Studio");
+    world.detachDisplay("Studio");
     monitor.reset();
     loop().runFor(5.0);
     EXPECT_EQ(events.size(), 2u);

@@ -1,12 +1,10 @@
 #include "display/TopologyRecallService.hpp"
 
 #include "accessibility/WindowAccessor.hpp"
-#include "sim/Desktop.hpp"
-#include "support/TestFolder.hpp"
+#include "support/SimDesktop.hpp"
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,7 +18,6 @@
 namespace gridmere {
 namespace {
 
-namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
@@ -71,33 +68,22 @@ struct Handled {
     }
 };
 
-class RecallTest : public ::testing::Test {
+// The desktop and its folder belong to the base, so they outlive the services below,
+// which are let go first.
+class RecallTest : public sim::SimDesktopTest {
 protected:
-    // Declared first: removed after everything that writes into it.
-    ::gridmere::testsupport::TestFolder tempFolder{"gridmere-recall"};
-    const fs::path root = tempFolder.path();
-
-    RecallTest() {
-        desk = std::make_unique<sim::Desktop>(root);
+    RecallTest() : SimDesktopTest("gridmere-recall") {
         auto panel = sim::World::makeDisplay("Panel", panelBounds);
         panel.builtin = true;
-        world().attachDisplay(panel);
+        world.attachDisplay(panel);
     }
-    ~RecallTest() override {
-        service.reset();
-        monitor.reset();
-        store.reset();
-        desk.reset();
-    }
+    sim::SimRunLoop& loop() { return desktop.runLoop(); }
+    Platform& platform() { return desktop.platform(); }
 
-    sim::World& world() { return desk->world(); }
-    sim::SimRunLoop& loop() { return desk->runLoop(); }
-    Platform& platform() { return desk->platform(); }
-
-    void attachStudio() { world().attachDisplay(sim::World::makeDisplay("Studio", studioBounds)); }
+    void attachStudio() { world.attachDisplay(sim::World::makeDisplay("Studio", studioBounds)); }
     static std::string uuid(const std::string& display) { return sim::World::uuidForName(display); }
     Rect visibleFrame(const std::string& display) {
-        return world().visibleFrameAX(*world().displayNamed(display));
+        return world.visibleFrameAX(*world.displayNamed(display));
     }
 
     // The service over the real accessor, or over `placer`.
@@ -112,25 +98,18 @@ protected:
         };
     }
     void makeServiceListingFrontToBack() {
-        makeService(std::make_shared<FrontToBackPlacer>(world(), platform()));
+        makeService(std::make_shared<FrontToBackPlacer>(world, platform()));
     }
-
-    std::int32_t launch(const std::string& name) {
-        return world().launchApp(sim::World::makeApp(name));
-    }
-    std::uint32_t open(std::int32_t pid, const std::string& title, Rect frame) {
-        return world().openWindow(sim::World::makeWindow(pid, title, frame));
-    }
-    Rect frameOf(std::uint32_t number) { return world().findWindow(number)->frame; }
 
     double now() { return std::round(loop().now() * 1e6) / 1e6; }
     void runTo(double time) { loop().runFor(time - loop().now()); }
     void setInterval(PlistValue seconds) {
-        desk->preferences().set(TopologyRecallService::autoCaptureIntervalKey, std::move(seconds));
+        desktop.preferences().set(TopologyRecallService::autoCaptureIntervalKey,
+                                  std::move(seconds));
     }
 
-    std::uint64_t writes() { return desk->fileSystem().writeCount(store->url()); }
-    std::uint64_t listings() { return desk->counter().get("WindowList.copyWindowInfo"); }
+    std::uint64_t writes() { return desktop.fileSystem().writeCount(store->url()); }
+    std::uint64_t listings() { return desktop.counter().get("WindowList.copyWindowInfo"); }
     std::string currentId() { return TopologySignature::current(platform()).id; }
     std::vector<SavedPlacement> placements() {
         auto profile = store->profile(service->currentSignature().id);
@@ -152,7 +131,6 @@ protected:
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
-    std::unique_ptr<sim::Desktop> desk;
     std::shared_ptr<ProfileStore> store;
     std::shared_ptr<DisplayTopologyMonitor> monitor;
     std::shared_ptr<TopologyRecallService> service;
@@ -185,13 +163,13 @@ TEST_F(RecallTest, SettingsAreReadOnEveryAccessAndOtherTypesReadAsTheDefault) {
                                                {PlistValue("no"), true},
                                                {PlistValue(0), true}}) {
         if (c.stored)
-            desk->preferences().set(TopologyRecallService::autoRestoreKey, *c.stored);
+            desktop.preferences().set(TopologyRecallService::autoRestoreKey, *c.stored);
         else
-            desk->preferences().remove(TopologyRecallService::autoRestoreKey);
+            desktop.preferences().remove(TopologyRecallService::autoRestoreKey);
         EXPECT_EQ(service->autoRestore(), c.expected);
     }
     service->setAutoRestore(false);
-    EXPECT_EQ(desk->preferences().get(TopologyRecallService::autoRestoreKey), PlistValue(false));
+    EXPECT_EQ(desktop.preferences().get(TopologyRecallService::autoRestoreKey), PlistValue(false));
     EXPECT_FALSE(service->autoRestore());
 
     struct IntervalCase {
@@ -208,7 +186,7 @@ TEST_F(RecallTest, SettingsAreReadOnEveryAccessAndOtherTypesReadAsTheDefault) {
         if (c.stored)
             setInterval(*c.stored);
         else
-            desk->preferences().remove(TopologyRecallService::autoCaptureIntervalKey);
+            desktop.preferences().remove(TopologyRecallService::autoCaptureIntervalKey);
         EXPECT_EQ(service->autoCaptureInterval(), c.expected);
     }
 }
@@ -263,12 +241,12 @@ TEST_F(RecallTest, PeriodicCaptureWritesOnlyWhenWindowsMoveOpenOrClose) {
     EXPECT_EQ(writes(), 2u);
 
     // A new title alone is no change of the window state.
-    world().renameWindow(a, "A (edited)");
+    world.renameWindow(a, "A (edited)");
     runTo(70.1);
     EXPECT_EQ(writes(), 2u);
 
     // One point is enough, and is captured once, at the next tick.
-    world().moveWindow(a, {101, 100, 600, 400});
+    world.moveWindow(a, {101, 100, 600, 400});
     runTo(74.9);
     EXPECT_EQ(writes(), 2u);
     runTo(75.1);
@@ -283,7 +261,7 @@ TEST_F(RecallTest, PeriodicCaptureWritesOnlyWhenWindowsMoveOpenOrClose) {
     const auto c = open(notes, "Tomorrow", {300, 300, 400, 300});
     runTo(95.1);
     EXPECT_EQ(writes(), 4u);
-    world().closeWindow(c);
+    world.closeWindow(c);
     runTo(100.1);
     EXPECT_EQ(writes(), 5u);
 }
@@ -321,8 +299,8 @@ TEST_F(RecallTest, PeriodicCaptureRestsThreeSecondsAfterASettleAndWhileTheDispla
 
     // A change that comes only as a screen-parameters notification: the monitor is in flux
     // without an announcement; the ticks still wait, and the same setup restores nothing.
-    world().setDock("Panel", sim::DockEdge::bottom, 60); // t = 9.5, settles at 11.0
-    world().moveWindow(a, {200, 100, 600, 400});
+    world.setDock("Panel", sim::DockEdge::bottom, 60); // t = 9.5, settles at 11.0
+    world.moveWindow(a, {200, 100, 600, 400});
     runTo(10.9);
     EXPECT_EQ(writes(), 5u);
     runTo(13.9); // resting until 14.0
@@ -343,7 +321,7 @@ TEST_F(RecallTest, StartingTwiceKeepsOneTimer) {
     const auto before = listings();
     runTo(25.5);
     EXPECT_EQ(listings() - before, 4u);
-    EXPECT_EQ(desk->displays().registrationCount(), 1u);
+    EXPECT_EQ(desktop.displays().registrationCount(), 1u);
 }
 
 TEST_F(RecallTest, ADroppedServiceStopsItsTimerAndTheMonitor) {
@@ -358,7 +336,7 @@ TEST_F(RecallTest, ADroppedServiceStopsItsTimerAndTheMonitor) {
     // What it started went with it: the timer and the monitor it started.
     EXPECT_EQ(loop().timerCount(), 0u);
     EXPECT_FALSE(monitor->isStarted());
-    EXPECT_EQ(desk->displays().registrationCount(), 0u);
+    EXPECT_EQ(desktop.displays().registrationCount(), 0u);
     attachStudio();
     loop().runFor(30);
     EXPECT_EQ(writes(), 1u);
@@ -379,9 +357,9 @@ TEST_F(RecallTest, UnpluggingCapturesTheLayoutBeingLeftAtTheAnnouncement) {
     makeService();
     service->start();
     const auto both = service->currentSignature();
-    world().moveWindow(a, {1700, 200, 800, 600}); // the user's last move before unplugging
+    world.moveWindow(a, {1700, 200, 800, 600}); // the user's last move before unplugging
 
-    world().detachDisplay("Studio");
+    world.detachDisplay("Studio");
     // The system has moved the windows onto the panel...
     EXPECT_TRUE(panelBounds.contains(frameOf(a).center()));
     EXPECT_TRUE(panelBounds.contains(frameOf(b).center()));
@@ -442,7 +420,7 @@ TEST_F(RecallTest, AWindowMovedToAnotherDisplayKeepsItsPlacementOnTheFirst) {
     const auto a = open(editor, "A", {100, 100, 600, 400});
     makeService();
     service->captureCurrent();
-    world().moveWindow(a, {2000, 100, 600, 400});
+    world.moveWindow(a, {2000, 100, 600, 400});
     service->captureCurrent();
     const auto saved = placements();
     ASSERT_EQ(saved.size(), 2u);
@@ -477,18 +455,16 @@ TEST_F(RecallTest, AProfileKeepsThe300NewestPlacements) {
 TEST_F(RecallTest, CaptureLeavesOutWhatItCannotPlaceAndAttributesOffScreenWindows) {
     auto noDisplayUUID = sim::World::makeDisplay("Projector", {-1024, 0, 1024, 768});
     noDisplayUUID.uuid.reset();
-    world().attachDisplay(noDisplayUUID);
+    world.attachDisplay(noDisplayUUID);
     const auto editor = launch("Editor");
     auto anonymous = sim::World::makeApp("Anonymous");
     anonymous.bundleId.reset();
-    const auto anon = world().launchApp(anonymous);
+    const auto anon = world.launchApp(anonymous);
     open(editor, "", {100, 100, 600, 400});           // empty title: kept as it is
     open(editor, "Lost", {5000, 5000, 300, 200});     // on no screen: the first one
     open(anon, "No bundle", {200, 200, 300, 200});    // no bundle identifier
     open(editor, "Projected", {-900, 100, 300, 200}); // its display has no UUID
-    auto full = sim::World::makeWindow(editor, "Full", {300, 300, 300, 200});
-    full.fullscreen = true;
-    world().openWindow(full);
+    open(editor, "Full", {300, 300, 300, 200}, [](sim::SimWindow& w) { w.fullscreen = true; });
     makeServiceListingFrontToBack();
 
     service->captureCurrent();
@@ -503,13 +479,12 @@ TEST_F(RecallTest, CaptureLeavesOutWhatItCannotPlaceAndAttributesOffScreenWindow
 TEST_F(RecallTest, ACaptureWithNothingToCaptureCreatesAndWritesNothing) {
     makeService();
     service->captureCurrent(); // no windows at all
-    auto full = sim::World::makeWindow(launch("Editor"), "Full", {300, 300, 300, 200});
-    full.fullscreen = true;
-    world().openWindow(full);
+    open(launch("Editor"), "Full", {300, 300, 300, 200},
+         [](sim::SimWindow& w) { w.fullscreen = true; });
     makeServiceListingFrontToBack();
     service->captureCurrent(); // a full-screen window only
     EXPECT_FALSE(store->profile(currentId()));
-    EXPECT_EQ(desk->fileSystem().totalWrites(), 0u);
+    EXPECT_EQ(desktop.fileSystem().totalWrites(), 0u);
 }
 
 TEST_F(RecallTest, AWindowThatOverflowsNormalizationIsLeftOutAndTheRestIsWritten) {
@@ -531,7 +506,7 @@ TEST_F(RecallTest, AWindowThatOverflowsNormalizationIsLeftOutAndTheRestIsWritten
     const auto onDisk = ProfileStore::decode(fileText());
     ASSERT_TRUE(onDisk.profiles) << onDisk.error;
     EXPECT_EQ(onDisk.profiles->at(0).placements, saved);
-    EXPECT_THAT(desk->log().lines(), IsEmpty());
+    EXPECT_THAT(desktop.log().lines(), IsEmpty());
 }
 
 TEST_F(RecallTest, ATitleThatIsNotUTF8KeepsOnePlacementOverLaunches) {
@@ -552,7 +527,7 @@ TEST_F(RecallTest, ATitleThatIsNotUTF8KeepsOnePlacementOverLaunches) {
 // --- Screens and full screen ----------------------------------------------------------------
 
 TEST_F(RecallTest, AFrameBelongsToTheScreenUnderItsCentreElseToTheLargestOverlap) {
-    world().attachDisplay(sim::World::makeDisplay("Right", {1440, 0, 1440, 300}));
+    world.attachDisplay(sim::World::makeDisplay("Right", {1440, 0, 1440, 300}));
     struct Case {
         Rect frame;
         const char* screen;
@@ -566,35 +541,34 @@ TEST_F(RecallTest, AFrameBelongsToTheScreenUnderItsCentreElseToTheLargestOverlap
              {{5000, 5000, 100, 100}, "Panel"}, // on no screen: the first one
          }) {
         const auto screen =
-            TopologyRecallService::screenForAX(desk->screens(), desk->displays(), c.frame);
+            TopologyRecallService::screenForAX(desktop.screens(), desktop.displays(), c.frame);
         ASSERT_TRUE(screen);
-        EXPECT_EQ(ScreenGeometry(desk->screens(), desk->displays()).displayUUID(*screen),
+        EXPECT_EQ(ScreenGeometry(desktop.screens(), desktop.displays()).displayUUID(*screen),
                   uuid(c.screen))
             << c.frame.x << "," << c.frame.y << " " << c.frame.width << "x" << c.frame.height;
     }
-    world().detachDisplay("Right");
-    world().detachDisplay("Panel");
+    world.detachDisplay("Right");
+    world.detachDisplay("Panel");
     EXPECT_FALSE(
-        TopologyRecallService::screenForAX(desk->screens(), desk->displays(), {0, 0, 10, 10}));
+        TopologyRecallService::screenForAX(desktop.screens(), desktop.displays(), {0, 0, 10, 10}));
 }
 
 TEST_F(RecallTest, OnlyABooleanTrueFullScreenAttributeCounts) {
     const auto editor = launch("Editor");
-    auto full = sim::World::makeWindow(editor, "Full", {300, 300, 300, 200});
-    full.fullscreen = true;
-    const auto fullNumber = world().openWindow(full);
-    auto mistyped = sim::World::makeWindow(editor, "Odd", {300, 300, 300, 200});
-    mistyped.fullscreen = true; // but says so with a string
-    mistyped.mistypedAttributes = {"AXFullScreen"};
-    const auto oddNumber = world().openWindow(mistyped);
+    const auto fullNumber =
+        open(editor, "Full", {300, 300, 300, 200}, [](sim::SimWindow& w) { w.fullscreen = true; });
+    const auto oddNumber = open(editor, "Odd", {300, 300, 300, 200}, [](sim::SimWindow& w) {
+        w.fullscreen = true; // but says so with a string
+        w.mistypedAttributes = {"AXFullScreen"};
+    });
     const auto plain = open(editor, "Plain", {100, 100, 300, 200});
     const auto closing = open(editor, "Closing", {100, 100, 300, 200});
-    const auto closed = sim::SimAccessibility::windowElement(*world().findWindow(closing));
-    world().closeWindow(closing);
+    const auto closed = sim::SimAccessibility::windowElement(*world.findWindow(closing));
+    world.closeWindow(closing);
 
-    auto& ax = desk->accessibility();
+    auto& ax = desktop.accessibility();
     auto element = [&](std::uint32_t n) {
-        return sim::SimAccessibility::windowElement(*world().findWindow(n));
+        return sim::SimAccessibility::windowElement(*world.findWindow(n));
     };
     EXPECT_TRUE(TopologyRecallService::isFullscreen(ax, element(fullNumber), {}));
     EXPECT_FALSE(TopologyRecallService::isFullscreen(ax, element(oddNumber), {}));
@@ -636,7 +610,7 @@ TEST_P(RestoreTest, MatchesWindowsToPlacements) {
         pids[name] = launch(name);
     auto anonymous = sim::World::makeApp("Anonymous");
     anonymous.bundleId.reset();
-    pids["Anonymous"] = world().launchApp(anonymous);
+    pids["Anonymous"] = world.launchApp(anonymous);
 
     // Opened back to front, so that the list, front to back, is in the written order.
     std::vector<std::uint32_t> numbers(c.windows.size());
@@ -644,11 +618,11 @@ TEST_P(RestoreTest, MatchesWindowsToPlacements) {
     for (std::size_t i = c.windows.size(); i-- > 0;) {
         const auto& row = c.windows[i];
         const double offset = 30.0 * static_cast<double>(i);
-        auto w = sim::World::makeWindow(pids.at(row.app), row.title,
-                                        {100 + offset, 100 + offset, 500, 400});
-        w.fullscreen = row.fullscreen;
-        w.fixed = row.fixed;
-        numbers[i] = world().openWindow(w);
+        numbers[i] = open(pids.at(row.app), row.title, {100 + offset, 100 + offset, 500, 400},
+                          [&row](sim::SimWindow& w) {
+                              w.fullscreen = row.fullscreen;
+                              w.fixed = row.fixed;
+                          });
         before[i] = frameOf(numbers[i]);
     }
     std::vector<SavedPlacement> saved;
@@ -675,7 +649,7 @@ TEST_P(RestoreTest, MatchesWindowsToPlacements) {
         const auto& placement = saved[static_cast<std::size_t>(p)];
         const char* display = c.placements[static_cast<std::size_t>(p)].display;
         // A display that is not attached stands for the primary one here.
-        const std::string target = world().displayNamed(display) ? display : "Panel";
+        const std::string target = world.displayNamed(display) ? display : "Panel";
         EXPECT_EQ(frameOf(numbers[i]),
                   ScreenGeometry::denormalize(placement.normalized, visibleFrame(target)));
     }
@@ -780,7 +754,7 @@ TEST_P(UnusablePlacementTest, IsSkippedWithALogLineAndTheOthersAreRestored) {
     EXPECT_EQ(service->restore(), 1);
     EXPECT_EQ(frameOf(a), original);
     EXPECT_EQ(frameOf(b), (Rect{0, 25, 720, 875}));
-    EXPECT_THAT(desk->log().lines(),
+    EXPECT_THAT(desktop.log().lines(),
                 ElementsAre("Gridmere: skipped restoring \"A\" of com.example.editor: its saved "
                             "frame is out of range"));
 }
@@ -812,7 +786,7 @@ TEST_F(RecallTest, StartTakesTheSetupAsItIsThenNotAsItWasAtCreation) {
                  "Built-in + 1 display",
                  {{"com.example.editor", "Report", uuid("Studio"), {0.02, 0.025, 0.35, 0.5}}}});
     EXPECT_EQ(service->currentSignature().id, both);
-    world().detachDisplay("Studio");
+    world.detachDisplay("Studio");
     loop().runFor(2);
     const Rect piled = frameOf(w);
     ASSERT_TRUE(panelBounds.contains(piled.center()));
@@ -837,7 +811,7 @@ protected:
     // Two displays; windows of two applications on the studio display, one on the panel.
     RoundTripTest() {
         attachStudio();
-        studioId = world().displayNamed("Studio")->id;
+        studioId = world.displayNamed("Studio")->id;
         const auto editor = launch("Editor");
         const auto notes = launch("Notes");
         onPanel = open(notes, "Today", {120, 80, 700, 500});
@@ -853,12 +827,12 @@ protected:
     // The studio display is unplugged and, later, plugged back in.
     void unplugAndReplug() {
         runTo(6);
-        world().detachDisplay("Studio");
+        world.detachDisplay("Studio");
         runTo(20);
         for (auto n : onStudio)
             EXPECT_TRUE(panelBounds.contains(frameOf(n).center()));
-        world().attachDisplay(sim::World::makeDisplay("Studio", studioBounds));
-        EXPECT_NE(world().displayNamed("Studio")->id, studioId); // a new run-time id
+        world.attachDisplay(sim::World::makeDisplay("Studio", studioBounds));
+        EXPECT_NE(world.displayNamed("Studio")->id, studioId); // a new run-time id
         runTo(22);
     }
 

@@ -1,10 +1,8 @@
 #include "display/TopologySignature.hpp"
 
-#include "sim/Desktop.hpp"
-#include "support/TestFolder.hpp"
+#include "support/SimDesktop.hpp"
 
 #include <algorithm>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
 #include <string>
@@ -201,16 +199,18 @@ struct SystemSetup {
     friend void PrintTo(const SystemSetup& s, std::ostream* os) { *os << s.name; }
 };
 
-class CurrentSignatureTest : public ::testing::TestWithParam<SystemSetup> {
+class CurrentSignatureFieldsTest : public sim::SimDesktopTest {
 protected:
-    ::gridmere::testsupport::TestFolder folder{"gridmere-display-unused"};
-    sim::Desktop desk{folder.path()};
+    CurrentSignatureFieldsTest() : SimDesktopTest("gridmere-display-unused") {}
 };
+
+class CurrentSignatureTest : public CurrentSignatureFieldsTest,
+                             public ::testing::WithParamInterface<SystemSetup> {};
 
 TEST_P(CurrentSignatureTest, IdIsTheDigestOfTheDisplaysThatTakePart) {
     for (const auto& d : GetParam().attached)
-        desk.world().attachDisplay(d);
-    EXPECT_EQ(TopologySignature::current(desk.platform()).id, expectedId(GetParam().canonical));
+        world.attachDisplay(d);
+    EXPECT_EQ(TopologySignature::current(desktop.platform()).id, expectedId(GetParam().canonical));
 }
 
 const std::string panelToken = panelUUID + "|1552|41001|0|";
@@ -241,12 +241,10 @@ INSTANTIATE_TEST_SUITE_P(
                     studioToken + "0;" + panelToken + "1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CurrentSignatureFieldsTest, FillsEveryFieldFromTheDisplayServices) {
-    ::gridmere::testsupport::TestFolder folder{"gridmere-display-unused"};
-    sim::Desktop desk{folder.path()};
-    desk.world().attachDisplay(panel());
-    desk.world().attachDisplay(with(studio(), [](auto& d) { d.pixels = {3840, 2160}; }));
-    const auto signature = TopologySignature::current(desk.platform());
+TEST_F(CurrentSignatureFieldsTest, FillsEveryFieldFromTheDisplayServices) {
+    world.attachDisplay(panel());
+    world.attachDisplay(with(studio(), [](auto& d) { d.pixels = {3840, 2160}; }));
+    const auto signature = TopologySignature::current(desktop.platform());
     EXPECT_EQ(signature.displays,
               (std::vector<DisplayInfo>{
                   {studioUUID, 1552, 44819, 123456, false, {3840, 2160}, {-2560, -300}},

@@ -237,9 +237,9 @@ TEST_F(PlaySessionTest, OnlyWhatAPersonCanSeeCountsAsAChange) {
 
     // Dragging the title bar moves the window: a change.
     session.pointerMoved({500, 100}, false);
-    session.buttonDown(false, false);
+    session.buttonDown({});
     session.pointerMoved({560, 140}, true);
-    session.buttonUp(false, false);
+    session.buttonUp({});
     EXPECT_EQ(world().frontmostWindowTitled("Inbox")->frame, (Rect{190, 130, 900, 620}));
     EXPECT_TRUE(session.takeChanged());
 

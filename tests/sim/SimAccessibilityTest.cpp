@@ -1,5 +1,5 @@
 #include "accessibility/WindowAccessor.hpp"
-#include "sim/Desktop.hpp"
+#include "support/SimDesktop.hpp"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -8,12 +8,7 @@
 namespace gridmere::sim {
 namespace {
 
-// The accessibility tests never touch files; the folder is never created.
-std::filesystem::path unusedRoot() {
-    return std::filesystem::temp_directory_path() / "gridmere-sim-accessibility-unused";
-}
-
-std::optional<Rect> frameOf(Accessibility& ax, const AXElement& e) {
+std::optional<Rect> axFrameOf(Accessibility& ax, const AXElement& e) {
     auto p = ax.copyAttributeValue(e, "AXPosition");
     auto s = ax.copyAttributeValue(e, "AXSize");
     if (p.error != AXError::success || s.error != AXError::success)
@@ -41,22 +36,19 @@ AXElement elementOf(Accessibility& ax, const AXElement& e, const char* attribute
 
 // One display, one application with one window; the window's green button is a zoom
 // button unless a test changes it.
-class AccessibilityTest : public ::testing::Test {
+class AccessibilityTest : public SimDesktopTest {
 protected:
-    AccessibilityTest() {
+    AccessibilityTest() : SimDesktopTest("gridmere-sim-accessibility-unused") {
         world.attachDisplay(World::makeDisplay("Main", {0, 0, 1440, 900}));
-        pid = world.launchApp(World::makeApp("Notes"));
-        auto w = World::makeWindow(pid, "Doc", {100, 100, 800, 600});
-        w.button = GreenButtonKind::zoom;
-        number = world.openWindow(w);
+        pid = launch("Notes");
+        number = open(pid, "Doc", {100, 100, 800, 600},
+                      [](SimWindow& w) { w.button = GreenButtonKind::zoom; });
     }
 
     AXElement window() { return SimAccessibility::windowElement(*world.findWindow(number)); }
     SimWindow& record() { return *world.findWindow(number); }
 
-    Desktop desk{unusedRoot()};
-    World& world = desk.world();
-    Accessibility& ax = desk.accessibility();
+    Accessibility& ax = desktop.accessibility();
     std::int32_t pid = 0;
     std::uint32_t number = 0;
 };
@@ -88,7 +80,7 @@ TEST_P(UnresponsiveApp, EveryCallWaitsForTheTimeoutAndFails) {
         ax.setMessagingTimeout(app, c.elementTimeout);
         ax.setMessagingTimeout(win, c.elementTimeout);
     }
-    auto& clock = desk.runLoop();
+    auto& clock = desktop.runLoop();
 
     double before = clock.now();
     EXPECT_EQ(ax.copyAttributeValue(app, "AXWindows").error, AXError::cannotComplete);
@@ -124,16 +116,16 @@ TEST_F(AccessibilityTest, HitTestOverAnUnresponsiveAppWaitsOnTheSystemWideTimeou
     world.findApp(pid)->unresponsive = true;
     auto systemWide = ax.createSystemWide();
     ax.setMessagingTimeout(systemWide, 0.05f);
-    const double before = desk.runLoop().now();
+    const double before = desktop.runLoop().now();
     auto hit = ax.copyElementAtPosition(systemWide, 400, 400);
     EXPECT_EQ(hit.error, AXError::cannotComplete);
     EXPECT_EQ(hit.element, nullptr);
-    EXPECT_NEAR(desk.runLoop().now() - before, 0.05, 1e-12);
+    EXPECT_NEAR(desktop.runLoop().now() - before, 0.05, 1e-12);
 
     // A responsive application answers at once.
     world.findApp(pid)->unresponsive = false;
     EXPECT_EQ(ax.copyElementAtPosition(systemWide, 400, 400).error, AXError::success);
-    EXPECT_NEAR(desk.runLoop().now() - before, 0.05, 1e-12);
+    EXPECT_NEAR(desktop.runLoop().now() - before, 0.05, 1e-12);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -143,28 +135,28 @@ TEST_F(AccessibilityTest, ASlowApplicationAnswersAfterItsLatency) {
     world.findApp(pid)->latency = 0.08;
     auto w = window();
     ax.setMessagingTimeout(w, 0.25f);
-    const double before = desk.runLoop().now();
+    const double before = desktop.runLoop().now();
     const auto position = ax.copyAttributeValue(w, "AXPosition");
     EXPECT_EQ(position.error, AXError::success);
-    EXPECT_NEAR(desk.runLoop().now() - before, 0.08, 1e-12);
+    EXPECT_NEAR(desktop.runLoop().now() - before, 0.08, 1e-12);
     EXPECT_EQ(ax.setAttributeValue(w, "AXPosition", AXValueBox::point({300, 200})),
               AXError::success);
     EXPECT_EQ(record().frame, (Rect{300, 200, 800, 600})) << "a write that answered has landed";
-    EXPECT_NEAR(desk.runLoop().now() - before, 0.16, 1e-12);
+    EXPECT_NEAR(desktop.runLoop().now() - before, 0.16, 1e-12);
 }
 
 TEST_F(AccessibilityTest, AWriteThatTimedOutStillLandsAfterTheLatency) {
     world.findApp(pid)->latency = 0.3;
     auto w = window();
     ax.setMessagingTimeout(w, 0.05f);
-    const double before = desk.runLoop().now();
+    const double before = desktop.runLoop().now();
     EXPECT_EQ(ax.setAttributeValue(w, "AXPosition", AXValueBox::point({300, 200})),
               AXError::cannotComplete);
-    EXPECT_NEAR(desk.runLoop().now() - before, 0.05, 1e-12) << "the caller waited its timeout";
+    EXPECT_NEAR(desktop.runLoop().now() - before, 0.05, 1e-12) << "the caller waited its timeout";
     EXPECT_EQ(record().frame, (Rect{100, 100, 800, 600})) << "not yet";
     EXPECT_EQ(ax.copyAttributeValue(w, "AXPosition").error, AXError::cannotComplete)
         << "a read that times out has no late effect";
-    desk.runLoop().runFor(0.2);
+    desktop.runLoop().runFor(0.2);
     EXPECT_EQ(record().frame, (Rect{300, 200, 800, 600})) << "carried out 0.3 s after the call";
 
     // So is an action; a window closed in the meantime takes nothing.
@@ -172,11 +164,11 @@ TEST_F(AccessibilityTest, AWriteThatTimedOutStillLandsAfterTheLatency) {
         SimAccessibility::partElement(record(), ElementKind::button, titlebar::Button::zoom);
     ax.setMessagingTimeout(zoom, 0.05f);
     EXPECT_EQ(ax.performAction(zoom, "AXPress"), AXError::cannotComplete);
-    desk.runLoop().runFor(0.3);
+    desktop.runLoop().runFor(0.3);
     EXPECT_EQ(record().frame, (Rect{0, 25, 1440, 875})) << "zoomed late";
     ax.setAttributeValue(w, "AXPosition", AXValueBox::point({10, 10}));
     world.closeWindow(number);
-    desk.runLoop().runFor(1);
+    desktop.runLoop().runFor(1);
     EXPECT_EQ(world.findWindow(number), nullptr);
 }
 
@@ -186,10 +178,10 @@ TEST_F(AccessibilityTest, ABouncingApplicationReturnsToItsOwnFrame) {
     ax.setAttributeValue(w, "AXSize", AXValueBox::size({700, 500}));
     ax.setAttributeValue(w, "AXPosition", AXValueBox::point({300, 200}));
     EXPECT_EQ(record().frame, (Rect{300, 200, 700, 500})) << "it went along at first";
-    desk.runLoop().runFor(SimApp::bounceBackDelay);
+    desktop.runLoop().runFor(SimApp::bounceBackDelay);
     EXPECT_EQ(record().frame, (Rect{100, 100, 800, 600})) << "back to before the first write";
     world.moveWindow(number, {50, 60, 400, 300});
-    desk.runLoop().runFor(1);
+    desktop.runLoop().runFor(1);
     EXPECT_EQ(record().frame, (Rect{50, 60, 400, 300})) << "a user's move stays";
 }
 
@@ -200,15 +192,15 @@ TEST_F(AccessibilityTest, TimeoutBelongsToTheReferenceNotToTheElement) {
     ax.setMessagingTimeout(withTimeout, 0.25f);
     ASSERT_TRUE(axEqual(withTimeout, without));
 
-    double before = desk.runLoop().now();
+    double before = desktop.runLoop().now();
     ax.copyAttributeValue(without, "AXWindows");
-    EXPECT_DOUBLE_EQ(desk.runLoop().now() - before, SimAccessibility::systemDefaultTimeout);
+    EXPECT_DOUBLE_EQ(desktop.runLoop().now() - before, SimAccessibility::systemDefaultTimeout);
 
     // Zero puts a reference back on the default.
     ax.setMessagingTimeout(withTimeout, 0);
-    before = desk.runLoop().now();
+    before = desktop.runLoop().now();
     ax.copyAttributeValue(withTimeout, "AXWindows");
-    EXPECT_DOUBLE_EQ(desk.runLoop().now() - before, SimAccessibility::systemDefaultTimeout);
+    EXPECT_DOUBLE_EQ(desktop.runLoop().now() - before, SimAccessibility::systemDefaultTimeout);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -401,7 +393,7 @@ TEST_F(AccessibilityTest, EnhancedInterfaceMisplacesPositionWritesUntilSwitchedO
               (Point{200 + World::enhancedMisplacement, 50 + World::enhancedMisplacement}));
 
     // The accessor switches the flag off around its writes and back on afterwards.
-    WindowAccessor accessor(desk.platform());
+    WindowAccessor accessor(desktop.platform());
     accessor.setFrame(window(), {0, 25, 720, 875});
     EXPECT_EQ(record().frame, (Rect{0, 25, 720, 875}));
     EXPECT_TRUE(app.enhancedUI);
@@ -420,7 +412,7 @@ TEST_F(AccessibilityTest, WindowAttributesHaveTheirTypes) {
     EXPECT_EQ(stringOf(ax, w, "AXRole"), "AXWindow");
     EXPECT_EQ(stringOf(ax, w, "AXSubrole"), "AXStandardWindow");
     EXPECT_EQ(stringOf(ax, w, "AXTitle"), "Doc");
-    EXPECT_EQ(frameOf(ax, w), (Rect{100, 100, 800, 600}));
+    EXPECT_EQ(axFrameOf(ax, w), (Rect{100, 100, 800, 600}));
     EXPECT_EQ(*ax.copyAttributeValue(w, "AXMinimized").value, AXAttributeValue(AXBoolean{false}));
     EXPECT_EQ(*ax.copyAttributeValue(w, "AXFullScreen").value, AXAttributeValue(AXBoolean{false}));
     EXPECT_TRUE(axEqual(elementOf(ax, w, "AXParent"), ax.createApplication(pid)));
@@ -449,7 +441,7 @@ TEST_F(AccessibilityTest, GreenButtonIsAnsweredByItsKind) {
                 ASSERT_NE(button, nullptr) << attribute;
                 EXPECT_EQ(stringOf(ax, button, "AXRole"), "AXButton");
                 EXPECT_EQ(stringOf(ax, button, "AXSubrole"), c.subrole);
-                EXPECT_EQ(frameOf(ax, button),
+                EXPECT_EQ(axFrameOf(ax, button),
                           titlebar::buttonFrame(record().frame, titlebar::Button::zoom));
             } else {
                 EXPECT_EQ(button, nullptr) << attribute << " of kind " << int(c.kind);
@@ -506,7 +498,7 @@ TEST_F(AccessibilityTest, MistypedAttributesAnswerWithText) {
         *ax.copyAttributeValue(app, "AXEnhancedUserInterface").value));
 
     // The product reads such a window as having no frame.
-    WindowAccessor accessor(desk.platform());
+    WindowAccessor accessor(desktop.platform());
     EXPECT_EQ(accessor.frame(window()), std::nullopt);
 }
 
@@ -702,7 +694,7 @@ TEST_F(AccessibilityTest, OwningWindowChainOfAButton) {
     record().buttonNesting = 11;
     button = ax.copyElementAtPosition(systemWide, 150, 110).element;
     EXPECT_EQ(parentStepsToWindow(ax, button, window()), 13);
-    EXPECT_EQ(frameOf(ax, button), titlebar::buttonFrame(record().frame, titlebar::Button::zoom));
+    EXPECT_EQ(axFrameOf(ax, button), titlebar::buttonFrame(record().frame, titlebar::Button::zoom));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -723,7 +715,7 @@ TEST_F(AccessibilityTest, FullScreenButtonTakesTheWindowOffTheScreenList) {
     EXPECT_EQ(record().frame, (Rect{0, 0, 1440, 900}));
     EXPECT_EQ(*ax.copyAttributeValue(window(), "AXFullScreen").value,
               AXAttributeValue(AXBoolean{true}));
-    auto list = desk.windowList().copyWindowInfo(17, 0);
+    auto list = desktop.windowList().copyWindowInfo(17, 0);
     EXPECT_TRUE(list->asArray()->empty());
 
     // The title bar was rebuilt for full screen: the old button answers no more.
@@ -732,7 +724,7 @@ TEST_F(AccessibilityTest, FullScreenButtonTakesTheWindowOffTheScreenList) {
     EXPECT_FALSE(axEqual(button, rebuilt));
     ASSERT_EQ(ax.performAction(rebuilt, "AXPress"), AXError::success);
     EXPECT_EQ(record().frame, (Rect{100, 100, 800, 600}));
-    EXPECT_EQ(desk.windowList().copyWindowInfo(17, 0)->asArray()->size(), 1u);
+    EXPECT_EQ(desktop.windowList().copyWindowInfo(17, 0)->asArray()->size(), 1u);
     EXPECT_EQ(ax.copyAttributeValue(rebuilt, "AXPosition").error, AXError::invalidUIElement)
         << "and again on the way back";
 }
@@ -749,8 +741,8 @@ TEST_F(AccessibilityTest, CloseAndMinimizeButtonsDoWhatTheySay) {
 // Counting
 
 TEST_F(AccessibilityTest, SetFrameCostsAKnownNumberOfCalls) {
-    WindowAccessor accessor(desk.platform());
-    auto& counter = desk.counter();
+    WindowAccessor accessor(desktop.platform());
+    auto& counter = desktop.counter();
     auto w = window();
     for (bool enhanced : {false, true}) {
         world.findApp(pid)->enhancedUI = enhanced;

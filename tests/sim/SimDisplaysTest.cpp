@@ -1,5 +1,4 @@
-#include "sim/Desktop.hpp"
-#include "support/TestFolder.hpp"
+#include "support/SimDesktop.hpp"
 
 #include <gtest/gtest.h>
 #include <regex>
@@ -32,15 +31,15 @@ void recordCall(Recorder& r, DisplayID display, std::uint32_t flags) {
     r.order.push_back(flags & displayflags::beginConfiguration ? "begin" : "change");
 }
 
-class DisplaysTest : public ::testing::Test {
+class DisplaysTest : public SimDesktopTest {
 protected:
-    DisplaysTest() {
+    DisplaysTest() : SimDesktopTest("gridmere-sim-displays-unused") {
         recorder.world = &world;
-        reconfiguration = desk.displays().registerReconfigurationCallback(
+        reconfiguration = desktop.displays().registerReconfigurationCallback(
             [this](DisplayID display, std::uint32_t flags) {
                 recordCall(recorder, display, flags);
             });
-        notification = desk.screens().addScreenParametersObserver(
+        notification = desktop.screens().addScreenParametersObserver(
             [this] { recorder.order.push_back("notification"); });
     }
 
@@ -50,18 +49,14 @@ protected:
             change(d);
         return world.attachDisplay(d);
     }
-    std::uint32_t open(Rect frame) { return world.openWindow(World::makeWindow(pid, "W", frame)); }
+    std::uint32_t open(Rect frame) { return SimDesktopTest::open(pid, "W", frame); }
     // Runs whatever the system posted to the main thread.
-    void settle() { desk.runLoop().runUntilIdle(); }
+    void settle() { desktop.runLoop().runUntilIdle(); }
 
-    ::gridmere::testsupport::TestFolder folder{"gridmere-sim-displays-unused"};
-
-    Desktop desk{folder.path()};
-    World& world = desk.world();
     Recorder recorder;
     Registration reconfiguration;
     Registration notification;
-    std::int32_t pid = world.launchApp(World::makeApp("Notes"));
+    std::int32_t pid = launch("Notes");
 };
 
 // ---------------------------------------------------------------------------------------
@@ -206,23 +201,23 @@ TEST_F(DisplaysTest, AModeChangeKeepsTheWindowsInsideTheDisplay) {
 TEST_F(DisplaysTest, ReattachGivesANewIdAndTheSameUuid) {
     attach("Main", {0, 0, 1440, 900});
     const auto first = attach("Dell U2720Q", {1440, 0, 2560, 1440});
-    const auto uuid = desk.displays().uuidString(first);
+    const auto uuid = desktop.displays().uuidString(first);
     ASSERT_TRUE(uuid);
     EXPECT_TRUE(std::regex_match(*uuid, std::regex("[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}")))
         << *uuid;
 
     world.detachDisplay("Dell U2720Q");
-    EXPECT_EQ(desk.displays().uuidString(first), std::nullopt) << "the old id is gone";
+    EXPECT_EQ(desktop.displays().uuidString(first), std::nullopt) << "the old id is gone";
     const auto second = attach("Dell U2720Q", {1440, 0, 2560, 1440});
     EXPECT_NE(second, first);
-    EXPECT_EQ(desk.displays().uuidString(second), uuid);
+    EXPECT_EQ(desktop.displays().uuidString(second), uuid);
 
     // Another name is another display; an identical model still has its own UUID.
     const auto twin = attach("Dell U2720Q #2", {4000, 0, 2560, 1440});
-    EXPECT_NE(desk.displays().uuidString(twin), uuid);
+    EXPECT_NE(desktop.displays().uuidString(twin), uuid);
     const auto anonymous =
         attach("Old", {-1024, 0, 1024, 768}, [](SimDisplay& d) { d.uuid.reset(); });
-    EXPECT_EQ(desk.displays().uuidString(anonymous), std::nullopt);
+    EXPECT_EQ(desktop.displays().uuidString(anonymous), std::nullopt);
 }
 
 TEST_F(DisplaysTest, AttachReportsTheDisplayAndItsDefaults) {
@@ -241,7 +236,7 @@ TEST_F(DisplaysTest, AttachReportsTheDisplayAndItsDefaults) {
     EXPECT_EQ(recorder.calls[2].flags, displayflags::add);
     EXPECT_EQ(recorder.calls[2].displayCount, 2u);
 
-    auto& displays = desk.displays();
+    auto& displays = desktop.displays();
     EXPECT_EQ(displays.pixelsWide(id), 3840u);
     EXPECT_EQ(displays.pixelsHigh(id), 2160u);
     EXPECT_EQ(displays.vendorNumber(id), 1552u);
@@ -267,15 +262,15 @@ TEST_F(DisplaysTest, CallbacksCanArriveOnABackgroundThread) {
 
 TEST_F(DisplaysTest, RemovedRegistrationsAndObserversHearNothing) {
     int heard = 0;
-    auto observer = desk.screens().addScreenParametersObserver([&] { ++heard; });
-    EXPECT_EQ(desk.displays().registrationCount(), 1u);
-    EXPECT_EQ(desk.screens().observerCount(), 2u);
+    auto observer = desktop.screens().addScreenParametersObserver([&] { ++heard; });
+    EXPECT_EQ(desktop.displays().registrationCount(), 1u);
+    EXPECT_EQ(desktop.screens().observerCount(), 2u);
     attach("Main", {0, 0, 1440, 900});
     // Removed after the notification was posted but before it runs.
     observer.reset();
     reconfiguration.reset();
-    EXPECT_EQ(desk.displays().registrationCount(), 0u);
-    EXPECT_EQ(desk.screens().observerCount(), 1u);
+    EXPECT_EQ(desktop.displays().registrationCount(), 0u);
+    EXPECT_EQ(desktop.screens().observerCount(), 1u);
     attach("External", {1440, 0, 1920, 1080});
     settle();
     EXPECT_EQ(heard, 0);
@@ -302,7 +297,7 @@ TEST_F(DisplaysTest, ScreensAreFlippedAboutThePrimaryLessMenuBarAndDock) {
     const auto mirror =
         attach("Projector", {0, 0, 1440, 900}, [](SimDisplay& d) { d.mirrors = "Main"; });
 
-    const auto screens = desk.screens().screens();
+    const auto screens = desktop.screens().screens();
     ASSERT_EQ(screens.size(), 3u) << "the mirroring display has no screen";
     struct Expected {
         DisplayID id;
@@ -321,9 +316,9 @@ TEST_F(DisplaysTest, ScreensAreFlippedAboutThePrimaryLessMenuBarAndDock) {
     ASSERT_NE(number, screens[0].deviceDescription.end());
     EXPECT_EQ(number->second.asInteger(), main);
     EXPECT_EQ(screens[2].deviceDescription.count(screenkeys::screenNumber), 0u);
-    EXPECT_EQ(desk.screens().mainScreen(), screens[0]);
+    EXPECT_EQ(desktop.screens().mainScreen(), screens[0]);
 
-    auto& displays = desk.displays();
+    auto& displays = desktop.displays();
     EXPECT_EQ(displays.mirrorsDisplay(mirror), main);
     EXPECT_EQ(displays.mirrorsDisplay(main), 0u);
     EXPECT_EQ(displays.activeDisplayList({}), 4u);
@@ -333,44 +328,44 @@ TEST_F(DisplaysTest, ScreensAreFlippedAboutThePrimaryLessMenuBarAndDock) {
 
     // When the mirrored display goes, the mirror becomes a screen of its own.
     world.detachDisplay("Main");
-    EXPECT_EQ(desk.screens().screens().size(), 3u);
+    EXPECT_EQ(desktop.screens().screens().size(), 3u);
     EXPECT_EQ(displays.mirrorsDisplay(mirror), 0u);
 }
 
 TEST_F(DisplaysTest, EveryScreenHasItsMenuBarAndTheOriginDisplayComesFirst) {
     attach("Side", {-1280, 0, 1280, 800});
     attach("Main", {0, 0, 1440, 900});
-    const auto screens = desk.screens().screens();
+    const auto screens = desktop.screens().screens();
     ASSERT_EQ(screens.size(), 2u);
     EXPECT_EQ(screens[0].frame, (Rect{0, 0, 1440, 900})) << "attached second, listed first";
     EXPECT_EQ(screens[0].visibleFrame, (Rect{0, 0, 1440, 875}));
     EXPECT_EQ(screens[1].frame, (Rect{-1280, 100, 1280, 800})) << "flipped about Main";
     EXPECT_EQ(screens[1].visibleFrame, (Rect{-1280, 100, 1280, 775}));
-    EXPECT_EQ(desk.screens().mainScreen(), screens[0]);
+    EXPECT_EQ(desktop.screens().mainScreen(), screens[0]);
 }
 
 TEST_F(DisplaysTest, TheMainScreenFollowsTheKeyWindow) {
     attach("Main", {0, 0, 1440, 900});
     attach("Side", {1440, 0, 1280, 800});
     const auto onSide = open({1500, 100, 400, 300});
-    const auto screens = desk.screens().screens();
-    EXPECT_EQ(desk.screens().mainScreen(), screens[0]) << "no key window: the first screen";
+    const auto screens = desktop.screens().screens();
+    EXPECT_EQ(desktop.screens().mainScreen(), screens[0]) << "no key window: the first screen";
     world.focusWindow(onSide);
-    EXPECT_EQ(desk.screens().mainScreen(), screens[1]);
+    EXPECT_EQ(desktop.screens().mainScreen(), screens[1]);
     EXPECT_TRUE(world.isActive(pid));
     world.setMinimized(onSide, true);
-    EXPECT_EQ(desk.screens().mainScreen(), screens[0]) << "a minimized window is not key";
+    EXPECT_EQ(desktop.screens().mainScreen(), screens[0]) << "a minimized window is not key";
 }
 
 TEST_F(DisplaysTest, CallsAreCounted) {
     attach("Main", {0, 0, 1440, 900});
-    auto& counter = desk.counter();
+    auto& counter = desktop.counter();
     counter.reset();
-    desk.screens().screens();
-    desk.screens().screens();
-    desk.displays().uuidString(1);
-    desk.workspace().runningApplication(pid);
-    desk.permissions().requestScreenCaptureAccess();
+    desktop.screens().screens();
+    desktop.screens().screens();
+    desktop.displays().uuidString(1);
+    desktop.workspace().runningApplication(pid);
+    desktop.permissions().requestScreenCaptureAccess();
     EXPECT_EQ(counter.get("Screens.screens"), 2u);
     EXPECT_EQ(counter.get("Displays.uuidString"), 1u);
     EXPECT_EQ(counter.get("Workspace.runningApplication"), 1u);
@@ -382,7 +377,7 @@ TEST_F(DisplaysTest, CallsAreCounted) {
 // Workspace and permissions
 
 TEST_F(DisplaysTest, WorkspaceKnowsTheApplicationsAndThisProcess) {
-    auto& workspace = desk.workspace();
+    auto& workspace = desktop.workspace();
     const auto app = workspace.runningApplication(pid);
     ASSERT_TRUE(app);
     EXPECT_EQ(app->localizedName, "Notes");
@@ -395,7 +390,7 @@ TEST_F(DisplaysTest, WorkspaceKnowsTheApplicationsAndThisProcess) {
 }
 
 TEST_F(DisplaysTest, RequestingAPermissionPromptsButGrantsNothing) {
-    auto& permissions = desk.permissions();
+    auto& permissions = desktop.permissions();
     EXPECT_TRUE(permissions.requestListenEventAccess());
     EXPECT_EQ(world.prompts(Permission::inputMonitoring), 0u) << "granted: no prompt";
 

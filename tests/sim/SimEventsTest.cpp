@@ -1,8 +1,5 @@
-#include "sim/Desktop.hpp"
 #include "support/SimDesktop.hpp"
-#include "support/TestFolder.hpp"
 
-#include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <vector>
@@ -16,14 +13,14 @@ using titlebar::Button;
 
 // A built-in display, a second one above it (so Cocoa and accessibility y differ by more
 // than a flip of one screen), an application window and one of Gridmere's own.
-class SimEventsTest : public ::testing::Test {
+class SimEventsTest : public SimDesktopTest {
 protected:
-    SimEventsTest() {
+    SimEventsTest() : SimDesktopTest("gridmere-sim-events-tests") {
         world.attachDisplay(World::makeDisplay("Built-in", {0, 0, 1440, 900}));
         world.attachDisplay(World::makeDisplay("Above", {0, -1080, 1920, 1080}));
-        app = world.launchApp(World::makeApp("Notes"));
-        notes = world.openWindow(World::makeWindow(app, "Notes", {100, 100, 600, 400}));
-        own = world.openWindow(World::makeWindow(world.ownPid(), "Panel", {900, 100, 300, 200}));
+        app = launch("Notes");
+        notes = open(app, "Notes", {100, 100, 600, 400});
+        own = open(world.ownPid(), "Panel", {900, 100, 300, 200});
     }
 
     Point buttonCentre(std::uint32_t number, Button b) {
@@ -43,10 +40,6 @@ protected:
         }));
     }
 
-    ::gridmere::testsupport::TestFolder folder{"gridmere-sim-events-tests"};
-
-    Desktop desktop{folder.path()};
-    World& world = desktop.world();
     SimEvents& events = desktop.events();
     std::int32_t app = 0;
     std::uint32_t notes = 0;
@@ -63,11 +56,11 @@ TEST_F(SimEventsTest, ThePointerIsInBothCoordinateSpaces) {
 
 TEST_F(SimEventsTest, GlobalMonitorsSeeOnlyEventsBoundForOtherApplications) {
     watch(eventmask::mouseMoved | eventMaskBit(EventType::leftMouseDown));
-    events.movePointer({400, 300});               // over the application's window
-    events.movePointer({1000, 200});              // over Gridmere's own window
-    events.movePointer({1300, 800});              // over the desktop
-    events.click();                               // on the desktop
-    events.click(false, false, Point{1000, 200}); // on Gridmere's own window
+    events.movePointer({400, 300});  // over the application's window
+    events.movePointer({1000, 200}); // over Gridmere's own window
+    events.movePointer({1300, 800}); // over the desktop
+    events.click();                  // on the desktop
+    events.click(Point{1000, 200});  // on Gridmere's own window
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].location, (Point{400, 300}));
     EXPECT_EQ(seen[1].location, (Point{1300, 800}));
@@ -107,7 +100,7 @@ class NativeClick : public SimEventsTest, public ::testing::WithParamInterface<N
 TEST_P(NativeClick, TheApplicationAnswersAClickOnItsTitleBarButton) {
     const auto& c = GetParam();
     world.findWindow(notes)->button = c.kind;
-    events.click(c.option, false, buttonCentre(notes, c.button));
+    events.click(buttonCentre(notes, c.button), {.option = c.option});
     const auto* w = world.findWindow(notes);
     ASSERT_EQ(w == nullptr, c.closed) << c.what;
     if (!w)
@@ -164,14 +157,14 @@ TEST_F(SimEventsTest, ATapNeedsInputMonitoringAndItsSourceOnTheRunLoop) {
     auto tap = events.tapCreate(EventTapLocation::session, EventTapPlacement::headInsert,
                                 EventTapOptions::defaultTap, mask, recordingTap(log));
     ASSERT_TRUE(tap);
-    events.click(false, false, buttonCentre(notes, Button::zoom));
+    events.click(buttonCentre(notes, Button::zoom));
     EXPECT_THAT(log.types, IsEmpty()); // no source yet: the click went through
     EXPECT_TRUE(world.findWindow(notes)->fullscreen);
 
     world.setFullScreen(notes, false);
     const auto source = events.machPortCreateRunLoopSource(tap->ref);
     const auto added = events.runLoopAddSource(source, RunLoopMode::common);
-    events.click(false, true); // the right button is not in the mask
+    events.click({.right = true}); // the right button is not in the mask
     events.click();
     EXPECT_THAT(log.types, ElementsAre(EventType::leftMouseDown));
     EXPECT_FALSE(world.findWindow(notes)->fullscreen); // the mouse-down was dropped
@@ -218,7 +211,7 @@ TEST_F(SimEventsTest, OnlyATrustedProcessCanSwallowClicks) {
     ASSERT_TRUE(tap);
     const auto added =
         events.runLoopAddSource(events.machPortCreateRunLoopSource(tap->ref), RunLoopMode::common);
-    events.click(false, false, buttonCentre(notes, Button::zoom));
+    events.click(buttonCentre(notes, Button::zoom));
     EXPECT_FALSE(world.findWindow(notes)->fullscreen); // swallowed
     // Withdrawn while the tap is live: the tap hears nothing and the click goes through.
     world.revoke(Permission::accessibility);
@@ -241,7 +234,7 @@ TEST_F(SimEventsTest, ATapSlowerThanTheLimitIsTakenOutAndTheEventGoesOn) {
     ASSERT_TRUE(tap);
     const auto added =
         events.runLoopAddSource(events.machPortCreateRunLoopSource(tap->ref), RunLoopMode::common);
-    events.click(false, false, buttonCentre(notes, Button::zoom));
+    events.click(buttonCentre(notes, Button::zoom));
     EXPECT_FALSE(events.tapEnabled(tap->ref));
     EXPECT_TRUE(world.findWindow(notes)->fullscreen); // the swallow came too late
     world.setFullScreen(notes, false);
@@ -366,21 +359,21 @@ TEST_F(SimEventsTest, DragEventsGoToThePressedWindowAndNotToMouseMovedMonitors) 
 }
 
 TEST_F(SimEventsTest, AClickBringsAWindowForwardButItsButtonsDoNot) {
-    const auto back = world.openWindow(World::makeWindow(app, "Back", {150, 520, 300, 200}));
+    const auto back = open(app, "Back", {150, 520, 300, 200});
     world.raiseWindow(notes);
     world.raiseWindow(back); // Back, Notes, Gridmere's panel
-    events.click(false, false, buttonCentre(notes, Button::minimize));
+    events.click(buttonCentre(notes, Button::minimize));
     EXPECT_TRUE(world.findWindow(notes)->minimized);
     EXPECT_EQ(world.windows()[0].number, back); // not raised by its button
     world.setMinimized(notes, false);
 
-    events.click(false, false, Point{650, 450}); // Notes' content
+    events.click(Point{650, 450}); // Notes' content
     EXPECT_EQ(world.windows()[0].number, notes);
-    events.click(false, false, Point{800, 350});  // the desktop
-    events.click(false, false, Point{1000, 200}); // Gridmere's panel is not raised by it
+    events.click(Point{800, 350});  // the desktop
+    events.click(Point{1000, 200}); // Gridmere's panel is not raised by it
     EXPECT_EQ(world.windows()[0].number, notes);
     EXPECT_EQ(world.windows()[2].number, own);
-    events.click(false, false, Point{300, 530}); // Back's title bar
+    events.click(Point{300, 530}); // Back's title bar
     EXPECT_EQ(world.windows()[0].number, back);
 }
 

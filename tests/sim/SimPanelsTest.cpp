@@ -128,7 +128,7 @@ TEST_P(PanelClick, ActivatesAndDeliversAsAMacDoes) {
     const auto& c = GetParam();
     auto view = std::make_shared<ProbeView>(c.acceptsFirstMouse);
     auto p = panel(c.style, view);
-    events().click(false, false, Point{350, 250});
+    events().click(Point{350, 250});
     const bool got = !view->heard.empty() && view->heard.back().starts_with("down");
     EXPECT_EQ(got, c.viewGetsClick);
     EXPECT_EQ(world.activations().size(), c.activates ? 1u : 0u);
@@ -151,7 +151,7 @@ TEST_F(Panels, OnlyAPanelWhoseClassAllowsItBecomesKeyAndTakesKeys) {
     auto passiveView = std::make_shared<ProbeView>(true);
     auto passive = panel(panelstyle::nonactivatingPanel, passiveView, passiveClass);
     passive->makeKeyWindow();
-    events().click(false, false, Point{350, 250});
+    events().click(Point{350, 250});
     events().clearDeliveries();
     events().key("a");
     EXPECT_FALSE(passive->isKeyWindow());

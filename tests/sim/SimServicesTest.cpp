@@ -1,6 +1,7 @@
 #include "sim/SimFileSystem.hpp"
 #include "sim/SimLog.hpp"
 #include "sim/SimPreferences.hpp"
+#include "support/SimDesktop.hpp"
 #include "support/TestFolder.hpp"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gridmere::sim {
@@ -251,6 +253,47 @@ TEST(SimLogTest, CapturesBothOutletsInOrderWithTheVirtualTime) {
 
     EXPECT_EQ(counter.get("Log.nslog"), 2u);
     EXPECT_EQ(counter.get("Log.unified"), 2u);
+}
+
+// ---------------------------------------------------------------------------------------
+// The bundle with one port replaced
+
+class NoWindowList final : public WindowList {
+public:
+    std::optional<PlistValue> copyWindowInfo(std::uint32_t, std::uint32_t) override {
+        return std::nullopt;
+    }
+};
+
+class PlatformWithTest : public SimDesktopTest {
+protected:
+    PlatformWithTest() : SimDesktopTest("gridmere-platform-with") {}
+};
+
+TEST_F(PlatformWithTest, ReplacesTheOnePortAndKeepsEveryOther) {
+    NoWindowList list;
+    const Platform p = desktop.platformWith(list);
+    const Platform& own = desktop.platform();
+    EXPECT_EQ(&p.windowList, &list);
+    const std::vector<std::pair<const void*, const void*>> kept{
+        {&p.accessibility, &own.accessibility},
+        {&p.displays, &own.displays},
+        {&p.screens, &own.screens},
+        {&p.runLoop, &own.runLoop},
+        {&p.preferences, &own.preferences},
+        {&p.fileSystem, &own.fileSystem},
+        {&p.log, &own.log},
+        {&p.workspace, &own.workspace},
+        {&p.permissions, &own.permissions},
+        {&p.events, &own.events},
+        {&p.application, &own.application},
+        {&p.panels, &own.panels},
+        {&p.statusBar, &own.statusBar},
+        {&p.windowCapture, &own.windowCapture},
+        {&p.images, &own.images},
+        {&p.background, &own.background}};
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(kept[i].first, kept[i].second) << "port " << i;
 }
 
 } // namespace

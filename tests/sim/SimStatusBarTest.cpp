@@ -64,7 +64,7 @@ protected:
 TEST_F(SimStatusBarTest, AClickOnTheItemOpensTheMenuBuiltThenUnderTheItem) {
     EXPECT_EQ(willOpen, 0) << "nothing is built before the menu opens";
     for (const char* display : {"Built-in", "Studio"}) {
-        events.click(false, false, itemOn(display));
+        events.click(itemOn(display));
         ASSERT_TRUE(world.openMenu()) << display;
         EXPECT_TRUE(events.deliveries().back().own) << "the click went to the menu bar";
         EXPECT_EQ(world.openMenu()->display, display);
@@ -86,39 +86,39 @@ TEST_F(SimStatusBarTest, AClickOnTheItemOpensTheMenuBuiltThenUnderTheItem) {
 }
 
 TEST_F(SimStatusBarTest, AClickOnARowRunsItAfterTheMenuClosed) {
-    events.click(false, false, itemOn("Built-in"));
-    events.click(false, false, row(1).frame.center());
+    events.click(itemOn("Built-in"));
+    events.click(row(1).frame.center());
     EXPECT_EQ(chosen, std::vector<std::string>{"Switch"});
     EXPECT_FALSE(openWhenRun);
     EXPECT_FALSE(world.openMenu());
 
     // A text line and a separator cannot be chosen; the menu stays open.
-    events.click(false, false, itemOn("Built-in"));
-    events.click(false, false, row(0).frame.center());
-    events.click(false, false, row(2).frame.center());
+    events.click(itemOn("Built-in"));
+    events.click(row(0).frame.center());
+    events.click(row(2).frame.center());
     EXPECT_TRUE(world.openMenu());
     EXPECT_EQ(chosen.size(), 1u);
 }
 
 TEST_F(SimStatusBarTest, AClickOutsideClosesTheMenuAndGoesNoFurther) {
-    events.click(false, false, itemOn("Built-in"));
+    events.click(itemOn("Built-in"));
     events.clearDeliveries();
     // On the window's green button: the window would zoom if it saw the click.
     const Point green = titlebar::buttonFrame(frameOf(notes), titlebar::Button::zoom).center();
     ASSERT_FALSE(world.openMenu()->frame.contains(green));
-    events.click(false, false, green);
+    events.click(green);
     EXPECT_FALSE(world.openMenu());
     EXPECT_FALSE(world.findWindow(notes)->fullscreen);
     for (const auto& d : events.deliveries())
         EXPECT_EQ(d.window, 0u);
     // The next click reaches the window again.
-    events.click(false, false, green);
+    events.click(green);
     EXPECT_TRUE(world.findWindow(notes)->fullscreen);
 }
 
 TEST_F(SimStatusBarTest, AClickOnTheItemAgainCloses) {
-    events.click(false, false, itemOn("Built-in"));
-    events.click(false, false, itemOn("Built-in"));
+    events.click(itemOn("Built-in"));
+    events.click(itemOn("Built-in"));
     EXPECT_FALSE(world.openMenu());
     EXPECT_EQ(willOpen, 1);
 }
@@ -126,7 +126,7 @@ TEST_F(SimStatusBarTest, AClickOnTheItemAgainCloses) {
 TEST_F(SimStatusBarTest, KeyEquivalentsActOnlyWhileOpenAndWithTheirModifiers) {
     events.key("q", false, true);
     EXPECT_TRUE(chosen.empty());
-    events.click(false, false, itemOn("Built-in"));
+    events.click(itemOn("Built-in"));
     events.key("q");
     events.key("q", true, true);
     EXPECT_TRUE(chosen.empty());
@@ -137,7 +137,7 @@ TEST_F(SimStatusBarTest, KeyEquivalentsActOnlyWhileOpenAndWithTheirModifiers) {
 }
 
 TEST_F(SimStatusBarTest, PointerHighlightsEnabledRowsAndReturnChoosesIt) {
-    events.click(false, false, itemOn("Built-in"));
+    events.click(itemOn("Built-in"));
     events.movePointer(row(0).frame.center());
     EXPECT_FALSE(world.openMenu()->highlighted) << "a text line is not highlighted";
     events.movePointer(row(1).frame.center());
@@ -147,7 +147,7 @@ TEST_F(SimStatusBarTest, PointerHighlightsEnabledRowsAndReturnChoosesIt) {
 }
 
 TEST_F(SimStatusBarTest, ContentChangesRebuildAnOpenMenuWithoutRunningWillOpen) {
-    events.click(false, false, itemOn("Built-in"));
+    events.click(itemOn("Built-in"));
     events.movePointer(row(1).frame.center());
     checked = false;
     bar.menuContentChanged(item);
@@ -169,7 +169,7 @@ TEST_F(SimStatusBarTest, DefaultModeTimersWaitWhileTheMenuTracks) {
         desktop.runLoop().scheduleTimer(1, true, RunLoopMode::defaultMode, [&] { ++defaultFired; });
     const auto commonTimer =
         desktop.runLoop().scheduleTimer(1, true, RunLoopMode::common, [&] { ++commonFired; });
-    events.click(false, false, itemOn("Built-in"));
+    events.click(itemOn("Built-in"));
     desktop.runLoop().runFor(3);
     EXPECT_EQ(defaultFired, 0);
     EXPECT_EQ(commonFired, 3);

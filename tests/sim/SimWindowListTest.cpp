@@ -1,6 +1,6 @@
-#include "sim/Desktop.hpp"
-#include "support/TestFolder.hpp"
+#include "support/SimDesktop.hpp"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -11,22 +11,20 @@ namespace wl = windowlist;
 
 constexpr std::uint32_t onScreenOptions = wl::optionOnScreenOnly | wl::optionExcludeDesktopElements;
 
-class WindowListTest : public ::testing::Test {
+class WindowListTest : public SimDesktopTest {
 protected:
-    WindowListTest() {
+    WindowListTest() : SimDesktopTest("gridmere-sim-windowlist-unused") {
         world.attachDisplay(World::makeDisplay("Main", {0, 0, 1440, 900}));
-        pid = world.launchApp(World::makeApp("Notes"));
+        pid = launch("Notes");
     }
 
-    std::uint32_t open(const char* title, void (*change)(SimWindow&) = nullptr) {
-        auto w = World::makeWindow(pid, title, {10.5, 40, 640, 480.25});
-        if (change)
-            change(w);
-        return world.openWindow(w);
+    // A window of Notes with a frame off whole points.
+    std::uint32_t open(const char* title, const std::function<void(SimWindow&)>& tweak = {}) {
+        return SimDesktopTest::open(pid, title, {10.5, 40, 640, 480.25}, tweak);
     }
 
     PlistValue::Array list(std::uint32_t options = onScreenOptions) {
-        auto info = desk.windowList().copyWindowInfo(options, wl::nullWindowID);
+        auto info = desktop.windowList().copyWindowInfo(options, wl::nullWindowID);
         EXPECT_TRUE(info && info->isArray());
         return info && info->isArray() ? *info->asArray() : PlistValue::Array{};
     }
@@ -37,11 +35,6 @@ protected:
             result.push_back(r.find(wl::keyNumber)->asInteger().value_or(-1));
         return result;
     }
-
-    ::gridmere::testsupport::TestFolder folder{"gridmere-sim-windowlist-unused"};
-
-    Desktop desk{folder.path()};
-    World& world = desk.world();
     std::int32_t pid = 0;
 };
 
@@ -173,7 +166,7 @@ TEST_P(ListFieldFaults, DamageOnlyTheirOwnField) {
     // Every other field of the damaged record, and the whole other record, are intact.
     auto clean = *world.findWindow(damaged);
     clean.listFaults.clear();
-    const auto expected = desk.windowList().record(clean);
+    const auto expected = desktop.windowList().record(clean);
     for (const char* other : {wl::keyLayer, wl::keyOwnerPID, wl::keyNumber, wl::keyBounds,
                               wl::keyOwnerName, wl::keyName}) {
         EXPECT_NE(good.find(other), nullptr) << other;
@@ -203,10 +196,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WindowListTest, TheWholeListCanBeUnavailable) {
     open("Doc");
     world.faults().windowListUnavailable = true;
-    EXPECT_EQ(desk.windowList().copyWindowInfo(onScreenOptions, wl::nullWindowID), std::nullopt);
+    EXPECT_EQ(desktop.windowList().copyWindowInfo(onScreenOptions, wl::nullWindowID), std::nullopt);
     world.faults().windowListUnavailable = false;
     EXPECT_EQ(list().size(), 1u);
-    EXPECT_EQ(desk.counter().get("WindowList.copyWindowInfo"), 2u);
+    EXPECT_EQ(desktop.counter().get("WindowList.copyWindowInfo"), 2u);
 }
 
 } // namespace

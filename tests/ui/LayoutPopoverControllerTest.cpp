@@ -259,7 +259,7 @@ TEST_F(Popover, TheFirstClickChoosesAZoneWithoutActivatingGridmereOrTakingFocus)
     run(0.2);
     // Halves is the second miniature; its right zone starts 46 points into it.
     const Point target{frameAX().minX() + 118 + 60, frameAX().minY() + 14 + 20};
-    desktop.events().click(false, false, target);
+    desktop.events().click(target);
     EXPECT_THAT(selected, ::testing::ElementsAre(std::pair<std::string, int>{"halves", 1}));
     EXPECT_EQ(heldWhenSelected, false);
     EXPECT_TRUE(world.activations().empty());

@@ -57,8 +57,7 @@ protected:
             const auto frames = z.view->tileFrames();
             for (std::size_t i = 0; i < tiles.size(); ++i)
                 if (tiles[i]->window().id == id) {
-                    desktop.events().click(false, false,
-                                           Point{z.frameAX.minX() + frames[i].midX(),
+                    desktop.events().click(Point{z.frameAX.minX() + frames[i].midX(),
                                                  z.frameAX.minY() + frames[i].midY()});
                     return;
                 }
@@ -129,6 +128,23 @@ TEST_F(SnapAssistControllerTest, APickInTheLastZoneEndsSnapAssistAndRemovesTheMo
     EXPECT_EQ(desktop.panels().visiblePanels().size(), 0u);
 }
 
+TEST_F(SnapAssistControllerTest, ADroppedControllerTakesItsMonitorsAndPanelsWithIt) {
+    begin("thirds", 1);
+    desktop.runLoop().runFor(0.15);
+    ASSERT_EQ(desktop.events().monitorCount(), 2u);
+    ASSERT_EQ(desktop.panels().visiblePanels().size(), 2u);
+    const auto removed = desktop.counter().get("Events.removeMonitor");
+    assist.reset();
+    EXPECT_EQ(desktop.events().monitorCount(), 0u);
+    EXPECT_EQ(desktop.counter().get("Events.removeMonitor"), removed + 2);
+    desktop.runLoop().runUntilIdle();
+    EXPECT_EQ(desktop.panels().visiblePanels().size(), 0u);
+    // What the monitors would have heard now reaches nobody.
+    desktop.events().key("escape");
+    desktop.events().click(Point{720, 400});
+    EXPECT_TRUE(picks.empty());
+}
+
 TEST_F(SnapAssistControllerTest, EscapeInAPanelEndsItAndOtherKeysDoNot) {
     begin("thirds", 1);
     desktop.events().key("a");
@@ -145,7 +161,7 @@ TEST_F(SnapAssistControllerTest, LeftAndRightClicksElsewhereEndItButAClickInAPan
         begin("thirds", 1);
         desktop.runLoop().runUntilIdle();
         // On the middle third, where no panel is: the desktop.
-        desktop.events().click(false, right, Point{720, 400});
+        desktop.events().click(Point{720, 400}, {.right = right});
         EXPECT_FALSE(assist->isActive());
     }
     begin("thirds", 1);
