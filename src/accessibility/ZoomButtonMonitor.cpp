@@ -79,12 +79,41 @@ AXElement ZoomButtonMonitor::owningWindow(const AXElement& element) {
     return nullptr;
 }
 
+class ZoomButtonMonitor::Patience {
+public:
+    explicit Patience(ZoomButtonMonitor& monitor) : monitor_(monitor) {
+        monitor_.platform_.accessibility.setMessagingTimeout(monitor_.systemWide_, patientTimeout);
+    }
+    ~Patience() {
+        monitor_.platform_.accessibility.setMessagingTimeout(monitor_.systemWide_,
+                                                             systemWideTimeout);
+    }
+    Patience(const Patience&) = delete;
+    Patience& operator=(const Patience&) = delete;
+
+private:
+    ZoomButtonMonitor& monitor_;
+};
+
+std::optional<ZoomButtonMonitor::ButtonHit> ZoomButtonMonitor::zoomButtonPatiently(Point p) {
+    Patience patience(*this);
+    return zoomButton(p);
+}
+
 std::optional<ZoomButtonMonitor::ButtonHit> ZoomButtonMonitor::zoomButton(Point p) {
+    timedOut_ = false;
     const auto at = platform_.accessibility.copyElementAtPosition(
         systemWide_, static_cast<float>(p.x), static_cast<float>(p.y));
-    if (at.error != AXError::success || !at.element)
+    if (at.error != AXError::success || !at.element) {
+        timedOut_ = at.error == AXError::cannotComplete;
         return std::nullopt;
+    }
     const AXElement& element = at.element;
+    // A disabled green button does nothing for the user; Gridmere offers nothing on it
+    // either. Applications that do not say count as enabled.
+    const auto enabled = [&](const AXElement& button) {
+        return axread::boolean(platform_.accessibility, button, ax::enabled) != false;
+    };
 
     const auto role = axread::string(platform_.accessibility, element, ax::role);
     const std::string subrole =
@@ -93,8 +122,11 @@ std::optional<ZoomButtonMonitor::ButtonHit> ZoomButtonMonitor::zoomButton(Point 
         (subrole == ax::subroleZoomButton || subrole == ax::subroleFullScreenButton)) {
         const auto frame = axread::frame(platform_.accessibility, element);
         if (frame) {
-            if (auto window = owningWindow(element))
+            if (auto window = owningWindow(element)) {
+                if (!enabled(element))
+                    return std::nullopt;
                 return ButtonHit{*frame, std::move(window), element};
+            }
         }
     }
 
@@ -109,8 +141,11 @@ std::optional<ZoomButtonMonitor::ButtonHit> ZoomButtonMonitor::zoomButton(Point 
         if (!button)
             continue;
         const auto frame = axread::frame(platform_.accessibility, button);
-        if (frame && frame->insetBy(-buttonMargin, -buttonMargin).contains(p))
+        if (frame && frame->insetBy(-buttonMargin, -buttonMargin).contains(p)) {
+            if (!enabled(button))
+                return std::nullopt;
             return ButtonHit{*frame, window, std::move(button)};
+        }
     }
     return std::nullopt;
 }
@@ -138,6 +173,8 @@ void ZoomButtonMonitor::handleMove(bool force) {
     trailingTimer_.reset();
     lastProcessed_ = now;
     const Point p = pointerAX();
+    if (patientPoint_ && *patientPoint_ != p)
+        patientPoint_.reset();
 
     if (active_) {
         if (active_->frame.contains(p))
@@ -153,15 +190,43 @@ void ZoomButtonMonitor::handleMove(bool force) {
         return;
 
     if (auto hit = zoomButton(p)) {
-        zlog("hit zoom button");
-        pending_ = std::move(hit);
-        dwellTimer_ = platform_.runLoop.scheduleTimer(
-            dwell, false, RunLoopMode::defaultMode,
-            weakly(weak_from_this(), &ZoomButtonMonitor::dwellElapsed));
-    } else if (pending_) {
+        beginDwell(std::move(*hit));
+        return;
+    }
+    if (timedOut_)
+        armPatientLook(p);
+    if (pending_) {
         dwellTimer_.reset();
         pending_.reset();
     }
+}
+
+void ZoomButtonMonitor::beginDwell(ButtonHit hit) {
+    zlog("hit zoom button");
+    patientTimer_.reset();
+    pending_ = std::move(hit);
+    dwellTimer_ =
+        platform_.runLoop.scheduleTimer(dwell, false, RunLoopMode::defaultMode,
+                                        weakly(weak_from_this(), &ZoomButtonMonitor::dwellElapsed));
+}
+
+void ZoomButtonMonitor::armPatientLook(Point p) {
+    // An application that takes longer than the short timeout to say what lies under the
+    // pointer is still healthy if it answers within a tenth of a second or so. Asking it
+    // patiently on every move would stall the pointer over a hung one; so it is asked once
+    // the pointer has come to rest there, and only once per resting position.
+    if (patientPoint_ == p)
+        return;
+    patientTimer_ = platform_.runLoop.scheduleTimer(
+        patientLookDelay, false, RunLoopMode::defaultMode,
+        weakly(weak_from_this(), [p](ZoomButtonMonitor& self) {
+            self.patientTimer_.release(); // fired: nothing left to invalidate
+            if (!self.isEnabled || self.active_ || self.pending_ || self.pointerAX() != p)
+                return;
+            self.patientPoint_ = p;
+            if (auto hit = self.zoomButtonPatiently(p))
+                self.beginDwell(std::move(*hit));
+        }));
 }
 
 void ZoomButtonMonitor::dwellElapsed() {
@@ -245,6 +310,7 @@ void ZoomButtonMonitor::resetHover(bool notify) {
     exitTimer_.reset();
     recheckTimer_.reset();
     trailingTimer_.reset();
+    patientTimer_.reset();
     pending_.reset();
     const bool wasActive = active_.has_value();
     active_.reset();
@@ -312,16 +378,28 @@ EventRef ZoomButtonMonitor::handleTap(EventType type, EventRef event) {
         const Point loc = platform_.events.eventGetLocation(event);
         if (isOverOwnWindow(loc))
             return event;
+        // A click is worth waiting for a slow application's answer: the tap's own limit is
+        // far longer, and without the answer the click would go to the application.
+        Patience patience(*this);
+        bool stale = false;
         if (active_ && active_->frame.contains(loc)) {
             // The button may have moved since the hover began; only its live frame counts.
-            const auto frame = axread::frame(platform_.accessibility, active_->button);
+            AXError read = AXError::success;
+            const auto frame = axread::frame(platform_.accessibility, active_->button, &read);
             if (frame && frame->contains(loc))
                 return swallow(active_->window, active_->button);
-            return event;
+            // A window that went into full screen and back has a new green button; the one
+            // the hover holds answers no more, and the button under the click is found anew.
+            if (read != AXError::invalidUIElement)
+                return event;
+            stale = true;
         }
-        if (auto hit = zoomButton(loc))
-            return swallow(hit->window, hit->button);
-        return event;
+        auto hit = zoomButton(loc);
+        if (!hit)
+            return event;
+        if (stale && axEqual(hit->window, active_->window))
+            active_->button = hit->button;
+        return swallow(hit->window, hit->button);
     }
     case EventType::leftMouseUp:
         if (swallowedDown_) {

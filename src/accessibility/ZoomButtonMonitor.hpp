@@ -39,6 +39,13 @@ public:
     static constexpr int maxParentSteps = 12;
     // Messaging timeout of the system-wide element: the process-wide default.
     static constexpr float systemWideTimeout = 0.05f;
+    // The process-wide timeout while the pointer rests on an application that did not
+    // answer within systemWideTimeout, and while a click is decided: healthy applications
+    // take up to about a tenth of a second, which is also the applications' timeout.
+    static constexpr float patientTimeout = 0.25f;
+    // How long the pointer must rest on a slow application before it is asked again with
+    // patientTimeout (once per resting position).
+    static constexpr double patientLookDelay = 0.1;
     // Left mouse-down and mouse-up.
     static constexpr EventMask tapMask =
         eventMaskBit(EventType::leftMouseDown) | eventMaskBit(EventType::leftMouseUp);
@@ -93,7 +100,16 @@ private:
     // Hover detection.
     Point pointerAX();
     AXElement owningWindow(const AXElement& element);
+    // The green button under `p`. A button that reports itself disabled is none. Notes in
+    // `timedOut_` whether the application under the point did not answer in time.
     std::optional<ButtonHit> zoomButton(Point p);
+    // The same, asked with patientTimeout as the process-wide timeout.
+    std::optional<ButtonHit> zoomButtonPatiently(Point p);
+    // Holds the process-wide timeout at patientTimeout until dropped.
+    class Patience;
+    void armPatientLook(Point p);
+    // A hit becomes the pending hover and its dwell starts.
+    void beginDwell(ButtonHit hit);
     void handleMove(bool force);
     void armRecheck(double after);
     void armTrailingCheck(double now);
@@ -126,6 +142,11 @@ private:
     Registration recheckTimer_;
     Registration dwellTimer_;
     Registration exitTimer_;
+    Registration patientTimer_;
+    bool timedOut_ = false;
+    // The resting position last asked with patience, so that a hung application under a
+    // still pointer is waited for once, not on every look.
+    std::optional<Point> patientPoint_;
     bool swallowedDown_ = false;
 };
 

@@ -31,6 +31,7 @@ inline constexpr const char* closeButton = "AXCloseButton";
 inline constexpr const char* minimizeButton = "AXMinimizeButton";
 inline constexpr const char* zoomButton = "AXZoomButton";
 inline constexpr const char* fullScreenButton = "AXFullScreenButton";
+inline constexpr const char* enabled = "AXEnabled";
 // Roles.
 inline constexpr const char* roleSystemWide = "AXSystemWide";
 inline constexpr const char* roleApplication = "AXApplication";
@@ -38,9 +39,15 @@ inline constexpr const char* roleWindow = "AXWindow";
 inline constexpr const char* roleButton = "AXButton";
 inline constexpr const char* roleGroup = "AXGroup";
 inline constexpr const char* roleScrollArea = "AXScrollArea";
+inline constexpr const char* roleMenuBar = "AXMenuBar";
+inline constexpr const char* roleList = "AXList";
 // Subroles. The green button's are spelled like the window attributes that point at it.
 inline constexpr const char* subroleStandardWindow = "AXStandardWindow";
 inline constexpr const char* subroleSystemFloatingWindow = "AXSystemFloatingWindow";
+inline constexpr const char* subroleDialog = "AXDialog";
+inline constexpr const char* subroleFloatingWindow = "AXFloatingWindow";
+inline constexpr const char* subroleSystemDialog = "AXSystemDialog";
+inline constexpr const char* subroleUnknown = "AXUnknown";
 inline constexpr const char* subroleCloseButton = "AXCloseButton";
 inline constexpr const char* subroleMinimizeButton = "AXMinimizeButton";
 inline constexpr const char* subroleZoomButton = "AXZoomButton";

@@ -66,9 +66,17 @@ inline AXElement element(Accessibility& accessibility, const AXElement& of, std:
 }
 
 // An element's frame from "AXPosition" and "AXSize", both value boxes of the right kind.
-// The size is not asked for when the position cannot be read.
-inline std::optional<Rect> frame(Accessibility& accessibility, const AXElement& element) {
-    const auto position = value(accessibility, element, ax::position);
+// The size is not asked for when the position cannot be read. `positionError`, if given,
+// receives the position read's result code (so a caller can tell a gone element from a
+// slow one).
+inline std::optional<Rect> frame(Accessibility& accessibility, const AXElement& element,
+                                 AXError* positionError = nullptr) {
+    auto read = accessibility.copyAttributeValue(element, ax::position);
+    if (positionError)
+        *positionError = read.error;
+    std::optional<AXAttributeValue> position;
+    if (read.error == AXError::success)
+        position = std::move(read.value);
     if (!position)
         return std::nullopt;
     const auto size = value(accessibility, element, ax::size);

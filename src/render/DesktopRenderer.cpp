@@ -242,15 +242,17 @@ void drawWindowBody(cairo_t* cr, const World& world, const SimWindow& window, bo
     for (const auto& [button, color] : buttons) {
         if (button == Button::zoom && window.button == sim::GreenButtonKind::none)
             continue;
+        const bool enabled = button != Button::zoom || sim::World::greenButtonEnabled(window);
+        const std::uint32_t fill = enabled ? color : colors::disabledButton;
         const Rect f = sim::titlebar::buttonFrame(frame, button);
         const double radius = f.absWidth() / 2 - 0.5;
         cairo_arc(cr, f.midX(), f.midY(), radius, 0, 2 * std::numbers::pi);
-        setSource(cr, color);
+        setSource(cr, fill);
         cairo_fill_preserve(cr);
-        setSource(cr, lighten(color, -0.18));
+        setSource(cr, lighten(fill, -0.18));
         cairo_set_line_width(cr, 0.5);
         cairo_stroke(cr);
-        if (button == Button::zoom)
+        if (button == Button::zoom && enabled)
             drawGreenGlyph(cr, f.center(), window.button);
     }
 

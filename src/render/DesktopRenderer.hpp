@@ -119,6 +119,8 @@ namespace colors {
 inline constexpr std::uint32_t closeButton = 0xff5f57;
 inline constexpr std::uint32_t minimizeButton = 0xfebc2e;
 inline constexpr std::uint32_t zoomButton = 0x28c840;
+// A disabled button is drawn grey, without its glyph.
+inline constexpr std::uint32_t disabledButton = 0xd4d4d2;
 inline constexpr std::uint32_t noDisplay = 0x141414; // the desktop shot between displays
 } // namespace colors
 

@@ -117,6 +117,32 @@ Runner::Action appCommand(Args& args) {
     return [app](Runner& r) { r.world().launchApp(app); };
 }
 
+// A window's max=, step= or standard= size: more than nothing and no larger than a display.
+std::optional<Size> windowSizeOption(Args& args, const char* key) {
+    const auto v = args.option(key);
+    if (!v)
+        return std::nullopt;
+    const Size size = parseSize(*v, key);
+    if (!(size.width > 0 && size.height > 0) || size.width > SimDisplay::maxPoints ||
+        size.height > SimDisplay::maxPoints)
+        throw ScriptError(std::string(key) + ": more than 0 and at most 100000 points a side");
+    return size;
+}
+
+WindowSubrole parseSubrole(const std::string& text) {
+    if (text == "standard")
+        return WindowSubrole::standard;
+    if (text == "dialog")
+        return WindowSubrole::dialog;
+    if (text == "floating")
+        return WindowSubrole::floating;
+    if (text == "system-dialog")
+        return WindowSubrole::systemDialog;
+    if (text == "unknown")
+        return WindowSubrole::unknown;
+    throw ScriptError("subrole: expected standard, dialog, floating, system-dialog or unknown");
+}
+
 Runner::Action windowCommand(Args& args) {
     const auto appName = args.positional("application name");
     const auto title = args.positional("window title");
@@ -132,7 +158,17 @@ Runner::Action windowCommand(Args& args) {
     }
     if (auto v = args.option("min"))
         w.minSize = parseSize(*v, "min");
+    w.maxSize = windowSizeOption(args, "max");
+    w.sizeStep = windowSizeOption(args, "step");
+    w.standardSize = windowSizeOption(args, "standard");
     w.fixed = args.flag("fixed");
+    w.greenDisabled = args.flag("green-disabled");
+    w.passThrough = args.flag("pass-through");
+    if (auto v = args.option("subrole")) {
+        w.subrole = parseSubrole(*v);
+        // Floating panels and the system's alerts float above documents.
+        w.layer = World::defaultLayer(w.subrole);
+    }
     if (auto v = args.option("list-name")) {
         w.listName = *v;
         w.listNameFollowsTitle = false;
@@ -279,6 +315,14 @@ void addDesktopCommands(Runner& runner) {
         return [name, title](Runner& r) { r.world().renameWindow(r.window(name).number, title); };
     });
     addWindowAction(runner, "raise", &World::raiseWindow);
+    // What the full-screen shortcut does to the window (the application's own full screen,
+    // whatever its green button is); `off` leaves it.
+    runner.addCommand("fullscreen", [](Args& args) -> Runner::Action {
+        auto name = args.positional("window");
+        const bool off = args.flag("off");
+        args.finish();
+        return [name, off](Runner& r) { r.world().setFullScreen(r.window(name).number, !off); };
+    });
     addWindowAction(runner, "focus", &World::focusWindow);
     runner.addCommand("resolution", [](Args& args) -> Runner::Action {
         auto name = args.positional("display name");

@@ -70,7 +70,11 @@ bool SimElement::equals(const AXElementHandle& other) const {
     case ElementKind::group:
         return o->window_ == window_ && o->level_ == level_;
     case ElementKind::button:
-        return o->window_ == window_ && o->button_ == button_;
+        return o->window_ == window_ && o->button_ == button_ && o->generation_ == generation_;
+    case ElementKind::menuBar:
+    case ElementKind::dock:
+    case ElementKind::desktop:
+        return o->window_ == window_;
     }
     return false;
 }
@@ -85,11 +89,14 @@ std::size_t SimElement::hash() const {
     case ElementKind::window:
     case ElementKind::titleBar:
     case ElementKind::content:
+    case ElementKind::menuBar:
+    case ElementKind::dock:
+    case ElementKind::desktop:
         return hashAll(kind, window_);
     case ElementKind::group:
         return hashAll(kind, window_, level_);
     case ElementKind::button:
-        return hashAll(kind, window_, static_cast<int>(button_));
+        return hashAll(kind, window_, static_cast<int>(button_), generation_);
     }
     return 0;
 }
@@ -104,8 +111,49 @@ AXElement SimAccessibility::windowElement(const SimWindow& window) {
 
 AXElement SimAccessibility::partElement(const SimWindow& window, ElementKind kind,
                                         titlebar::Button button, int level) {
-    return std::make_shared<SimElement>(kind, window.pid, window.number, button, level);
+    const bool green = kind == ElementKind::button && button == titlebar::Button::zoom;
+    return std::make_shared<SimElement>(kind, window.pid, window.number, button, level,
+                                        green ? window.greenButtonGeneration : 0);
 }
+
+AXElement SimAccessibility::systemElement(const SystemHit& hit) {
+    switch (hit.part) {
+    case SystemPart::menuBar:
+        return std::make_shared<SimElement>(ElementKind::menuBar, World::menuBarPid, hit.display);
+    case SystemPart::dock:
+        return std::make_shared<SimElement>(ElementKind::dock, World::dockPid, hit.display);
+    case SystemPart::desktop:
+        break;
+    }
+    return std::make_shared<SimElement>(ElementKind::desktop, World::finderPid, hit.display);
+}
+
+namespace {
+
+bool isSystemPart(ElementKind kind) {
+    return kind == ElementKind::menuBar || kind == ElementKind::dock ||
+           kind == ElementKind::desktop;
+}
+
+const char* windowSubrole(const SimWindow& w) {
+    if (!w.titled)
+        return ax::subroleSystemFloatingWindow;
+    switch (w.subrole) {
+    case WindowSubrole::standard:
+        return ax::subroleStandardWindow;
+    case WindowSubrole::dialog:
+        return ax::subroleDialog;
+    case WindowSubrole::floating:
+        return ax::subroleFloatingWindow;
+    case WindowSubrole::systemDialog:
+        return ax::subroleSystemDialog;
+    case WindowSubrole::unknown:
+        break;
+    }
+    return ax::subroleUnknown;
+}
+
+} // namespace
 
 // --- Trust and element creation -------------------------------------------------------
 
@@ -172,7 +220,8 @@ AXError SimAccessibility::waitForTimeout(const SimElement& element) {
 
 SimAccessibility::Target SimAccessibility::resolve(const SimElement& element, double* late) {
     Target t;
-    if (element.kind() == ElementKind::systemWide)
+    // The system's own surfaces answer at once.
+    if (element.kind() == ElementKind::systemWide || isSystemPart(element.kind()))
         return t;
     t.app = world_.findApp(element.pid());
     if (!t.app)
@@ -198,7 +247,10 @@ SimAccessibility::Target SimAccessibility::resolve(const SimElement& element, do
         (element.kind() == ElementKind::button && element.button() == titlebar::Button::zoom &&
          t.window->button == GreenButtonKind::none) ||
         (element.kind() == ElementKind::group &&
-         (element.level() < 0 || element.level() >= t.window->buttonNesting));
+         (element.level() < 0 || element.level() >= t.window->buttonNesting)) ||
+        // A green button from before the window went into or out of full screen.
+        (element.kind() == ElementKind::button && element.button() == titlebar::Button::zoom &&
+         element.generation() != t.window->greenButtonGeneration);
     if (gone)
         return {AXError::invalidUIElement, nullptr, nullptr};
     return t;
@@ -256,6 +308,8 @@ AXCopyResult SimAccessibility::read(const SimElement& e, const Target& target,
             return ok(std::string(ax::roleSystemWide));
         return fail(AXError::attributeUnsupported);
     }
+    if (isSystemPart(e.kind()))
+        return readSystemPart(e, attribute);
 
     if (e.kind() == ElementKind::application) {
         const SimApp& app = *target.app;
@@ -289,8 +343,7 @@ AXCopyResult SimAccessibility::read(const SimElement& e, const Target& target,
         if (attribute == ax::role)
             return ok(std::string(ax::roleWindow));
         if (attribute == ax::subrole)
-            return ok(std::string(w.titled ? ax::subroleStandardWindow
-                                           : ax::subroleSystemFloatingWindow));
+            return ok(std::string(windowSubrole(w)));
         if (attribute == ax::title)
             return ok(w.title);
         if (attribute == ax::position)
@@ -355,6 +408,8 @@ AXCopyResult SimAccessibility::read(const SimElement& e, const Target& target,
         return ok(std::string(role));
     if (attribute == ax::subrole && subrole)
         return ok(*subrole);
+    if (attribute == ax::enabled && e.kind() == ElementKind::button)
+        return ok(AXBoolean{e.button() != Button::zoom || World::greenButtonEnabled(w)});
     if (attribute == ax::position)
         return position(frame);
     if (attribute == ax::size)
@@ -363,6 +418,29 @@ AXCopyResult SimAccessibility::read(const SimElement& e, const Target& target,
         return ok(parent);
     if (attribute == ax::window && !windowAttributeMissing)
         return ok(windowElement(w));
+    return fail(AXError::attributeUnsupported);
+}
+
+AXCopyResult SimAccessibility::readSystemPart(const SimElement& e, std::string_view attribute) {
+    const auto* display = world_.display(e.display());
+    if (!display)
+        return fail(AXError::invalidUIElement);
+    // The part's rectangle as the system shows it now.
+    Rect area = display->bounds;
+    if (e.kind() == ElementKind::menuBar)
+        area = World::menuBarFrame(*display);
+    else if (e.kind() == ElementKind::dock)
+        area = World::dockFrame(*display).value_or(Rect{});
+    if (attribute == ax::role)
+        return ok(std::string(e.kind() == ElementKind::menuBar ? ax::roleMenuBar
+                              : e.kind() == ElementKind::dock  ? ax::roleList
+                                                               : ax::roleScrollArea));
+    if (attribute == ax::position)
+        return ok(AXValueBox::point(area.origin()));
+    if (attribute == ax::size)
+        return ok(AXValueBox::size(area.size()));
+    if (attribute == ax::parent)
+        return ok(AXElement(std::make_shared<SimElement>(ElementKind::application, e.pid())));
     return fail(AXError::attributeUnsupported);
 }
 
@@ -459,7 +537,7 @@ AXError SimAccessibility::write(const SimElement& element, const Target& target,
         }
         if (target.app->bounceBack)
             bounce(w, w.frame);
-        w.frame = Rect{p, w.frame.size()};
+        w.frame = world_.belowMenuBar(Rect{p, w.frame.size()});
         return AXError::success;
     }
     if (attribute == ax::size) {
@@ -469,11 +547,7 @@ AXError SimAccessibility::write(const SimElement& element, const Target& target,
             return AXError::illegalArgument;
         if (w.fixed || w.fullscreen)
             return AXError::failure;
-        Size s{std::max(0.0, requested->width), std::max(0.0, requested->height)};
-        if (w.minSize) {
-            s.width = std::max(s.width, w.minSize->width);
-            s.height = std::max(s.height, w.minSize->height);
-        }
+        const Size s = world_.constrainedSize(w, *requested);
         if (target.app->bounceBack)
             bounce(w, w.frame);
         w.frame = Rect{w.frame.origin(), s};
@@ -505,9 +579,17 @@ AXElementAtResult SimAccessibility::copyElementAtPosition(const AXElement& syste
         return {AXError::illegalArgument, nullptr};
     if (!world_.granted(Permission::accessibility))
         return {AXError::apiDisabled, nullptr};
-    const auto hit = world_.hitTest({x, y});
-    if (!hit)
-        return {AXError::noValue, nullptr};
+    const Point p{x, y};
+    const auto hit = world_.hitTest(p);
+    // The menu bar and the Dock lie in front of ordinary windows, the desktop behind all.
+    const auto system = world_.systemPartAt(p);
+    const bool windowInFront = hit && (!system || system->part == SystemPart::desktop ||
+                                       world_.findWindow(hit->window)->layer > system->level);
+    if (!windowInFront) {
+        if (!system)
+            return {AXError::noValue, nullptr};
+        return {AXError::success, systemElement(*system)};
+    }
     const SimWindow& w = *world_.findWindow(hit->window);
     SimApp* app = world_.findApp(w.pid);
     // The question goes to the application under the point, on the system-wide
@@ -559,6 +641,9 @@ AXError SimAccessibility::act(const SimElement& element, const Target& target,
     if (e->kind() != ElementKind::button || action != ax::actionPress)
         return AXError::actionUnsupported;
 
+    // A disabled button takes no press.
+    if (e->button() == titlebar::Button::zoom && !World::greenButtonEnabled(*target.window))
+        return AXError::cannotComplete;
     // The press does what a click on the button does (without Option).
     world_.pressButton(target.window->number, e->button(), false);
     return AXError::success;

@@ -14,7 +14,20 @@
 namespace gridmere::sim {
 
 // What a simulated element denotes. Window parts are named by their window's number.
-enum class ElementKind { systemWide, application, window, titleBar, group, button, content };
+// The menu bar, the Dock and the desktop belong to the system's own processes and are
+// named by their display.
+enum class ElementKind {
+    systemWide,
+    application,
+    window,
+    titleBar,
+    group,
+    button,
+    content,
+    menuBar,
+    dock,
+    desktop
+};
 
 // An element reference into the simulated accessibility tree. Equality and hash follow
 // what the element denotes, so two references obtained separately to one window are
@@ -23,14 +36,20 @@ enum class ElementKind { systemWide, application, window, titleBar, group, butto
 class SimElement final : public AXElementHandle {
 public:
     SimElement(ElementKind kind, std::int32_t pid, std::uint32_t window = 0,
-               titlebar::Button button = titlebar::Button::close, int level = 0)
-        : kind_(kind), pid_(pid), window_(window), button_(button), level_(level) {}
+               titlebar::Button button = titlebar::Button::close, int level = 0,
+               std::uint32_t generation = 0)
+        : kind_(kind), pid_(pid), window_(window), button_(button), level_(level),
+          generation_(generation) {}
 
     ElementKind kind() const { return kind_; }
     std::int32_t pid() const { return pid_; }
     std::uint32_t window() const { return window_; }
     titlebar::Button button() const { return button_; }
     int level() const { return level_; } // of a group between the title bar and buttons
+    // Of the green button: which of the window's successive green buttons it is.
+    std::uint32_t generation() const { return generation_; }
+    // Of the menu bar, Dock and desktop: their display.
+    DisplayID display() const { return window_; }
 
     bool equals(const AXElementHandle& other) const override;
     std::size_t hash() const override;
@@ -45,6 +64,7 @@ private:
     std::uint32_t window_;
     titlebar::Button button_;
     int level_;
+    std::uint32_t generation_;
     mutable std::optional<double> timeout_;
 };
 
@@ -89,6 +109,8 @@ public:
     static AXElement windowElement(const SimWindow& window);
     static AXElement partElement(const SimWindow& window, ElementKind kind,
                                  titlebar::Button button = titlebar::Button::close, int level = 0);
+    // The menu bar, Dock or desktop element of a display.
+    static AXElement systemElement(const SystemHit& hit);
 
     // The process-wide default timeout, if one was set through the system-wide element.
     std::optional<double> defaultTimeout() const { return defaultTimeout_; }
@@ -118,6 +140,7 @@ private:
     // Schedules a bouncing application's return to the window's own frame.
     void bounce(SimWindow& window, const Rect& before);
     AXCopyResult read(const SimElement& element, const Target& target, std::string_view attribute);
+    AXCopyResult readSystemPart(const SimElement& element, std::string_view attribute);
 
     World& world_;
     CallCounter& counter_;

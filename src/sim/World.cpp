@@ -832,6 +832,8 @@ void World::setFullScreen(std::uint32_t number, bool fullscreen) {
     auto& w = windowRef(number);
     if (w.fullscreen == fullscreen)
         return;
+    // The title bar is built anew on each side of full screen, its buttons with it.
+    ++w.greenButtonGeneration;
     if (fullscreen) {
         const auto* home = displayForFrame(w.frame);
         if (!home)
@@ -855,7 +857,15 @@ void World::zoomNatively(std::uint32_t number) {
         home = primaryDisplay();
     if (!home)
         return;
-    const Rect zoomed = visibleFrameAX(*home);
+    // The application's standard frame: its own size where it has one (kept at the
+    // window's top-left corner as far as the screen allows), else the whole visible frame;
+    // either way no more than the window may take.
+    const Rect visible = visibleFrameAX(*home);
+    const Size size = constrainedSize(w, w.standardSize ? *w.standardSize : visible.size());
+    const Point corner = w.standardSize ? w.frame.origin() : visible.origin();
+    const Rect zoomed{std::max(visible.minX(), std::min(corner.x, visible.maxX() - size.width)),
+                      std::max(visible.minY(), std::min(corner.y, visible.maxY() - size.height)),
+                      size.width, size.height};
     // A zoomed window that has not been moved since goes back; any other frame zooms.
     if (w.nativeZoomRestore && w.frame == zoomed) {
         w.frame = *w.nativeZoomRestore;
@@ -864,6 +874,73 @@ void World::zoomNatively(std::uint32_t number) {
     }
     w.nativeZoomRestore = w.frame;
     w.frame = zoomed;
+}
+
+Size World::constrainedSize(const SimWindow& window, Size requested) const {
+    Size s{std::max(0.0, requested.width), std::max(0.0, requested.height)};
+    if (window.maxSize) {
+        s.width = std::min(s.width, window.maxSize->width);
+        s.height = std::min(s.height, window.maxSize->height);
+    }
+    const auto* screen = displayForFrame(window.frame);
+    if (!screen)
+        screen = primaryDisplay();
+    if (screen) {
+        const Rect visible = visibleFrameAX(*screen);
+        s.width = std::min(s.width, visible.absWidth());
+        s.height = std::min(s.height, visible.absHeight());
+    }
+    const Size base = window.minSize.value_or(Size{0, 0});
+    if (window.sizeStep) {
+        const auto stepped = [](double value, double from, double step) {
+            if (!(step > 0) || value <= from)
+                return value;
+            return from + std::floor((value - from) / step) * step;
+        };
+        s.width = stepped(s.width, base.width, window.sizeStep->width);
+        s.height = stepped(s.height, base.height, window.sizeStep->height);
+    }
+    s.width = std::max(s.width, base.width);
+    s.height = std::max(s.height, base.height);
+    return s;
+}
+
+Rect World::belowMenuBar(const Rect& frame) const {
+    // The display whose area holds the middle of the top edge; a top edge above every
+    // display belongs to the display that holds most of the window.
+    const Point top{frame.midX(), frame.minY()};
+    const SimDisplay* home = nullptr;
+    for (const auto* d : screenDisplays())
+        if (d->bounds.contains(top)) {
+            home = d;
+            break;
+        }
+    if (!home)
+        home = displayForFrame(frame);
+    if (!home)
+        return frame;
+    const double lowest = home->bounds.minY() + home->menuBarHeight;
+    if (frame.minY() >= lowest)
+        return frame;
+    return {frame.x, lowest, frame.width, frame.height};
+}
+
+bool World::greenButtonEnabled(const SimWindow& window) {
+    return window.button != GreenButtonKind::none && !window.fixed && !window.greenDisabled;
+}
+
+int World::defaultLayer(WindowSubrole subrole) {
+    switch (subrole) {
+    case WindowSubrole::floating:
+        return floatingLevel;
+    case WindowSubrole::systemDialog:
+        return modalPanelLevel;
+    case WindowSubrole::standard:
+    case WindowSubrole::dialog:
+    case WindowSubrole::unknown:
+        break;
+    }
+    return 0;
 }
 
 std::optional<std::string> World::listNameOf(const SimWindow& window) {
@@ -883,7 +960,7 @@ std::optional<HitResult> World::hitTest(Point p) const {
     // Front to back, so the first window under the point is the answer; the frame test
     // goes first as the cheaper one.
     for (const auto& w : windows_) {
-        if (!w.frame.contains(p) || !isOnScreen(w))
+        if (!w.frame.contains(p) || w.passThrough || !isOnScreen(w))
             continue;
         if (!w.titled)
             return HitResult{w.number, WindowPart::window, titlebar::Button::close};
@@ -903,6 +980,43 @@ std::optional<HitResult> World::hitTest(Point p) const {
     return std::nullopt;
 }
 
+Rect World::menuBarFrame(const SimDisplay& display) {
+    const Rect& b = display.bounds;
+    return {b.minX(), b.minY(), b.absWidth(), display.menuBarHeight};
+}
+
+std::optional<Rect> World::dockFrame(const SimDisplay& display) {
+    const Rect& b = display.bounds;
+    const double size = display.dockSize;
+    if (!(size > 0))
+        return std::nullopt;
+    switch (display.dock) {
+    case DockEdge::bottom:
+        return Rect{b.minX(), b.maxY() - size, b.absWidth(), size};
+    case DockEdge::left:
+        return Rect{b.minX(), b.minY(), size, b.absHeight()};
+    case DockEdge::right:
+        return Rect{b.maxX() - size, b.minY(), size, b.absHeight()};
+    case DockEdge::none:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<SystemHit> World::systemPartAt(Point p) const {
+    for (const auto* d : screenDisplays()) {
+        if (!d->bounds.contains(p))
+            continue;
+        // The menu bar spans the top; a Dock on a side starts below it.
+        if (const Rect bar = menuBarFrame(*d); bar.contains(p))
+            return SystemHit{SystemPart::menuBar, d->id, bar, menuBarLevel};
+        if (const auto dock = dockFrame(*d); dock && dock->contains(p))
+            return SystemHit{SystemPart::dock, d->id, *dock, dockLevel};
+        return SystemHit{SystemPart::desktop, d->id, d->bounds, 0};
+    }
+    return std::nullopt;
+}
+
 void World::pressButton(std::uint32_t number, titlebar::Button button, bool option) {
     auto& w = windowRef(number);
     switch (button) {
@@ -913,7 +1027,7 @@ void World::pressButton(std::uint32_t number, titlebar::Button button, bool opti
         setMinimized(number, true);
         break;
     case titlebar::Button::zoom:
-        if (w.fixed || w.button == GreenButtonKind::none)
+        if (!greenButtonEnabled(w))
             break;
         // Option turns the full-screen button back into a zoom button, as on the system.
         if (w.button == GreenButtonKind::zoom || (option && !w.fullscreen))

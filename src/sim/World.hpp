@@ -70,6 +70,11 @@ Rect barFrame(const Rect& windowFrame);
 Rect contentFrame(const Rect& windowFrame);
 } // namespace titlebar
 
+// What a window is to the accessibility interface ("AXSubrole"): an ordinary document
+// window, a dialog, a floating utility panel, an alert of the system, or a window whose
+// toolkit reports nothing known.
+enum class WindowSubrole { standard, dialog, floating, systemDialog, unknown };
+
 // Ways a window's window-list record can be damaged, for the enumeration's type checks.
 enum class ListFieldFault { none, missing, wrongType };
 
@@ -86,8 +91,25 @@ struct SimWindow {
     bool fullscreen = false;
     bool otherSpace = false;
     std::optional<Size> minSize; // writes below it are clamped
-    bool fixed = false;          // position and size writes are refused
+    std::optional<Size> maxSize; // writes above it are clamped
+    // Sizes come in steps of this many points from the minimum size (or from nothing), as
+    // a terminal sizes in character cells: a write takes the largest step that fits.
+    std::optional<Size> sizeStep;
+    // The size the application's own zoom gives the window (its standard frame keeps the
+    // top-left corner where it can); none: the visible frame of its screen.
+    std::optional<Size> standardSize;
+    bool fixed = false; // position and size writes are refused
     GreenButtonKind button = GreenButtonKind::fullscreen;
+    // The green button reports itself disabled ("AXEnabled" false) and ignores presses, as
+    // for windows the application will not zoom.
+    bool greenDisabled = false;
+    // Hit-testing and clicks go through it to what lies behind (an overlay that ignores
+    // the mouse).
+    bool passThrough = false;
+    WindowSubrole subrole = WindowSubrole::standard;
+    // The green button is a new element after each change in and out of full screen (the
+    // title bar is rebuilt); a reference to an earlier one no longer answers.
+    std::uint32_t greenButtonGeneration = 0;
     std::optional<Rect> nativeZoomRestore; // frame before the application's own zoom
     std::optional<Rect> frameBeforeFullscreen;
     // Faults of this window's window-list record, by key (e.g. "kCGWindowLayer").
@@ -177,6 +199,17 @@ struct ReconfigurationCall {
     friend bool operator==(const ReconfigurationCall&, const ReconfigurationCall&) = default;
 };
 
+// What the system itself shows under a point when no window is in front there: a
+// display's menu bar, its Dock, or the desktop. `area` is the part's rectangle, `level`
+// its window level (windows of a higher level cover it).
+enum class SystemPart { menuBar, dock, desktop };
+struct SystemHit {
+    SystemPart part = SystemPart::desktop;
+    DisplayID display = 0;
+    Rect area;
+    int level = 0;
+};
+
 // What lies under a point: the frontmost visible window there and its deepest part.
 enum class WindowPart { window, titleBar, button, content };
 struct HitResult {
@@ -229,6 +262,17 @@ public:
     // How far an application with misplacesWhileEnhanced puts a window off the position
     // written while its enhanced interface is on.
     static constexpr double enhancedMisplacement = 40;
+    // Window levels (kCGWindowLayer) of the system's own surfaces and of the windows that
+    // float above documents: a floating panel, a modal alert.
+    static constexpr int dockLevel = 20;
+    static constexpr int menuBarLevel = 24;
+    static constexpr int floatingLevel = 3;
+    static constexpr int modalPanelLevel = 8;
+    // The processes that own the menu bar, the Dock and the desktop (not applications a
+    // scenario launches).
+    static constexpr std::int32_t menuBarPid = 88;
+    static constexpr std::int32_t dockPid = 89;
+    static constexpr std::int32_t finderPid = 90;
 
     using ReconfigurationHandler = std::function<void(const std::vector<ReconfigurationCall>&)>;
 
@@ -316,6 +360,8 @@ public:
     // The screen display that holds the largest part of the rectangle; none if it is on
     // no display.
     const SimDisplay* displayForFrame(const Rect& frame) const;
+    static Rect menuBarFrame(const SimDisplay& display);
+    static std::optional<Rect> dockFrame(const SimDisplay& display); // none: no Dock
 
     // Where the display adapters deliver the system's display events (one handler each;
     // an empty function removes it).
@@ -355,6 +401,18 @@ public:
     // The application's own zoom: between the window's frame and its screen's visible
     // frame, remembering the frame to go back to.
     void zoomNatively(std::uint32_t number);
+    // The size an application gives a window asked to take `requested`: no larger than
+    // its maximum and than the visible frame of the screen it is on now, in its size
+    // steps, no smaller than its minimum. (A window moved to a larger screen can grow
+    // only once it is there.)
+    Size constrainedSize(const SimWindow& window, Size requested) const;
+    // Where the system lets a window's frame be: its top edge not above the menu bar of
+    // the display it is on (a window placed higher is pushed down below it).
+    Rect belowMenuBar(const Rect& frame) const;
+    // Whether the window's green button takes presses.
+    static bool greenButtonEnabled(const SimWindow& window);
+    // The level a window with this subrole opens at unless a scenario says otherwise.
+    static int defaultLayer(WindowSubrole subrole);
 
     const std::vector<SimWindow>& windows() const { return windows_; }
     // The windows of one process, front to back.
@@ -369,7 +427,11 @@ public:
     // and take part in hit-testing.
     bool isOnScreen(const SimWindow& window) const;
     // The frontmost on-screen window under the point and the deepest part there.
+    // Windows that let the mouse through are passed over.
     std::optional<HitResult> hitTest(Point p) const;
+    // The menu bar, Dock or desktop of the display under the point; none off every display.
+    // The menu bar spans the display's top; a Dock covers its edge below the menu bar.
+    std::optional<SystemHit> systemPartAt(Point p) const;
     // What the application does when one of its window's title-bar buttons is clicked:
     // close, minimize, and the green button zooms (a zoom button, or a full-screen button
     // clicked with Option) or takes the window full screen and back. A window that cannot

@@ -181,6 +181,70 @@ TEST_F(MonitorTest, AnUnresponsiveApplicationUnderThePointerCostsOneShortTimeout
     EXPECT_EQ(logged("hit zoom button"), 0u);
 }
 
+TEST_F(MonitorTest, ASlowApplicationUnderARestingPointerIsAskedOnceMorePatiently) {
+    // 80 ms: slower than the hit test's 50 ms, as fast as a healthy application may be.
+    SimApp app = World::makeApp("Slow");
+    app.latency = 0.08;
+    const auto slow = open(world.launchApp(app), "Slow", {300, 550, 400, 300});
+    startMonitor();
+    move(centre(green(slow)));
+    EXPECT_EQ(logged("hit zoom button"), 0u);
+    wait(ZoomButtonMonitor::patientLookDelay + 1.0);
+    ASSERT_EQ(enters.size(), 1u);
+    EXPECT_EQ(enters[0].window, slow);
+    EXPECT_EQ(enters[0].frame, green(slow));
+    EXPECT_EQ(desktop.accessibility().defaultTimeout(), 0.05) << "the short default is back";
+
+    // The click is decided patiently too, and swallowed.
+    desktop.events().click();
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].window, slow);
+}
+
+TEST_F(MonitorTest, AHungApplicationUnderAStillPointerIsWaitedForOnlyOnce) {
+    SimApp app = World::makeApp("Hung");
+    app.unresponsive = true;
+    const auto hung = open(world.launchApp(app), "Hung", {300, 550, 400, 300});
+    startMonitor();
+    const auto hitTests = [&] {
+        return desktop.counter().get("Accessibility.copyElementAtPosition");
+    };
+    const Point p = centre(green(hung));
+    // One short look, then one patient look once the pointer has rested.
+    move(p);
+    const double rest = now();
+    EXPECT_EQ(hitTests(), 1u);
+    wait(ZoomButtonMonitor::patientLookDelay - 0.01);
+    EXPECT_EQ(hitTests(), 1u);
+    wait(0.02);
+    EXPECT_EQ(hitTests(), 2u);
+    EXPECT_NEAR(
+        now(), rest + ZoomButtonMonitor::patientLookDelay + ZoomButtonMonitor::patientTimeout, 1e-6)
+        << "the patient look waits for the applications' timeout";
+    // Further moves to the same place cost only the short look.
+    wait(1);
+    move(p);
+    wait(1);
+    EXPECT_EQ(hitTests(), 3u);
+    // A new resting place is worth one patient look again.
+    move({p.x + 1, p.y});
+    wait(1);
+    EXPECT_EQ(hitTests(), 5u);
+    EXPECT_THAT(enters, IsEmpty());
+}
+
+TEST_F(MonitorTest, ADisabledGreenButtonIsNoGreenButton) {
+    world.findWindow(left)->greenDisabled = true;
+    startMonitor();
+    move(centre(green(left)));
+    wait(1);
+    EXPECT_THAT(enters, IsEmpty());
+    EXPECT_EQ(logged("hit zoom button"), 0u);
+    desktop.events().click();
+    EXPECT_THAT(clicks, IsEmpty());
+    EXPECT_TRUE(delivered(EventType::leftMouseDown));
+}
+
 // --- Dwell ----------------------------------------------------------------------------
 
 TEST_F(MonitorTest, RestingADwellOnTheGreenButtonReportsOneHover) {
@@ -759,6 +823,24 @@ TEST_F(MonitorTest, DuringAHoverTheClickIsJudgedByTheButtonsLiveFrameWithoutAHit
     EXPECT_EQ(clicks.size(), 1u);
     EXPECT_EQ(hitTests(), before);
     EXPECT_TRUE(world.findWindow(right)->fullscreen);
+}
+
+TEST_F(MonitorTest, AClickAfterFullScreenAndBackFindsTheNewGreenButton) {
+    startMonitor();
+    hover(left);
+    // The title bar is rebuilt on the way in and out: the hovered button answers no more.
+    world.setFullScreen(left, true);
+    world.setFullScreen(left, false);
+    desktop.events().click();
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].window, left);
+    EXPECT_FALSE(world.findWindow(left)->fullscreen) << "the window saw no click";
+
+    // The hover now holds the new button: the next click needs no hit test.
+    const auto hitTests = desktop.counter().get("Accessibility.copyElementAtPosition");
+    desktop.events().click();
+    EXPECT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(desktop.counter().get("Accessibility.copyElementAtPosition"), hitTests);
 }
 
 TEST_F(MonitorTest, WithoutInputMonitoringClicksAreNativeAndHoversStillWork) {

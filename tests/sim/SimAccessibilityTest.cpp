@@ -255,6 +255,147 @@ TEST_F(AccessibilityTest, SizeWritesAreClampedToTheMinimumSize) {
     EXPECT_EQ(record().frame, (Rect{100, 100, 900, 300}));
 }
 
+// What an application makes of a size written to its window at (100,100) on a display of
+// 1440 by 900 whose visible frame is 1440 by 875.
+struct SizeCase {
+    const char* name;
+    std::optional<Size> min, max, step;
+    Size requested;
+    Size expected;
+};
+std::ostream& operator<<(std::ostream& os, const SizeCase& c) {
+    return os << c.name;
+}
+
+class SizeWrites : public AccessibilityTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(SizeWrites, AreLimitedAsTheApplicationAndTheScreenAllow) {
+    const auto& c = GetParam();
+    record().minSize = c.min;
+    record().maxSize = c.max;
+    record().sizeStep = c.step;
+    EXPECT_EQ(ax.setAttributeValue(window(), "AXSize", AXValueBox::size(c.requested)),
+              AXError::success);
+    EXPECT_EQ(record().frame, (Rect{{100, 100}, c.expected}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, SizeWrites,
+    ::testing::Values(
+        SizeCase{"Free", {}, {}, {}, {500, 300}, {500, 300}},
+        SizeCase{"Maximum", {}, Size{600, 400}, {}, {900, 700}, {600, 400}},
+        SizeCase{"TheScreen", {}, {}, {}, {2000, 1200}, {1440, 875}},
+        // Cells of 7 by 14 counted from the minimum size; the largest that fits.
+        SizeCase{"Steps", Size{200, 100}, {}, Size{7, 14}, {500, 300}, {494, 296}},
+        SizeCase{"StepsFromNothing", {}, {}, Size{10, 20}, {505, 319}, {500, 300}},
+        SizeCase{"StepsBelowTheMinimum", Size{200, 100}, {}, Size{7, 14}, {50, 50}, {200, 100}},
+        SizeCase{"MinimumOverMaximum", Size{700, 500}, Size{600, 400}, {}, {650, 450}, {700, 500}},
+        SizeCase{"MinimumOverTheScreen", Size{1600, 1000}, {}, {}, {300, 300}, {1600, 1000}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AccessibilityTest, SizeIsLimitedByTheScreenTheWindowIsOnNow) {
+    world.attachDisplay(World::makeDisplay("Large", {1440, 0, 2560, 1440}));
+    const Size big{2400, 1300};
+    // Written on the small screen, the size is cut to it; once the window is on the large
+    // one, the same size sticks: hence size, position, size.
+    ax.setAttributeValue(window(), "AXSize", AXValueBox::size(big));
+    EXPECT_EQ(record().frame.size(), (Size{1440, 875}));
+    ax.setAttributeValue(window(), "AXPosition", AXValueBox::point({1500, 100}));
+    ax.setAttributeValue(window(), "AXSize", AXValueBox::size(big));
+    EXPECT_EQ(record().frame, (Rect{1500, 100, 2400, 1300}));
+}
+
+struct TopCase {
+    const char* name;
+    Point written;
+    Point expected;
+};
+std::ostream& operator<<(std::ostream& os, const TopCase& c) {
+    return os << c.name;
+}
+
+class PositionWrites : public AccessibilityTest, public ::testing::WithParamInterface<TopCase> {};
+
+TEST_P(PositionWrites, KeepTheTopEdgeBelowTheMenuBar) {
+    // A second display above the first, with its own menu bar.
+    world.attachDisplay(World::makeDisplay("Above", {0, -900, 1440, 900}));
+    const auto& c = GetParam();
+    ax.setAttributeValue(window(), "AXPosition", AXValueBox::point(c.written));
+    EXPECT_EQ(record().frame.origin(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(MenuBar, PositionWrites,
+                         ::testing::Values(TopCase{"BelowIt", {100, 25}, {100, 25}},
+                                           TopCase{"UnderIt", {100, 10}, {100, 25}},
+                                           TopCase{"OnTheDisplayAbove", {100, -400}, {100, -400}},
+                                           TopCase{
+                                               "UnderTheMenuBarAbove", {100, -890}, {100, -875}},
+                                           TopCase{"AboveEveryDisplay", {100, -1200}, {100, -875}},
+                                           TopCase{"OffToTheSide", {3000, 10}, {3000, 10}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AccessibilityTest, WindowsReportTheirSubroles) {
+    const std::pair<WindowSubrole, const char*> cases[] = {
+        {WindowSubrole::standard, "AXStandardWindow"},
+        {WindowSubrole::dialog, "AXDialog"},
+        {WindowSubrole::floating, "AXFloatingWindow"},
+        {WindowSubrole::systemDialog, "AXSystemDialog"},
+        {WindowSubrole::unknown, "AXUnknown"}};
+    for (const auto& [subrole, name] : cases) {
+        record().subrole = subrole;
+        EXPECT_EQ(stringOf(ax, window(), "AXSubrole"), name);
+    }
+}
+
+TEST_F(AccessibilityTest, DisabledGreenButtonSaysSoAndTakesNoPress) {
+    const auto enabled = [&](const char* button) {
+        return ax.copyAttributeValue(elementOf(ax, window(), button), "AXEnabled").value;
+    };
+    EXPECT_EQ(enabled("AXZoomButton"), AXAttributeValue(AXBoolean{true}));
+    record().greenDisabled = true;
+    EXPECT_EQ(enabled("AXZoomButton"), AXAttributeValue(AXBoolean{false}));
+    EXPECT_EQ(enabled("AXCloseButton"), AXAttributeValue(AXBoolean{true}));
+    EXPECT_NE(ax.performAction(elementOf(ax, window(), "AXZoomButton"), "AXPress"),
+              AXError::success);
+    world.pressButton(number, titlebar::Button::zoom);
+    EXPECT_EQ(record().frame, (Rect{100, 100, 800, 600}));
+
+    record().greenDisabled = false;
+    record().fixed = true;
+    EXPECT_EQ(enabled("AXZoomButton"), AXAttributeValue(AXBoolean{false}))
+        << "a window that cannot be resized";
+}
+
+TEST_F(AccessibilityTest, HitTestingGoesThroughAWindowThatLetsTheMouseThrough) {
+    auto overlay = World::makeWindow(pid, "Overlay", {0, 0, 1440, 900});
+    overlay.passThrough = true;
+    world.openWindow(overlay);
+    auto hit = ax.copyElementAtPosition(ax.createSystemWide(), 155, 114);
+    ASSERT_EQ(hit.error, AXError::success);
+    EXPECT_EQ(stringOf(ax, hit.element, "AXSubrole"), "AXZoomButton");
+    EXPECT_EQ(SimAccessibility::describe(hit.element)->window(), number);
+}
+
+TEST_F(AccessibilityTest, NativeZoomGoesToTheStandardFrame) {
+    // Its own size, kept at the top-left corner; pushed inside the visible frame where the
+    // corner would take it out; the visible frame without one, within the maximum size.
+    record().standardSize = Size{1000, 700};
+    world.zoomNatively(number);
+    EXPECT_EQ(record().frame, (Rect{100, 100, 1000, 700}));
+    world.zoomNatively(number);
+    EXPECT_EQ(record().frame, (Rect{100, 100, 800, 600}));
+
+    world.moveWindow(number, {900, 500, 300, 200});
+    world.zoomNatively(number);
+    EXPECT_EQ(record().frame, (Rect{440, 200, 1000, 700}));
+
+    world.moveWindow(number, {100, 100, 800, 600});
+    record().standardSize.reset();
+    record().maxSize = Size{1200, 2000};
+    world.zoomNatively(number);
+    EXPECT_EQ(record().frame, (Rect{0, 25, 1200, 875}));
+}
+
 TEST_F(AccessibilityTest, FixedAndFullScreenWindowsRefuseMovesAndResizes) {
     const Rect start = record().frame;
     record().fixed = true;
@@ -474,6 +615,7 @@ struct HitCase {
     Point point;
     const char* role; // null: nothing there
     const char* subrole;
+    std::int32_t systemPid = 0; // the menu bar, the Dock or the desktop
 };
 std::ostream& operator<<(std::ostream& os, const HitCase& c) {
     return os << c.name;
@@ -487,6 +629,7 @@ TEST_P(ElementAtPosition, IsTheDeepestElementOfTheFrontWindow) {
     // Behind "Doc" (100,100,800,600): a window that shows around it, a minimized one, one
     // on another Space and one of a hidden application, all in front of "Doc".
     const auto back = world.openWindow(World::makeWindow(pid, "Back", {0, 30, 1440, 860}));
+    world.setDock("Main", DockEdge::bottom, 6);
     world.raiseWindow(number);
     auto add = [&](const char* title, auto change) {
         auto w = World::makeWindow(pid, title, {90, 90, 500, 500});
@@ -514,6 +657,12 @@ TEST_P(ElementAtPosition, IsTheDeepestElementOfTheFrontWindow) {
         EXPECT_EQ(stringOf(ax, hit.element, "AXSubrole"), c.subrole);
     }
     const auto* e = SimAccessibility::describe(hit.element);
+    if (c.systemPid != 0) {
+        // The system's own surfaces belong to its processes and lead to no window.
+        EXPECT_EQ(e->pid(), c.systemPid);
+        EXPECT_FALSE(ax.copyAttributeValue(hit.element, "AXWindow").value);
+        return;
+    }
     const bool onBack = c.point.x < 100 || c.point.y < 100;
     EXPECT_EQ(e->window(), onBack ? back : number);
 }
@@ -530,7 +679,12 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{"ContentTopRow", {500, 128}, "AXScrollArea", nullptr},
         HitCase{"BehindAroundTheFront", {95, 400}, "AXScrollArea", nullptr},
         HitCase{"BackTitleBar", {95, 35}, "AXGroup", nullptr},
-        HitCase{"Nothing", {1000, 10}, nullptr, nullptr}),
+        // The menu bar is in front of "Back"; below "Back" lies the desktop; the Dock is
+        // at the bottom of the display; right of it there is no display at all.
+        HitCase{"MenuBar", {1000, 10}, "AXMenuBar", nullptr, World::menuBarPid},
+        HitCase{"Desktop", {1000, 891}, "AXScrollArea", nullptr, World::finderPid},
+        HitCase{"Dock", {700, 895}, "AXList", nullptr, World::dockPid},
+        HitCase{"OffEveryDisplay", {2000, 400}, nullptr, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AccessibilityTest, FullScreenButtonIsHitByItsSubrole) {
@@ -603,9 +757,15 @@ TEST_F(AccessibilityTest, FullScreenButtonTakesTheWindowOffTheScreenList) {
     auto list = desktop.windowList().copyWindowInfo(17, 0);
     EXPECT_TRUE(list->asArray()->empty());
 
-    ASSERT_EQ(ax.performAction(button, "AXPress"), AXError::success);
+    // The title bar was rebuilt for full screen: the old button answers no more.
+    EXPECT_EQ(ax.performAction(button, "AXPress"), AXError::invalidUIElement);
+    auto rebuilt = elementOf(ax, window(), "AXFullScreenButton");
+    EXPECT_FALSE(axEqual(button, rebuilt));
+    ASSERT_EQ(ax.performAction(rebuilt, "AXPress"), AXError::success);
     EXPECT_EQ(record().frame, (Rect{100, 100, 800, 600}));
     EXPECT_EQ(desktop.windowList().copyWindowInfo(17, 0)->asArray()->size(), 1u);
+    EXPECT_EQ(ax.copyAttributeValue(rebuilt, "AXPosition").error, AXError::invalidUIElement)
+        << "and again on the way back";
 }
 
 TEST_F(AccessibilityTest, CloseAndMinimizeButtonsDoWhatTheySay) {
