@@ -238,7 +238,14 @@ void ZoomButtonMonitor::dwellElapsed() {
     // And the button may have left the pointer: its window moved or went full screen
     // under a resting pointer (after a click the system passed to the window while
     // Gridmere's tap was out). Only its live frame counts.
-    const auto live = axread::frame(platform_.accessibility, hit->button);
+    AXError error = AXError::success;
+    auto live = axread::frame(platform_.accessibility, hit->button, &error);
+    if (!live && error == AXError::cannotComplete) {
+        // Slower than the short timeout, as a healthy application may be: it has just
+        // answered the hit test, so it is asked once more with patience.
+        Patience patience(*this);
+        live = axread::frame(platform_.accessibility, hit->button);
+    }
     if (!live || !live->contains(pointerAX()))
         return;
     hit->frame = *live;

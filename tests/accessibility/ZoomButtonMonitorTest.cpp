@@ -184,7 +184,7 @@ TEST_F(MonitorTest, AnUnresponsiveApplicationUnderThePointerCostsOneShortTimeout
 TEST_F(MonitorTest, ASlowApplicationUnderARestingPointerIsAskedOnceMorePatiently) {
     // 80 ms: slower than the hit test's 50 ms, as fast as a healthy application may be.
     SimApp app = World::makeApp("Slow");
-    app.latency = 0.08;
+    app.latency = AnswerTimes::fixed(0.08);
     const auto slow = open(world.launchApp(app), "Slow", {300, 550, 400, 300});
     startMonitor();
     move(centre(green(slow)));
