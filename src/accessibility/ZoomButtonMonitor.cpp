@@ -72,8 +72,13 @@ AXElement ZoomButtonMonitor::owningWindow(const AXElement& element) {
         AXElement parent = axread::element(platform_.accessibility, current, ax::parent);
         if (!parent)
             return nullptr;
-        if (axread::string(platform_.accessibility, parent, ax::role) == ax::roleWindow)
+        const auto role = axread::string(platform_.accessibility, parent, ax::role);
+        if (role == ax::roleWindow)
             return parent;
+        // Above a window there is only its application: the element was no window's part
+        // (the desktop, the menu bar, the Dock).
+        if (role == ax::roleApplication)
+            return nullptr;
         current = std::move(parent);
     }
     return nullptr;
@@ -115,11 +120,13 @@ std::optional<ZoomButtonMonitor::ButtonHit> ZoomButtonMonitor::zoomButton(Point 
         return axread::boolean(platform_.accessibility, button, ax::enabled) != false;
     };
 
+    // Each read is a round trip to the application: the subrole only matters for buttons.
     const auto role = axread::string(platform_.accessibility, element, ax::role);
+    const bool isButton = role == ax::roleButton;
     const std::string subrole =
-        axread::string(platform_.accessibility, element, ax::subrole).value_or("");
-    if (role == ax::roleButton &&
-        (subrole == ax::subroleZoomButton || subrole == ax::subroleFullScreenButton)) {
+        isButton ? axread::string(platform_.accessibility, element, ax::subrole).value_or("")
+                 : std::string();
+    if (isButton && (subrole == ax::subroleZoomButton || subrole == ax::subroleFullScreenButton)) {
         const auto frame = axread::frame(platform_.accessibility, element);
         if (frame) {
             if (auto window = owningWindow(element)) {
