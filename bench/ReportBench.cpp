@@ -49,12 +49,13 @@ public:
         std::vector<std::int32_t> pids;
         for (int a = 0; a < applications; ++a)
             pids.push_back(world.launchApp(instantApp("App " + std::to_string(a))));
+        std::vector<SimWindow> opened;
         for (int w = 0; w < windows; ++w) {
             const Rect frame{13.0 * (w % 160), 30.0 + 20.0 * (w / 160), 900, 600};
-            numbers_.push_back(
-                world.openWindow(World::makeWindow(pids[static_cast<std::size_t>(w % applications)],
-                                                   "Doc " + std::to_string(w), frame)));
+            opened.push_back(World::makeWindow(pids[static_cast<std::size_t>(w % applications)],
+                                               "Doc " + std::to_string(w), frame));
         }
+        numbers_ = world.openWindows(std::move(opened));
         accessor_ = std::make_shared<WindowAccessor>(desktop_->platform());
     }
     ~Scene() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -12,13 +13,17 @@ namespace gridmere::sim {
 // "WindowList.copyWindowInfo", ...), so tests and benchmarks can state costs.
 class CallCounter {
 public:
+    // Called on every port call: the name is copied only the first time it is counted.
     void count(std::string_view operation) {
         std::lock_guard lock(mutex_);
-        ++counts_[std::string(operation)];
+        auto it = counts_.find(operation);
+        if (it == counts_.end())
+            it = counts_.emplace(std::string(operation), 0).first;
+        ++it->second;
     }
     std::uint64_t get(std::string_view operation) const {
         std::lock_guard lock(mutex_);
-        auto it = counts_.find(std::string(operation));
+        auto it = counts_.find(operation);
         return it == counts_.end() ? 0 : it->second;
     }
     // The sum over every operation whose name starts with prefix ("Accessibility.").
@@ -32,7 +37,7 @@ public:
     }
     std::map<std::string, std::uint64_t> snapshot() const {
         std::lock_guard lock(mutex_);
-        return counts_;
+        return {counts_.begin(), counts_.end()};
     }
     void reset() {
         std::lock_guard lock(mutex_);
@@ -41,7 +46,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    std::map<std::string, std::uint64_t> counts_;
+    std::map<std::string, std::uint64_t, std::less<>> counts_;
 };
 
 } // namespace gridmere::sim

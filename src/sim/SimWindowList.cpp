@@ -25,23 +25,25 @@ PlistValue mistype(const PlistValue& value) {
 
 PlistValue::Dictionary SimWindowList::record(const SimWindow& w) const {
     namespace wl = windowlist;
+    // The keys go in in sorted order, so each one lands at the end of the record.
     PlistValue::Dictionary r;
-    r[wl::keyLayer] = PlistValue(std::int64_t{w.layer});
-    r[wl::keyOwnerPID] = PlistValue(std::int64_t{w.pid});
-    r[wl::keyNumber] = PlistValue(std::int64_t{w.number});
+    r.reserve(6);
     r[wl::keyBounds] = PlistValue(PlistValue::Dictionary{
+        {wl::keyHeight, PlistValue(w.frame.height)},
+        {wl::keyWidth, PlistValue(w.frame.width)},
         {wl::keyX, PlistValue(w.frame.x)},
         {wl::keyY, PlistValue(w.frame.y)},
-        {wl::keyWidth, PlistValue(w.frame.width)},
-        {wl::keyHeight, PlistValue(w.frame.height)},
     });
-    if (const auto* app = world_.findApp(w.pid))
-        r[wl::keyOwnerName] = PlistValue(app->name);
+    r[wl::keyLayer] = PlistValue(std::int64_t{w.layer});
     // Without Screen Recording the system leaves the names of other processes' windows
     // out of their records.
     const bool namesShown = w.pid == world_.ownPid() || world_.granted(Permission::screenRecording);
     if (auto name = World::listNameOf(w); name && namesShown)
         r[wl::keyName] = PlistValue(*name);
+    r[wl::keyNumber] = PlistValue(std::int64_t{w.number});
+    if (const auto* app = world_.findApp(w.pid))
+        r[wl::keyOwnerName] = PlistValue(app->name);
+    r[wl::keyOwnerPID] = PlistValue(std::int64_t{w.pid});
     for (const auto& [key, fault] : w.listFaults) {
         auto it = r.find(key);
         if (fault == ListFieldFault::missing) {

@@ -707,7 +707,7 @@ SimWindow World::makeWindow(std::int32_t pid, std::string title, Rect frame) {
     return w;
 }
 
-std::uint32_t World::openWindow(SimWindow window) {
+void World::prepareToOpen(SimWindow& window) {
     if (!findApp(window.pid))
         throw WorldError("no application with pid " + std::to_string(window.pid));
     if (window.number == 0) {
@@ -727,12 +727,47 @@ std::uint32_t World::openWindow(SimWindow window) {
         if (home)
             window.frame = home->bounds;
     }
+    windowNumbers_.insert(window.number);
+}
+
+std::uint32_t World::openWindow(SimWindow window) {
+    prepareToOpen(window);
     const auto number = window.number;
     const int layer = window.layer;
     windows_.insert(frontOfLevel(layer), std::move(window));
-    windowNumbers_.insert(number);
     windowsReordered();
     return number;
+}
+
+std::vector<std::uint32_t> World::openWindows(std::vector<SimWindow> windows) {
+    std::vector<std::uint32_t> numbers;
+    numbers.reserve(windows.size());
+    try {
+        for (SimWindow& window : windows) {
+            prepareToOpen(window);
+            numbers.push_back(window.number);
+        }
+    } catch (...) {
+        for (const auto number : numbers)
+            windowNumbers_.erase(number);
+        throw;
+    }
+    const bool oneLevel = std::all_of(windows.begin(), windows.end(), [&](const SimWindow& w) {
+        return w.layer == windows.front().layer;
+    });
+    if (oneLevel && !windows.empty()) {
+        // The last one opened is the frontmost.
+        const int layer = windows.front().layer;
+        windows_.insert(frontOfLevel(layer), std::make_move_iterator(windows.rbegin()),
+                        std::make_move_iterator(windows.rend()));
+    } else {
+        for (SimWindow& window : windows) {
+            const int layer = window.layer;
+            windows_.insert(frontOfLevel(layer), std::move(window));
+        }
+    }
+    windowsReordered();
+    return numbers;
 }
 
 void World::indexWindows() const {

@@ -388,6 +388,9 @@ public:
     // level stay in front of it) and returns its number (number 0 means the next unused
     // one). A window opened full screen keeps `frame` to come back to.
     std::uint32_t openWindow(SimWindow window);
+    // Opens the windows one after another, as many openWindow calls would, in one move of
+    // the window list when they share a level; all or none are opened.
+    std::vector<std::uint32_t> openWindows(std::vector<SimWindow> windows);
     void closeWindow(std::uint32_t number);
     // A user's move: the frame is taken as given.
     void moveWindow(std::uint32_t number, const Rect& frame);
@@ -523,6 +526,9 @@ private:
     // Where a window of this level enters the front-to-back list: before the first window
     // of the same or a lower level.
     std::vector<SimWindow>::iterator frontOfLevel(int layer);
+    // Checks a window about to open, gives it its number (now taken) and, opened full
+    // screen, its display's frame.
+    void prepareToOpen(SimWindow& window);
     // Moves a window (and the frames it remembers) by an offset.
     static void shiftWindow(SimWindow& window, Point delta);
     // The window index (below) is rebuilt on the first look-up after the list of windows

@@ -86,5 +86,51 @@ TEST(WorldIndexTest, LookUpsFollowOpensClosesRaisesLaunchesQuitsAndCopies) {
     EXPECT_FALSE(quit.empty());
 }
 
+// Opening a batch leaves the same list as opening its windows one after another, and a
+// batch with one bad window opens none.
+TEST(WorldIndexTest, OpeningABatchEqualsOpeningOneByOne) {
+    for (const bool mixedLevels : {false, true}) {
+        SCOPED_TRACE(mixedLevels);
+        World one, batch;
+        for (World* world : {&one, &batch}) {
+            world->attachDisplay(World::makeDisplay("Main", {0, 0, 1440, 900}));
+            world->launchApp(World::makeApp("App"));
+            auto early = World::makeWindow(world->apps().front().pid, "Early", {0, 30, 300, 200});
+            early.layer = 3;
+            world->openWindow(early);
+            world->openWindow(
+                World::makeWindow(world->apps().front().pid, "Old", {0, 30, 300, 200}));
+        }
+        std::vector<SimWindow> windows;
+        for (int i = 0; i < 6; ++i) {
+            auto w = World::makeWindow(one.apps().front().pid, "W" + std::to_string(i),
+                                       {10.0 * i, 40, 300, 200});
+            w.layer = mixedLevels && i % 3 == 0 ? 3 : 0;
+            windows.push_back(w);
+        }
+        std::vector<std::uint32_t> oneByOne;
+        for (const auto& w : windows)
+            oneByOne.push_back(one.openWindow(w));
+        EXPECT_EQ(batch.openWindows(windows), oneByOne);
+        auto order = [](const World& world) {
+            std::vector<std::pair<std::uint32_t, std::string>> list;
+            for (const auto& w : world.windows())
+                list.emplace_back(w.number, w.title);
+            return list;
+        };
+        EXPECT_EQ(order(batch), order(one));
+        expectLookUpsAgreeWithTheLists(batch);
+
+        auto bad = windows;
+        bad.back().pid = 99999;
+        EXPECT_THROW(batch.openWindows(bad), WorldError);
+        EXPECT_EQ(order(batch), order(one));
+        // The numbers of the refused batch are free again.
+        auto again = windows.front();
+        again.number = oneByOne.back() + 1;
+        EXPECT_NO_THROW(batch.openWindow(again));
+    }
+}
+
 } // namespace
 } // namespace gridmere::sim
