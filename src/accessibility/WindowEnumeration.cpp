@@ -2,11 +2,13 @@
 #include "core/UnicodeText.hpp"
 #include "platform/AccessibilityReads.hpp"
 #include "platform/Digest.hpp"
+#include "platform/Hash.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -103,8 +105,11 @@ public:
         const auto cell = cellOf(entry.bounds);
         if (cell) {
             byFrame_[*cell].indices.push_back(index);
-            if (!entry.name.empty())
-                byName_[NamedCell{canonicalForm(entry.name), *cell}].indices.push_back(index);
+            if (!entry.name.empty()) {
+                std::string name = canonicalForm(entry.name);
+                const std::size_t nameHash = std::hash<std::string>{}(name);
+                byName_[NamedCell{std::move(name), nameHash, *cell}].indices.push_back(index);
+            }
         }
         entries_.push_back(std::move(entry));
         used_.push_back(false);
@@ -120,8 +125,9 @@ public:
         std::optional<std::size_t> picked;
         if (!title.empty()) {
             const std::string name = canonicalForm(title);
+            const std::size_t nameHash = std::hash<std::string>{}(name);
             picked = firstMatch(frame, [&](const FrameCell& cell) {
-                auto it = byName_.find(NamedCell{name, cell});
+                auto it = byName_.find(NamedCellRef{name, nameHash, cell});
                 return it == byName_.end() ? nullptr : &it->second;
             });
         }
@@ -145,15 +151,36 @@ private:
     static constexpr double cellLimit = 1e12;
     using FrameCell = std::array<std::int64_t, 4>;
 
+    // A name's hash is worked out once per entry and once per window, not once for each
+    // cell a match could lie in; looking up by NamedCellRef copies no text.
     struct NamedCell {
         std::string name; // canonical form
+        std::size_t nameHash;
         FrameCell cell;
-        friend bool operator==(const NamedCell&, const NamedCell&) = default;
+    };
+    struct NamedCellRef {
+        std::string_view name;
+        std::size_t nameHash;
+        FrameCell cell;
     };
     struct CellHash {
+        using is_transparent = void;
         std::size_t operator()(const FrameCell& c) const { return hashAll(c[0], c[1], c[2], c[3]); }
-        std::size_t operator()(const NamedCell& k) const {
-            return hashAll(k.name, (*this)(k.cell));
+        std::size_t operator()(const NamedCell& k) const { return of(k.nameHash, k.cell); }
+        std::size_t operator()(const NamedCellRef& k) const { return of(k.nameHash, k.cell); }
+
+    private:
+        std::size_t of(std::size_t nameHash, const FrameCell& cell) const {
+            std::size_t seed = nameHash;
+            hashCombine(seed, (*this)(cell));
+            return seed;
+        }
+    };
+    struct NamedCellEqual {
+        using is_transparent = void;
+        template <typename A, typename B> bool operator()(const A& a, const B& b) const {
+            return a.nameHash == b.nameHash && a.cell == b.cell &&
+                   std::string_view(a.name) == std::string_view(b.name);
         }
     };
     // Entry indices in list order; the ones before `next` are all used.
@@ -222,7 +249,7 @@ private:
     std::vector<Entry> entries_;
     std::vector<bool> used_;
     std::unordered_map<FrameCell, Bucket, CellHash> byFrame_;
-    std::unordered_map<NamedCell, Bucket, CellHash> byName_;
+    std::unordered_map<NamedCell, Bucket, CellHash, NamedCellEqual> byName_;
 };
 
 // The on-screen window list as an array of dictionaries, front to back; none when there is
@@ -259,19 +286,21 @@ void feedField(Digest& digest, const PlistValue& record, const char* key) {
     }
 }
 
-} // namespace
-
-std::vector<PlacedWindow> WindowAccessor::allWindows() {
-    const auto records = onScreenRecords(platform_);
+// The usable records of the on-screen window list, grouped by application in the order
+// each one's first window appears; none when there is no list. The list is the largest
+// thing a listing holds: each record is let go as soon as it is read, while it is still
+// at hand, and all before a single window is asked anything.
+std::optional<std::vector<AppEntries>> appEntries(Platform& platform) {
+    auto records = onScreenRecords(platform);
     if (!records)
-        return {};
+        return std::nullopt;
     // Gridmere's own panels are on screen too, but must never be arranged or offered.
-    const std::int32_t ownPid = platform_.workspace.ownProcessId();
-    // Applications in the order their first window appears in the list.
+    const std::int32_t ownPid = platform.workspace.ownProcessId();
     std::vector<AppEntries> apps;
     std::unordered_map<std::int32_t, std::size_t> appIndex;
-    for (const PlistValue& record : *records->asArray()) {
+    for (PlistValue& record : *records->asArray()) {
         auto entry = entryFrom(record, ownPid);
+        record = PlistValue();
         if (!entry)
             continue;
         auto [it, added] = appIndex.try_emplace(entry->pid, apps.size());
@@ -279,7 +308,16 @@ std::vector<PlacedWindow> WindowAccessor::allWindows() {
             apps.emplace_back(entry->pid);
         apps[it->second].add(std::move(*entry));
     }
+    return apps;
+}
 
+} // namespace
+
+std::vector<PlacedWindow> WindowAccessor::allWindows() {
+    auto listed = appEntries(platform_);
+    if (!listed)
+        return {};
+    std::vector<AppEntries>& apps = *listed;
     std::vector<PlacedWindow> result;
     lastListingComplete_ = true;
     for (AppEntries& app : apps) {

@@ -97,6 +97,7 @@ public:
     std::optional<std::uint32_t> asUInt32() const;
     const std::string* asString() const { return std::get_if<std::string>(&storage_); }
     const Array* asArray() const { return std::get_if<Array>(&storage_); }
+    Array* asArray() { return std::get_if<Array>(&storage_); }
     const Dictionary* asDictionary() const { return std::get_if<Dictionary>(&storage_); }
 
     // The entry for key when this is a dictionary that has it.
