@@ -67,7 +67,7 @@ public:
     // more zones the other windows become Snap Assist's candidates.
     void snap(const AXElement& window, const SnapLayout& layout, int zone);
     // The candidates of the last snap, kept for Snap Assist.
-    const std::vector<PlacedWindow>& snapCandidates() const { return snapCandidates_; }
+    const std::vector<PlacedWindow>& snapCandidates() const { return *snapCandidates_; }
 
     WindowAccessor& accessor() { return *accessor_; }
     ZoomButtonMonitor& zoomMonitor() { return *zoomMonitor_; }
@@ -121,7 +121,9 @@ private:
     bool started_ = false;
     bool servicesStarted_ = false;
 
-    std::vector<PlacedWindow> snapCandidates_;
+    // Shared with the pick handler of the Snap Assist that offers them; never null.
+    std::shared_ptr<const std::vector<PlacedWindow>> snapCandidates_ =
+        std::make_shared<const std::vector<PlacedWindow>>();
 
     std::map<ObserverID, std::function<void()>> observers_;
     ObserverID nextObserver_ = 1;

@@ -3,7 +3,8 @@
 #include "platform/Weakly.hpp"
 
 #include <algorithm>
-#include <iterator>
+#include <memory>
+#include <vector>
 
 namespace gridmere {
 
@@ -27,7 +28,7 @@ void AppCoordinator::snap(const AXElement& window, const SnapLayout& layout, int
                                              geometry.visibleFrameAX(*screen));
     accessor_->setFrame(window, target);
 
-    snapCandidates_.clear();
+    snapCandidates_ = std::make_shared<const std::vector<PlacedWindow>>();
     if (layout.zones.size() < 2)
         return;
 
@@ -35,29 +36,30 @@ void AppCoordinator::snap(const AXElement& window, const SnapLayout& layout, int
     // will move later.
     const std::int32_t ownPid = platform_.workspace.ownProcessId();
     auto windows = accessor_->allWindows();
-    std::copy_if(std::make_move_iterator(windows.begin()), std::make_move_iterator(windows.end()),
-                 std::back_inserter(snapCandidates_), [&](const PlacedWindow& placed) {
-                     return !axEqual(placed.element, window) && placed.window.pid != ownPid;
-                 });
-    if (snapCandidates_.empty())
+    std::erase_if(windows, [&](const PlacedWindow& placed) {
+        return axEqual(placed.element, window) || placed.window.pid == ownPid;
+    });
+    if (windows.empty())
         return;
 
     std::vector<ManagedWindow> candidates;
-    candidates.reserve(snapCandidates_.size());
-    for (const auto& placed : snapCandidates_)
+    candidates.reserve(windows.size());
+    for (const auto& placed : windows)
         candidates.push_back(placed.window);
+    auto pairs = std::make_shared<const std::vector<PlacedWindow>>(std::move(windows));
+    snapCandidates_ = pairs;
     // A pick moves the window by the element found now, whatever the list says later.
     std::weak_ptr<AppCoordinator> weak = weak_from_this();
     assist_->begin(layout, zone, *screen, std::move(candidates),
-                   [weak, pairs = snapCandidates_](const ManagedWindow& picked, const Rect& frame) {
+                   [weak, pairs](const ManagedWindow& picked, const Rect& frame) {
                        auto self = weak.lock();
                        if (!self)
                            return;
-                       const auto it = std::find_if(pairs.begin(), pairs.end(),
+                       const auto it = std::find_if(pairs->begin(), pairs->end(),
                                                     [&](const PlacedWindow& placed) {
                                                         return placed.window.id == picked.id;
                                                     });
-                       if (it != pairs.end())
+                       if (it != pairs->end())
                            self->accessor_->setFrame(it->element, frame);
                    });
 }

@@ -852,11 +852,12 @@ void World::renameWindow(std::uint32_t number, std::string title) {
 
 void World::raiseWindow(std::uint32_t number) {
     auto it = windows_.begin() + (&windowRef(number) - windows_.data());
-    SimWindow window = std::move(*it);
-    windows_.erase(it);
-    const int layer = window.layer;
-    windows_.insert(frontOfLevel(layer), std::move(window));
-    windowsReordered();
+    // The windows of its level in front of it step back by one; the rest stay put.
+    const auto front = frontOfLevel(it->layer);
+    if (front < it) {
+        std::rotate(front, it, it + 1);
+        windowsReordered();
+    }
 }
 
 void World::setMinimized(std::uint32_t number, bool minimized) {
