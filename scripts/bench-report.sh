@@ -16,7 +16,10 @@ fi
 json="$build/report.json"
 # --table-only: write the tables from the last run's figures without measuring again.
 if [ "${2:-}" != "--table-only" ]; then
-  "$build/bench/report_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+  # Noise on a shared machine only ever adds time: each figure is the least of its
+  # repetitions, and the repetitions run in random order, so a busy spell does not fall
+  # on one size of a scaling table only.
+  "$build/bench/report_bench" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
     --benchmark_out="$json" --benchmark_out_format=json >&2
 fi
 
@@ -26,11 +29,12 @@ import datetime, json, math, re, sys
 data = json.load(open(sys.argv[1]))
 rows = {}
 for b in data["benchmarks"]:
-    if b.get("aggregate_name") != "median":
+    if b.get("run_type") != "iteration":
         continue
     # e.g. scaling/Enumeration/1000/10/min_time:0.200
     name = re.sub(r"/min_time:[^/]*", "", b["run_name"])
-    rows[name] = b
+    if name not in rows or b["cpu_time"] < rows[name]["cpu_time"]:
+        rows[name] = b
 
 def get(path, windows, apps):
     return rows.get(f"{path}/{windows}/{apps}")
@@ -62,7 +66,8 @@ w = lines.append
 w("# Performance")
 w("")
 w("Written by `scripts/bench-report.sh` from one run of `bench/ReportBench.cpp` (Release build) "
-  "on the simulated desktop. CPU time, median of 3 repetitions; accessibility calls are exact "
+  "on the simulated desktop. CPU time, the least of 5 repetitions run in random order (on a "
+  "shared machine noise only adds time); accessibility calls are exact "
   "counts of the simulated desktop (on a Mac each is a round trip to another process).")
 w("")
 w(f"Machine: {ctx.get('num_cpus')} CPUs{', ' + cpu if cpu else ''}, shared with other work while "
@@ -142,7 +147,7 @@ for path, title in paths:
     for apps, top in ((10, 5000), (200, 5000), (1, 4000)):
         lo, hi = get(f"scaling/{path}", 1000, apps), get(f"scaling/{path}", top, apps)
         if lo and hi and us(lo) > 0 and us(hi) > 0:
-            k = math.log(us(hi) / us(lo)) / math.log(top / 1000)
+            k = round(math.log(us(hi) / us(lo)) / math.log(top / 1000), 2)
             ks.append(f"{k:.2f}")
             if k > 1.1:
                 superlinear.append(f"{title} ({apps} application{'s' if apps > 1 else ''}): k = {k:.2f}")

@@ -808,7 +808,7 @@ const SimWindow* World::findWindow(std::uint32_t number) const {
     return const_cast<World*>(this)->findWindow(number);
 }
 
-std::vector<SimWindow>::iterator World::frontOfLevel(int layer) {
+std::deque<SimWindow>::iterator World::frontOfLevel(int layer) {
     return std::find_if(windows_.begin(), windows_.end(),
                         [&](const SimWindow& w) { return w.layer <= layer; });
 }
@@ -837,7 +837,8 @@ void World::shiftWindow(SimWindow& window, Point delta) {
 
 void World::closeWindow(std::uint32_t number) {
     windowRef(number);
-    std::erase_if(windows_, [&](const SimWindow& w) { return w.number == number; });
+    windows_.erase(std::find_if(windows_.begin(), windows_.end(),
+                                [&](const SimWindow& w) { return w.number == number; }));
     windowNumbers_.erase(number);
     windowsReordered();
 }
@@ -851,7 +852,9 @@ void World::renameWindow(std::uint32_t number, std::string title) {
 }
 
 void World::raiseWindow(std::uint32_t number) {
-    auto it = windows_.begin() + (&windowRef(number) - windows_.data());
+    windowRef(number);
+    const auto it = std::find_if(windows_.begin(), windows_.end(),
+                                 [&](const SimWindow& w) { return w.number == number; });
     // The windows of its level in front of it step back by one; the rest stay put.
     const auto front = frontOfLevel(it->layer);
     if (front < it) {

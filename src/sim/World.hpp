@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -417,7 +418,7 @@ public:
     // The level a window with this subrole opens at unless a scenario says otherwise.
     static int defaultLayer(WindowSubrole subrole);
 
-    const std::vector<SimWindow>& windows() const { return windows_; }
+    const std::deque<SimWindow>& windows() const { return windows_; }
     // The windows of one process, front to back.
     std::vector<const SimWindow*> windowsOf(std::int32_t pid) const;
     SimWindow* findWindow(std::uint32_t number);
@@ -525,7 +526,7 @@ private:
                      const std::string& key);
     // Where a window of this level enters the front-to-back list: before the first window
     // of the same or a lower level.
-    std::vector<SimWindow>::iterator frontOfLevel(int layer);
+    std::deque<SimWindow>::iterator frontOfLevel(int layer);
     // Checks a window about to open, gives it its number (now taken) and, opened full
     // screen, its display's frame.
     void prepareToOpen(SimWindow& window);
@@ -540,7 +541,9 @@ private:
     SimApp own_;
     std::vector<SimDisplay> displays_;
     std::vector<SimApp> apps_;
-    std::vector<SimWindow> windows_; // front to back
+    // Front to back. A deque: Gridmere's panels and new windows open at or near the front,
+    // and closing them there moves none of the windows behind.
+    std::deque<SimWindow> windows_;
     // The numbers of the windows there are, kept as windows open and close, so that opening
     // one after another needs no index of positions.
     std::unordered_set<std::uint32_t> windowNumbers_;
