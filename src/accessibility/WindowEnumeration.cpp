@@ -143,9 +143,13 @@ public:
     }
 
 private:
-    // Frames are bucketed on a grid coarser than twice the tolerance, so every frame
-    // within the tolerance of a given one lies in one of at most two cells per measure.
-    static constexpr double cellSize = 2 * matchTolerance + 2;
+    // Frames are bucketed on a grid of cells wider than twice the tolerance, so every
+    // frame within the tolerance of a given one lies in one of at most two cells per
+    // measure. Cells several times wider than the tolerance mean a window's frame touches
+    // one cell per measure most of the time (a lookup rarely probes more than two
+    // buckets), while a bucket still holds only frames within a few dozen points.
+    static constexpr double cellSize = 32;
+    static_assert(cellSize > 2 * matchTolerance);
     // Far beyond any display; clamping keeps the cell number representable, and matching
     // still compares the exact frames.
     static constexpr double cellLimit = 1e12;
