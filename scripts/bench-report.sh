@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release), runs the report benchmark and writes its figures as
 # Markdown to docs/performance.md: the scaling tables (10 to 5,000 windows) and every
-# cost-saving path beside its baseline, all from the one run.
+# cost-saving path beside its baseline, all from the one run; then, under valgrind's
+# callgrind, the work per window of the paths that list the windows (instructions and
+# cache misses are counted exactly, where time on a shared machine is not).
 #   scripts/bench-report.sh [OUTPUT.md [--table-only]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,8 +25,55 @@ if [ "${2:-}" != "--table-only" ]; then
     --benchmark_out="$json" --benchmark_out_format=json >&2
 fi
 
-python3 - "$json" "$out" <<'PY'
-import datetime, json, math, re, sys
+# Work per window: one call of each path at 1,000 and 5,000 windows (4,000 for one
+# application), counted inside the product function that is the path, the simulated
+# desktop's answers included. The cache model has a 1 MB last level, the size of one
+# core's L2 here: a working set that outgrows it shows as misses per window that grow.
+work="$build/work.tsv"
+if [ "${2:-}" != "--table-only" ]; then
+  if ! command -v valgrind >/dev/null; then
+    sudo=(); [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends valgrind >/dev/null
+  fi
+  : >"$work"
+  for spec in \
+    "Enumeration|gridmere::WindowAccessor::allWindows()" \
+    "Capture|gridmere::TopologyRecallService::captureCurrent()" \
+    "Restore|gridmere::TopologyRecallService::restore()" \
+    "Snap|gridmere::AppCoordinator::snap(std::shared_ptr<gridmere::AXElementHandle const> const&, gridmere::SnapLayout const&, int)"; do
+    path=${spec%%|*}
+    function=${spec#*|}
+    for size in 1000/10 5000/10 1000/200 5000/200 1000/1 4000/1; do
+      trace="$build/callgrind.out"
+      valgrind --tool=callgrind --cache-sim=yes --LL=1048576,8,64 --collect-atstart=no \
+        --toggle-collect="$function" --callgrind-out-file="$trace" \
+        "$build/bench/report_bench" --benchmark_filter="^scaling/$path/$size/" >/dev/null 2>&1
+      # The totals are everything counted inside the function; the caller's line says how
+      # many times it ran.
+      callgrind_annotate --tree=caller --inclusive=yes "$trace" 2>/dev/null |
+        python3 -c '
+import re, sys
+text = sys.stdin.read()
+def numbers(line):
+    return [0 if t == "." else int(t.replace(",", "")) for t in line.split() if re.fullmatch(r"[\d,]+|\.", t)]
+events = re.search(r"^Events recorded:\s+(.*)$", text, re.M).group(1).split()
+totals = dict(zip(events, numbers(re.search(r"^(.*)PROGRAM TOTALS", text, re.M).group(1))))
+# The lines just above the line of the function itself in the caller tree are its callers.
+lines = text.splitlines()
+own = next(i for i, l in enumerate(lines) if "*" in l and ":" + sys.argv[3] + " [" in l)
+calls, i = 0, own - 1
+while i >= 0 and " < " in lines[i]:
+    calls += int(re.search(r"\((\d+)x\)", lines[i]).group(1))
+    i -= 1
+path, size = sys.argv[1], sys.argv[2].split("/")
+print(path, size[0], size[1], calls, totals["Ir"], totals["D1mr"] + totals["D1mw"],
+      totals["DLmr"] + totals["DLmw"], sep="\t")' "$path" "$size" "$function" >>"$work"
+    done
+  done
+fi
+
+python3 - "$json" "$out" "$work" <<'PY'
+import datetime, json, math, os, re, sys
 
 data = json.load(open(sys.argv[1]))
 rows = {}
@@ -159,6 +208,32 @@ if superlinear:
     w("Paths that grow faster than linearly (k above 1.1) in this run: " + "; ".join(superlinear) + ".")
 else:
     w("Every path grows linearly in this run (k at most 1.1).")
+
+work = {}
+if os.path.exists(sys.argv[3]):
+    for line in open(sys.argv[3]):
+        path, windows, apps, calls, ir, d1, ll = line.split()
+        work[(path, int(windows), int(apps))] = [int(v) / int(calls) / int(windows)
+                                                 for v in (ir, d1, ll)]
+if work:
+    w("")
+    w("## Work per window")
+    w("")
+    w("Counted by valgrind's callgrind inside the function that is the path (the simulated "
+      "desktop's answers included), one call each: instructions, and misses of a simulated "
+      "cache with a 48 KB first level and a 1 MB last level, the size of one core's L2 here. "
+      "Counts are exact, so they compare across runs and machines where the times above do not.")
+    w("")
+    w("| path | applications | instructions per window, 1,000 → top | first-level misses per window | last-level misses per window |")
+    w("|---|---|---|---|---|")
+    for path, title in paths:
+        for apps, top in ((10, 5000), (200, 5000), (1, 4000)):
+            lo, hi = work.get((path, 1000, apps)), work.get((path, top, apps))
+            if not (lo and hi):
+                continue
+            cells = [f"{lo[i]:,.0f} → {hi[i]:,.0f}" if i == 0 else f"{lo[i]:,.1f} → {hi[i]:,.1f}"
+                     for i in range(3)]
+            w(f"| {title} | {apps} (to {top:,} windows) | " + " | ".join(cells) + " |")
 open(sys.argv[2], "w").write("\n".join(lines) + "\n")
 print(f"wrote {sys.argv[2]}")
 PY
