@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <vector>
 
 namespace gridmere::sim {
@@ -147,6 +148,22 @@ EventTapCallback recordingTap(TapLog& log) {
     };
 }
 
+// A tap on left mouse-downs that records into `log`, its source on the run loop.
+struct LiveTap {
+    EventTap tap;
+    Registration source;
+};
+LiveTap liveTap(SimEvents& events, TapLog& log) {
+    auto tap = events.tapCreate(EventTapLocation::session, EventTapPlacement::headInsert,
+                                EventTapOptions::defaultTap, eventMaskBit(EventType::leftMouseDown),
+                                recordingTap(log));
+    if (!tap)
+        throw std::runtime_error("the tap was refused");
+    auto source =
+        events.runLoopAddSource(events.machPortCreateRunLoopSource(tap->ref), RunLoopMode::common);
+    return {std::move(*tap), std::move(source)};
+}
+
 TEST_F(SimEventsTest, ATapNeedsInputMonitoringAndItsSourceOnTheRunLoop) {
     TapLog log;
     const EventMask mask = eventMaskBit(EventType::leftMouseDown);
@@ -179,35 +196,25 @@ TEST_F(SimEventsTest, ATapNeedsInputMonitoringAndItsSourceOnTheRunLoop) {
 TEST_F(SimEventsTest, ADisabledTapHearsOfItWithTheNextEventAndStaysOffUnlessEnabled) {
     TapLog log;
     log.drop = false;
-    const auto tap = events.tapCreate(EventTapLocation::session, EventTapPlacement::headInsert,
-                                      EventTapOptions::defaultTap,
-                                      eventMaskBit(EventType::leftMouseDown), recordingTap(log));
-    ASSERT_TRUE(tap);
-    const auto added =
-        events.runLoopAddSource(events.machPortCreateRunLoopSource(tap->ref), RunLoopMode::common);
+    const LiveTap live = liveTap(events, log);
     events.disableTaps(SimEvents::TapDisabledReason::timeout);
-    EXPECT_FALSE(events.tapEnabled(tap->ref));
+    EXPECT_FALSE(events.tapEnabled(live.tap.ref));
     events.click();
     events.click();
     EXPECT_THAT(log.types, ElementsAre(EventType::tapDisabledByTimeout));
-    events.tapEnable(tap->ref, true);
+    events.tapEnable(live.tap.ref, true);
     events.click();
     EXPECT_THAT(log.types, ElementsAre(EventType::tapDisabledByTimeout, EventType::leftMouseDown));
 }
 
 TEST_F(SimEventsTest, ABlockedMainThreadGetsItsTapDisabledOnlyPastTheLimit) {
     TapLog log;
-    const auto tap = events.tapCreate(EventTapLocation::session, EventTapPlacement::headInsert,
-                                      EventTapOptions::defaultTap,
-                                      eventMaskBit(EventType::leftMouseDown), recordingTap(log));
-    ASSERT_TRUE(tap);
-    const auto added =
-        events.runLoopAddSource(events.machPortCreateRunLoopSource(tap->ref), RunLoopMode::common);
+    const LiveTap live = liveTap(events, log);
     // Inside the limit the event waits for the thread, then the tap has it.
     double before = desktop.runLoop().now();
     events.blockMainThread(SimEvents::tapCallbackLimit / 2);
     events.mouseDown();
-    EXPECT_TRUE(events.tapEnabled(tap->ref));
+    EXPECT_TRUE(events.tapEnabled(live.tap.ref));
     EXPECT_THAT(log.types, ElementsAre(EventType::leftMouseDown));
     EXPECT_NEAR(desktop.runLoop().now() - before, SimEvents::tapCallbackLimit / 2, 1e-9);
     events.mouseUp();
@@ -216,7 +223,7 @@ TEST_F(SimEventsTest, ABlockedMainThreadGetsItsTapDisabledOnlyPastTheLimit) {
     events.blockMainThread(SimEvents::tapCallbackLimit * 2);
     events.clearDeliveries();
     events.mouseDown();
-    EXPECT_FALSE(events.tapEnabled(tap->ref));
+    EXPECT_FALSE(events.tapEnabled(live.tap.ref));
     EXPECT_THAT(log.types, ElementsAre(EventType::leftMouseDown));
     ASSERT_EQ(events.deliveries().size(), 1u);
     EXPECT_EQ(events.deliveries()[0].type, EventType::leftMouseDown);
