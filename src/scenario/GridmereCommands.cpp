@@ -140,24 +140,23 @@ Runner::Action pickCommand(Args& args) {
         for (const auto& z : assist.zones()) {
             if (z.zoneIndex != static_cast<int>(zone))
                 continue;
-            const auto& tiles = z.view->tiles();
-            for (std::size_t i = 0; i < tiles.size(); ++i) {
-                if (tiles[i]->window().id != number)
-                    continue;
-                auto* view = z.view;
-                Rect tile = view->tileFrames()[i];
+            auto* view = z.view;
+            if (auto tile = view->tileFrame(number)) {
                 const Rect panel = z.panel->panel().frame();
                 const double top = r.world().primaryHeight() - panel.maxY();
                 // A tile scrolled out of the zone is scrolled into it first, with the
                 // wheel over the panel, as a person would scroll to it.
                 const double height = view->frame().absHeight();
-                if (tile.minY() < 0 || tile.maxY() > height) {
+                if (tile->minY() < 0 || tile->maxY() > height) {
                     auto& events = r.desktop().events();
                     events.movePointer(Point{panel.midX(), top + panel.absHeight() / 2});
-                    events.scroll({0, std::max(0.0, (height - tile.height) / 2) - tile.minY()});
-                    tile = view->tileFrames()[i];
+                    events.scroll({0, std::max(0.0, (height - tile->height) / 2) - tile->minY()});
+                    tile = view->tileFrame(number);
+                    if (!tile)
+                        throw RunError("pick: \"" + name + "\" left zone " +
+                                       std::to_string(z.zoneIndex) + " as it scrolled");
                 }
-                r.desktop().events().click(Point{panel.minX() + tile.midX(), top + tile.midY()});
+                r.desktop().events().click(Point{panel.minX() + tile->midX(), top + tile->midY()});
                 return;
             }
             throw RunError("pick: \"" + name + "\" is not offered in zone " +

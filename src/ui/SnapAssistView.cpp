@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <unordered_map>
 
 namespace gridmere {
 
@@ -171,45 +171,56 @@ SnapAssistView::~SnapAssistView() {
 
 void SnapAssistView::show() {
     shown_ = true;
-    for (auto& tile : tiles_)
-        tile->show();
+    layoutTiles();
 }
 
 void SnapAssistView::hide() {
     shown_ = false;
-    for (auto& tile : tiles_)
+    for (auto& tile : inView_)
         tile->hide();
 }
 
+std::vector<std::shared_ptr<SnapAssistTile>> SnapAssistView::tiles() const {
+    std::vector<std::shared_ptr<SnapAssistTile>> made;
+    for (const auto& tile : tiles_)
+        if (tile)
+            made.push_back(tile);
+    return made;
+}
+
 void SnapAssistView::rebuild() {
-    std::map<std::uint32_t, std::shared_ptr<SnapAssistTile>> old;
+    const auto& candidates = model_->candidates();
+    std::unordered_map<std::uint32_t, std::shared_ptr<SnapAssistTile>> made;
     for (auto& tile : tiles_)
-        old.emplace(tile->window().id, tile);
-    std::vector<std::shared_ptr<SnapAssistTile>> tiles;
-    std::weak_ptr<SnapAssistView> weak = weak_from_this();
-    for (const auto& window : model_->candidates()) {
-        auto it = old.find(window.id);
-        if (it != old.end()) {
-            it->second->setWindow(window);
-            tiles.push_back(it->second);
-            old.erase(it);
+        if (tile)
+            made.emplace(tile->window().id, std::move(tile));
+    std::vector<std::shared_ptr<SnapAssistTile>> tiles(candidates.size());
+    for (std::size_t i = 0; i < candidates.size() && !made.empty(); ++i) {
+        auto it = made.find(candidates[i].id);
+        if (it == made.end())
             continue;
-        }
-        auto tile = SnapAssistTile::create(platform_, scanner_, window, [weak, window] {
+        it->second->setWindow(candidates[i]);
+        tiles[i] = std::move(it->second);
+        made.erase(it);
+    }
+    for (auto& [id, tile] : made)
+        tile->hide();
+    tiles_ = std::move(tiles);
+    scrollBy(0);
+    layoutTiles();
+}
+
+const std::shared_ptr<SnapAssistTile>& SnapAssistView::tileAt(std::size_t index) {
+    auto& tile = tiles_[index];
+    if (!tile) {
+        const ManagedWindow& window = model_->candidates()[index];
+        std::weak_ptr<SnapAssistView> weak = weak_from_this();
+        tile = SnapAssistTile::create(platform_, scanner_, window, [weak, window] {
             if (auto self = weak.lock(); self && self->onPick_)
                 self->onPick_(window);
         });
-        if (shown_)
-            tile->show();
-        tiles.push_back(std::move(tile));
     }
-    for (auto& [id, tile] : old)
-        tile->hide();
-    tiles_ = std::move(tiles);
-    children_ = ChildViews();
-    for (auto& tile : tiles_)
-        children_.add(tile);
-    scrollBy(0);
+    return tile;
 }
 
 double SnapAssistView::contentHeight() const {
@@ -228,36 +239,80 @@ void SnapAssistView::scrollBy(double dy) {
     scrollOffset_ = std::clamp(next, 0.0, limit);
 }
 
-std::vector<Rect> SnapAssistView::tileFrames() const {
-    std::vector<Rect> frames;
+SnapAssistView::Grid SnapAssistView::grid() const {
+    Grid g;
+    const double width = frame().absWidth();
+    g.columns = columnCount(width, tiles_.size());
+    const double c = static_cast<double>(g.columns);
+    g.columnWidth =
+        std::max(minimumColumnWidth, (width - 2 * gridInset - (c - 1) * gridSpacing) / c);
+    const double rowWidth = c * g.columnWidth + (c - 1) * gridSpacing;
+    // The grid's content is at least as tall as the zone and centred in it.
+    const double rows = contentHeight() - 2 * gridInset;
+    const double contentTall = std::max(frame().absHeight(), contentHeight());
+    g.top = (contentTall - rows) / 2 - scrollOffset_;
+    g.left = (width - rowWidth) / 2;
+    return g;
+}
+
+Rect SnapAssistView::frameAt(const Grid& g, std::size_t index) const {
+    const double col = static_cast<double>(index % g.columns);
+    const double row = static_cast<double>(index / g.columns);
+    return {g.left + col * (g.columnWidth + gridSpacing),
+            g.top + row * (SnapAssistTile::height + gridSpacing), g.columnWidth,
+            SnapAssistTile::height};
+}
+
+std::pair<std::size_t, std::size_t> SnapAssistView::rangeInView(const Grid& g) const {
     const std::size_t n = tiles_.size();
     if (n == 0)
-        return frames;
-    const double width = frame().absWidth();
-    const std::size_t columns = columnCount(width, n);
-    const double c = static_cast<double>(columns);
-    const double columnWidth =
-        std::max(minimumColumnWidth, (width - 2 * gridInset - (c - 1) * gridSpacing) / c);
-    const double rowWidth = c * columnWidth + (c - 1) * gridSpacing;
-    // The grid's content is at least as tall as the zone and centred in it.
-    const double grid = contentHeight() - 2 * gridInset;
-    const double contentTall = std::max(frame().absHeight(), contentHeight());
-    const double top = (contentTall - grid) / 2 - scrollOffset_;
-    const double left = (width - rowWidth) / 2;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double col = static_cast<double>(i % columns);
-        const double row = static_cast<double>(i / columns);
-        frames.push_back({left + col * (columnWidth + gridSpacing),
-                          top + row * (SnapAssistTile::height + gridSpacing), columnWidth,
-                          SnapAssistTile::height});
-    }
-    return frames;
+        return {0, 0};
+    const std::size_t rows = (n + g.columns - 1) / g.columns;
+    const double pitch = SnapAssistTile::height + gridSpacing;
+    const double rowCount = static_cast<double>(rows);
+    // Row r spans top + r·pitch to that plus the tile's height; it is in view when that
+    // overlaps 0 to the view's height. Clamped in floating point before converting, so a
+    // size that is not a number or far out of range shows nothing rather than overflowing.
+    const double firstRow = std::floor((-SnapAssistTile::height - g.top) / pitch) + 1;
+    const double endRow = std::ceil((frame().absHeight() - g.top) / pitch);
+    const double first = std::clamp(std::isnan(firstRow) ? rowCount : firstRow, 0.0, rowCount);
+    const double end = std::clamp(std::isnan(endRow) ? 0.0 : endRow, first, rowCount);
+    const auto firstIndex = static_cast<std::size_t>(first) * g.columns;
+    const auto endIndex = std::min(n, static_cast<std::size_t>(end) * g.columns);
+    return {std::min(firstIndex, endIndex), endIndex};
+}
+
+std::optional<Rect> SnapAssistView::tileFrame(std::uint32_t id) const {
+    const auto& candidates = model_->candidates();
+    for (std::size_t i = 0; i < candidates.size() && i < tiles_.size(); ++i)
+        if (candidates[i].id == id)
+            return frameAt(grid(), i);
+    return std::nullopt;
 }
 
 void SnapAssistView::layoutTiles() {
-    const auto frames = tileFrames();
-    for (std::size_t i = 0; i < tiles_.size(); ++i)
-        tiles_[i]->setFrame(frames[i]);
+    const Grid g = grid();
+    const auto [first, last] = rangeInView(g);
+    std::vector<std::shared_ptr<SnapAssistTile>> inView;
+    inView.reserve(last - first);
+    children_.clear();
+    for (std::size_t i = first; i < last; ++i) {
+        const auto& tile = tileAt(i);
+        tile->setFrame(frameAt(g, i));
+        if (shown_)
+            tile->show();
+        inView.push_back(tile);
+        children_.add(tile);
+    }
+    // The tiles that left the view drop their thumbnails, as the ones that came into it
+    // load theirs. Both lists are short: what fits in one zone.
+    std::sort(inView_.begin(), inView_.end());
+    auto stays = inView;
+    std::sort(stays.begin(), stays.end());
+    for (auto& tile : inView_)
+        if (!std::binary_search(stays.begin(), stays.end(), tile))
+            tile->hide();
+    inView_ = std::move(inView);
 }
 
 void SnapAssistView::draw(Canvas& canvas) {
@@ -304,8 +359,9 @@ AccessibilityDescription SnapAssistView::accessibility() {
     AccessibilityDescription d;
     d.role = ax::roleGroup;
     d.label = viewLabel(zoneNumber_);
-    for (auto& tile : tiles_)
-        d.children.push_back(tile.get());
+    // Every candidate stays reachable, in or out of view: its tile is made (not shown).
+    for (std::size_t i = 0; i < tiles_.size(); ++i)
+        d.children.push_back(tileAt(i).get());
     return d;
 }
 

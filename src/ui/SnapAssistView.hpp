@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace gridmere {
@@ -69,6 +71,11 @@ private:
 // The content of one Snap Assist zone's panel: the zone dimmed, with the candidate
 // windows as a grid of tiles, or "No other windows". A click on a tile picks its window;
 // a click anywhere else cancels Snap Assist. Main thread only.
+//
+// The grid is lazy, as a scrolling grid of a real view layer is: a tile is made when it
+// first comes into the zone's view, and only the tiles in view are shown (load their
+// thumbnails). With thousands of candidates, opening Snap Assist thus captures the dozen
+// or two windows a person can see, not every window on the desktop.
 class SnapAssistView final : public View, public std::enable_shared_from_this<SnapAssistView> {
 public:
     using OnPick = std::function<void(const ManagedWindow&)>;
@@ -81,16 +88,21 @@ public:
     ~SnapAssistView() override;
 
     int zoneNumber() const { return zoneNumber_; }
-    const std::vector<std::shared_ptr<SnapAssistTile>>& tiles() const { return tiles_; }
-    // The tiles came into view with the panel, or left it.
+    // The tiles made so far, in the model's order: every tile that has been in view, and
+    // every one once accessibility has asked for the view's children.
+    std::vector<std::shared_ptr<SnapAssistTile>> tiles() const;
+    // The tiles inside the zone's view now, as last laid out.
+    const std::vector<std::shared_ptr<SnapAssistTile>>& tilesInView() const { return inView_; }
+    // The panel came on screen (the tiles in view load their thumbnails), or left it.
     void show();
     void hide();
     // The grid's height with its insets, and how far it is scrolled (0 when it fits).
     double contentHeight() const;
     double scrollOffset() const { return scrollOffset_; }
     void scrollBy(double dy);
-    // Where each tile sits in the view now (scrolling applied), in the model's order.
-    std::vector<Rect> tileFrames() const;
+    // Where the tile of the candidate window `id` sits in the view now (scrolling
+    // applied); none when the window is not a candidate.
+    std::optional<Rect> tileFrame(std::uint32_t id) const;
 
     Size fittingSize() override { return frame().size(); }
     void draw(Canvas& canvas) override;
@@ -110,9 +122,25 @@ private:
     SnapAssistView(Platform& platform, std::shared_ptr<WindowScanner> scanner,
                    std::shared_ptr<SnapAssistZoneModel> model, int zoneNumber, OnPick onPick,
                    std::function<void()> onCancel);
-    // Matches the tiles to the model's candidates: a window keeps its tile (and thumbnail),
-    // a new one gets a tile, a gone one's tile is hidden.
+    // The grid's geometry for the view's current size and scroll position.
+    struct Grid {
+        std::size_t columns = 1;
+        double columnWidth = 0;
+        double left = 0; // the first column's left edge
+        double top = 0;  // the first row's top edge, scrolling applied
+    };
+    Grid grid() const;
+    Rect frameAt(const Grid& grid, std::size_t index) const;
+    // The candidates whose tiles are at least partly inside the view: [first, last).
+    std::pair<std::size_t, std::size_t> rangeInView(const Grid& grid) const;
+
+    // Matches the made tiles to the model's candidates: a window keeps its tile (and
+    // thumbnail), a gone one's tile is hidden. New candidates get a tile when in view.
     void rebuild();
+    // The tile of candidate `index`, made now if it has not been yet.
+    const std::shared_ptr<SnapAssistTile>& tileAt(std::size_t index);
+    // Places the tiles in view, makes and shows the ones that came into view, and hides
+    // (drops the thumbnails of) the ones that left it.
     void layoutTiles();
 
     Platform& platform_;
@@ -121,7 +149,10 @@ private:
     int zoneNumber_;
     OnPick onPick_;
     std::function<void()> onCancel_;
+    // One slot per candidate, in the model's order; empty until the tile is first needed.
     std::vector<std::shared_ptr<SnapAssistTile>> tiles_;
+    std::vector<std::shared_ptr<SnapAssistTile>> inView_;
+    // The tiles in view, at their frames: what is drawn and what hears the mouse.
     ChildViews children_;
     double scrollOffset_ = 0;
     bool shown_ = false;

@@ -53,14 +53,11 @@ protected:
         for (const auto& z : assist->zones()) {
             if (z.zoneIndex != zone)
                 continue;
-            const auto& tiles = z.view->tiles();
-            const auto frames = z.view->tileFrames();
-            for (std::size_t i = 0; i < tiles.size(); ++i)
-                if (tiles[i]->window().id == id) {
-                    desktop.events().click(Point{z.frameAX.minX() + frames[i].midX(),
-                                                 z.frameAX.minY() + frames[i].midY()});
-                    return;
-                }
+            if (const auto frame = z.view->tileFrame(id)) {
+                desktop.events().click(
+                    Point{z.frameAX.minX() + frame->midX(), z.frameAX.minY() + frame->midY()});
+                return;
+            }
         }
         FAIL() << "no tile of window " << id << " in zone " << zone;
     }
@@ -188,6 +185,7 @@ TEST_F(SnapAssistControllerTest, TilesShowThumbnailsOnceCapturedAndIconsWithoutP
     world.grantAtLaunch(sim::Permission::screenRecording);
     begin("halves", 0);
     desktop.runLoop().runUntilIdle();
+    ASSERT_EQ(assist->zones()[0].view->tiles().size(), candidates.size());
     for (const auto& tile : assist->zones()[0].view->tiles()) {
         ASSERT_TRUE(tile->image());
         // 800 × 600 pixels fitted into 440 × 280: 373 × 280 pixels, half that in points.
@@ -201,6 +199,62 @@ TEST_F(SnapAssistControllerTest, TilesShowThumbnailsOnceCapturedAndIconsWithoutP
         EXPECT_FALSE(tile->image());
         EXPECT_TRUE(tile->appIcon());
     }
+}
+
+// Thirty candidates in the right half (720 × 875): three columns of 162-point rows from
+// 18 points down, so rows 0–5 (the first 18 windows) are in view. Only tiles in view
+// capture their windows; scrolling captures the ones that come into view and drops the
+// thumbnails of the ones that leave, and every candidate stays reachable by accessibility.
+TEST_F(SnapAssistControllerTest, OnlyTilesInViewCaptureTheirWindows) {
+    world.grantAtLaunch(sim::Permission::screenRecording);
+    const auto pid = launch("Terminal");
+    while (candidates.size() < 30) {
+        const auto number =
+            open(pid, "Shell " + std::to_string(candidates.size()), {50, 50, 300, 200});
+        const auto& w = *world.findWindow(number);
+        candidates.push_back({w.number, w.pid, "Terminal", w.title, w.frame});
+    }
+    const auto idsOf = [&](std::size_t first, std::size_t last) {
+        std::vector<std::uint32_t> ids;
+        for (std::size_t i = first; i < last; ++i)
+            ids.push_back(candidates[i].id);
+        return ids;
+    };
+    const auto withThumbnails = [&] {
+        std::vector<std::uint32_t> ids;
+        for (const auto& tile : assist->zones()[0].view->tiles())
+            if (tile->image())
+                ids.push_back(tile->window().id);
+        return ids;
+    };
+    const auto captures = [&] { return desktop.counter().get("WindowCapture.createImage"); };
+
+    const auto before = captures();
+    begin("halves", 0);
+    desktop.runLoop().runUntilIdle();
+    EXPECT_EQ(captures() - before, 18U);
+    EXPECT_EQ(withThumbnails(), idsOf(0, 18));
+
+    // 500 points down: rows 3–8 are in view; rows 6–8 are new.
+    desktop.events().movePointer({1080, 400});
+    desktop.events().scroll({0, -500});
+    desktop.runLoop().runUntilIdle();
+    EXPECT_EQ(captures() - before, 27U);
+    EXPECT_EQ(withThumbnails(), idsOf(9, 27));
+
+    auto* view = assist->zones()[0].view;
+    const auto described = view->accessibility();
+    ASSERT_EQ(described.children.size(), candidates.size());
+    EXPECT_EQ(described.children.back()->accessibility().label, "Terminal, Shell 29");
+    // Made for accessibility, the tiles out of view still capture nothing.
+    desktop.runLoop().runUntilIdle();
+    EXPECT_EQ(captures() - before, 27U);
+
+    // Back at the top, the first rows capture afresh.
+    desktop.events().scroll({0, 100000});
+    desktop.runLoop().runUntilIdle();
+    EXPECT_EQ(captures() - before, 36U);
+    EXPECT_EQ(withThumbnails(), idsOf(0, 18));
 }
 
 } // namespace
