@@ -93,27 +93,15 @@ std::optional<Entry> entryFrom(const PlistValue& record, std::int32_t ownPid) {
 
 // The window-list entries of one application, in list order (front to back), indexed so
 // that each accessibility window finds its entry without looking at the others: by frame,
-// and by name and frame. Each entry is handed out once.
+// and by name and frame. Each entry is handed out once. The index is built when the first
+// window is matched, so that a listing holds the indexes of one application at a time.
 class AppEntries {
 public:
     explicit AppEntries(std::int32_t pid) : pid_(pid) {}
 
     std::int32_t pid() const { return pid_; }
 
-    void add(Entry entry) {
-        const std::size_t index = entries_.size();
-        const auto cell = cellOf(entry.bounds);
-        if (cell) {
-            byFrame_[*cell].indices.push_back(index);
-            if (!entry.name.empty()) {
-                std::string name = canonicalForm(entry.name);
-                const std::size_t nameHash = std::hash<std::string>{}(name);
-                byName_[NamedCell{std::move(name), nameHash, *cell}].indices.push_back(index);
-            }
-        }
-        entries_.push_back(std::move(entry));
-        used_.push_back(false);
-    }
+    void add(Entry entry) { entries_.push_back(std::move(entry)); }
 
     // The unused entry that stands for a window with frame `frame` and title `title`:
     // among the entries whose bounds match, the first one with the same name (windows of
@@ -122,6 +110,8 @@ public:
     // name (no Screen Recording permission) thus pair with same-frame windows one to one,
     // in list order.
     const Entry* take(const Rect& frame, const std::string& title) {
+        if (used_.size() != entries_.size())
+            buildIndex();
         std::optional<std::size_t> picked;
         if (!title.empty()) {
             const std::string name = canonicalForm(title);
@@ -143,6 +133,22 @@ public:
     }
 
 private:
+    void buildIndex() {
+        used_.assign(entries_.size(), false);
+        for (std::size_t index = 0; index < entries_.size(); ++index) {
+            const Entry& entry = entries_[index];
+            const auto cell = cellOf(entry.bounds);
+            if (!cell)
+                continue;
+            byFrame_[*cell].indices.push_back(index);
+            if (!entry.name.empty()) {
+                std::string name = canonicalForm(entry.name);
+                const std::size_t nameHash = std::hash<std::string>{}(name);
+                byName_[NamedCell{std::move(name), nameHash, *cell}].indices.push_back(index);
+            }
+        }
+    }
+
     // Frames are bucketed on a grid of cells wider than twice the tolerance, so every
     // frame within the tolerance of a given one lies in one of at most two cells per
     // measure. Cells several times wider than the tolerance mean a window's frame touches
@@ -324,7 +330,9 @@ std::vector<PlacedWindow> WindowAccessor::allWindows() {
     std::vector<AppEntries>& apps = *listed;
     std::vector<PlacedWindow> result;
     lastListingComplete_ = true;
-    for (AppEntries& app : apps) {
+    for (AppEntries& listedApp : apps) {
+        // Let go of at the end of this application's turn, indexes and all.
+        AppEntries app = std::move(listedApp);
         const std::int32_t pid = app.pid();
         auto windows = axread::value(platform_.accessibility, appElement(pid), ax::windows);
         const auto* elements = windows ? std::get_if<std::vector<AXElement>>(&*windows) : nullptr;
