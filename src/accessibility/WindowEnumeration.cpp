@@ -100,6 +100,7 @@ public:
     explicit AppEntries(std::int32_t pid) : pid_(pid) {}
 
     std::int32_t pid() const { return pid_; }
+    std::size_t size() const { return entries_.size(); }
 
     void add(Entry entry) { entries_.push_back(std::move(entry)); }
 
@@ -329,6 +330,11 @@ std::vector<PlacedWindow> WindowAccessor::allWindows() {
         return {};
     std::vector<AppEntries>& apps = *listed;
     std::vector<PlacedWindow> result;
+    // At most one window per usable record: one block, never moved as it fills.
+    std::size_t records = 0;
+    for (const AppEntries& app : apps)
+        records += app.size();
+    result.reserve(records);
     lastListingComplete_ = true;
     for (AppEntries& listedApp : apps) {
         // Let go of at the end of this application's turn, indexes and all.
