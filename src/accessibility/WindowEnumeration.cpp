@@ -102,7 +102,11 @@ public:
     std::int32_t pid() const { return pid_; }
     std::size_t size() const { return entries_.size(); }
 
-    void add(Entry entry) { entries_.push_back(std::move(entry)); }
+    void add(Entry entry) {
+        entries_.push_back(std::move(entry));
+        if (indexed_)
+            indexEntry(entries_.size() - 1);
+    }
 
     // The unused entry that stands for a window with frame `frame` and title `title`:
     // among the entries whose bounds match, the first one with the same name (windows of
@@ -111,8 +115,12 @@ public:
     // name (no Screen Recording permission) thus pair with same-frame windows one to one,
     // in list order.
     const Entry* take(const Rect& frame, const std::string& title) {
-        if (used_.size() != entries_.size())
-            buildIndex();
+        if (!indexed_) {
+            indexed_ = true;
+            used_.reserve(entries_.size());
+            for (std::size_t index = 0; index < entries_.size(); ++index)
+                indexEntry(index);
+        }
         std::optional<std::size_t> picked;
         if (!title.empty()) {
             const std::string name = canonicalForm(title);
@@ -134,19 +142,17 @@ public:
     }
 
 private:
-    void buildIndex() {
-        used_.assign(entries_.size(), false);
-        for (std::size_t index = 0; index < entries_.size(); ++index) {
-            const Entry& entry = entries_[index];
-            const auto cell = cellOf(entry.bounds);
-            if (!cell)
-                continue;
-            byFrame_[*cell].indices.push_back(index);
-            if (!entry.name.empty()) {
-                std::string name = canonicalForm(entry.name);
-                const std::size_t nameHash = std::hash<std::string>{}(name);
-                byName_[NamedCell{std::move(name), nameHash, *cell}].indices.push_back(index);
-            }
+    void indexEntry(std::size_t index) {
+        used_.push_back(false);
+        const Entry& entry = entries_[index];
+        const auto cell = cellOf(entry.bounds);
+        if (!cell)
+            return;
+        byFrame_[*cell].indices.push_back(index);
+        if (!entry.name.empty()) {
+            std::string name = canonicalForm(entry.name);
+            const std::size_t nameHash = std::hash<std::string>{}(name);
+            byName_[NamedCell{std::move(name), nameHash, *cell}].indices.push_back(index);
         }
     }
 
@@ -258,7 +264,8 @@ private:
 
     std::int32_t pid_;
     std::vector<Entry> entries_;
-    std::vector<bool> used_;
+    bool indexed_ = false;
+    std::vector<bool> used_; // one flag per indexed entry
     std::unordered_map<FrameCell, Bucket, CellHash> byFrame_;
     std::unordered_map<NamedCell, Bucket, CellHash, NamedCellEqual> byName_;
 };
@@ -337,7 +344,7 @@ std::vector<PlacedWindow> WindowAccessor::allWindows() {
     result.reserve(records);
     lastListingComplete_ = true;
     for (AppEntries& listedApp : apps) {
-        // Let go of at the end of this application's turn, indexes and all.
+        // Freed at the end of this application's turn, its index with it.
         AppEntries app = std::move(listedApp);
         const std::int32_t pid = app.pid();
         auto windows = axread::value(platform_.accessibility, appElement(pid), ax::windows);

@@ -1,5 +1,7 @@
 #include "ui/ChildViews.hpp"
 
+#include <algorithm>
+
 namespace gridmere {
 
 void ChildViews::draw(Canvas& canvas) const {
@@ -9,6 +11,13 @@ void ChildViews::draw(Canvas& canvas) const {
         child->draw(canvas);
         canvas.restore();
     }
+}
+
+void ChildViews::assign(std::vector<std::shared_ptr<View>> children) {
+    children_ = std::move(children);
+    const auto hovered = hovered_.lock();
+    if (hovered && std::find(children_.begin(), children_.end(), hovered) == children_.end())
+        hovered_.reset();
 }
 
 MouseEvent ChildViews::local(const MouseEvent& event, const View& child) {

@@ -14,10 +14,10 @@ namespace gridmere {
 class ChildViews {
 public:
     void add(std::shared_ptr<View> child) { children_.push_back(std::move(child)); }
-    // Removes every child. The one last under the pointer is still remembered, so that
-    // if it comes back it is not entered twice, and if it does not it hears the pointer
-    // leave.
-    void clear() { children_.clear(); }
+    // Replaces the children. The one last under the pointer stays remembered only if it
+    // is still among them; one that is gone is forgotten without hearing that the pointer
+    // left, so whoever drops a child resets its hover state.
+    void assign(std::vector<std::shared_ptr<View>> children);
     const std::vector<std::shared_ptr<View>>& all() const { return children_; }
 
     // Draws each child translated to its frame.

@@ -263,8 +263,14 @@ Rect SnapAssistView::frameAt(const Grid& g, std::size_t index) const {
             SnapAssistTile::height};
 }
 
+std::size_t SnapAssistView::slotCount() const {
+    // The same as long as the view hears every change of the model; a tile is only ever
+    // made for a candidate the model still has.
+    return std::min(tiles_.size(), model_->candidates().size());
+}
+
 std::pair<std::size_t, std::size_t> SnapAssistView::rangeInView(const Grid& g) const {
-    const std::size_t n = tiles_.size();
+    const std::size_t n = slotCount();
     if (n == 0)
         return {0, 0};
     const std::size_t rows = (n + g.columns - 1) / g.columns;
@@ -284,7 +290,7 @@ std::pair<std::size_t, std::size_t> SnapAssistView::rangeInView(const Grid& g) c
 
 std::optional<Rect> SnapAssistView::tileFrame(std::uint32_t id) const {
     const auto& candidates = model_->candidates();
-    for (std::size_t i = 0; i < candidates.size() && i < tiles_.size(); ++i)
+    for (std::size_t i = 0; i < slotCount(); ++i)
         if (candidates[i].id == id)
             return frameAt(grid(), i);
     return std::nullopt;
@@ -294,16 +300,18 @@ void SnapAssistView::layoutTiles() {
     const Grid g = grid();
     const auto [first, last] = rangeInView(g);
     std::vector<std::shared_ptr<SnapAssistTile>> inView;
+    std::vector<std::shared_ptr<View>> children;
     inView.reserve(last - first);
-    children_.clear();
+    children.reserve(last - first);
     for (std::size_t i = first; i < last; ++i) {
         const auto& tile = tileAt(i);
         tile->setFrame(frameAt(g, i));
         if (shown_)
             tile->show();
         inView.push_back(tile);
-        children_.add(tile);
+        children.push_back(tile);
     }
+    children_.assign(std::move(children));
     // The tiles that left the view drop their thumbnails, as the ones that came into it
     // load theirs. Both lists are short: what fits in one zone.
     std::sort(inView_.begin(), inView_.end());
@@ -360,7 +368,7 @@ AccessibilityDescription SnapAssistView::accessibility() {
     d.role = ax::roleGroup;
     d.label = viewLabel(zoneNumber_);
     // Every candidate stays reachable, in or out of view: its tile is made (not shown).
-    for (std::size_t i = 0; i < tiles_.size(); ++i)
+    for (std::size_t i = 0; i < slotCount(); ++i)
         d.children.push_back(tileAt(i).get());
     return d;
 }

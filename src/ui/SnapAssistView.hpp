@@ -131,6 +131,8 @@ private:
     };
     Grid grid() const;
     Rect frameAt(const Grid& grid, std::size_t index) const;
+    // How many candidates have a tile's slot.
+    std::size_t slotCount() const;
     // The candidates whose tiles are at least partly inside the view: [first, last).
     std::pair<std::size_t, std::size_t> rangeInView(const Grid& grid) const;
 

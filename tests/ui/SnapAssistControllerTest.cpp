@@ -3,7 +3,9 @@
 #include "render/DesktopRenderer.hpp"
 #include "support/SimDesktop.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace gridmere {
 namespace {
@@ -66,6 +68,31 @@ protected:
             LayoutCatalog::find(layoutId)->zones[static_cast<std::size_t>(zone)],
             {0, 25, 1440, 875});
     }
+
+    // Terminal windows "Shell N" as further candidates, up to `count` in all.
+    void addCandidates(std::size_t count) {
+        const auto pid = launch("Terminal");
+        while (candidates.size() < count) {
+            const auto number =
+                open(pid, "Shell " + std::to_string(candidates.size()), {50, 50, 300, 200});
+            const auto& w = *world.findWindow(number);
+            candidates.push_back({w.number, w.pid, "Terminal", w.title, w.frame});
+        }
+    }
+    std::vector<std::uint32_t> idsOf(std::size_t first, std::size_t last) const {
+        std::vector<std::uint32_t> ids;
+        for (std::size_t i = first; i < last; ++i)
+            ids.push_back(candidates[i].id);
+        return ids;
+    }
+    static std::vector<std::uint32_t> withThumbnails(const SnapAssistView& view) {
+        std::vector<std::uint32_t> ids;
+        for (const auto& tile : view.tiles())
+            if (tile->image())
+                ids.push_back(tile->window().id);
+        return ids;
+    }
+    std::uint64_t captures() { return desktop.counter().get("WindowCapture.createImage"); }
 
     std::vector<ManagedWindow> candidates;
     std::shared_ptr<SnapAssistController> assist =
@@ -195,6 +222,7 @@ TEST_F(SnapAssistControllerTest, TilesShowThumbnailsOnceCapturedAndIconsWithoutP
     world.revoke(sim::Permission::screenRecording);
     begin("halves", 0);
     desktop.runLoop().runUntilIdle();
+    ASSERT_EQ(assist->zones()[0].view->tiles().size(), candidates.size());
     for (const auto& tile : assist->zones()[0].view->tiles()) {
         EXPECT_FALSE(tile->image());
         EXPECT_TRUE(tile->appIcon());
@@ -207,27 +235,10 @@ TEST_F(SnapAssistControllerTest, TilesShowThumbnailsOnceCapturedAndIconsWithoutP
 // thumbnails of the ones that leave, and every candidate stays reachable by accessibility.
 TEST_F(SnapAssistControllerTest, OnlyTilesInViewCaptureTheirWindows) {
     world.grantAtLaunch(sim::Permission::screenRecording);
-    const auto pid = launch("Terminal");
-    while (candidates.size() < 30) {
-        const auto number =
-            open(pid, "Shell " + std::to_string(candidates.size()), {50, 50, 300, 200});
-        const auto& w = *world.findWindow(number);
-        candidates.push_back({w.number, w.pid, "Terminal", w.title, w.frame});
-    }
-    const auto idsOf = [&](std::size_t first, std::size_t last) {
-        std::vector<std::uint32_t> ids;
-        for (std::size_t i = first; i < last; ++i)
-            ids.push_back(candidates[i].id);
-        return ids;
-    };
+    addCandidates(30);
     const auto withThumbnails = [&] {
-        std::vector<std::uint32_t> ids;
-        for (const auto& tile : assist->zones()[0].view->tiles())
-            if (tile->image())
-                ids.push_back(tile->window().id);
-        return ids;
+        return SnapAssistControllerTest::withThumbnails(*assist->zones()[0].view);
     };
-    const auto captures = [&] { return desktop.counter().get("WindowCapture.createImage"); };
 
     const auto before = captures();
     begin("halves", 0);
@@ -255,6 +266,110 @@ TEST_F(SnapAssistControllerTest, OnlyTilesInViewCaptureTheirWindows) {
     desktop.runLoop().runUntilIdle();
     EXPECT_EQ(captures() - before, 36U);
     EXPECT_EQ(withThumbnails(), idsOf(0, 18));
+}
+
+// A zone's view on its own, 720 × 875 points (three columns, six rows in view), over a
+// model the test changes directly.
+class SnapAssistViewTest : public SnapAssistControllerTest {
+protected:
+    void makeView(std::size_t count) {
+        addCandidates(count);
+        model = std::make_shared<SnapAssistZoneModel>(candidates);
+        view = SnapAssistView::create(desktop.platform(), WindowScanner::create(desktop.platform()),
+                                      model, 2, nullptr, nullptr);
+        view->setFrame({0, 0, 720, 875});
+    }
+    std::shared_ptr<SnapAssistTile> inView(std::uint32_t id) const {
+        for (const auto& tile : view->tilesInView())
+            if (tile->window().id == id)
+                return tile;
+        return nullptr;
+    }
+    void pointAt(Point p) {
+        MouseEvent event;
+        event.location = p;
+        view->mouseMoved(event);
+    }
+
+    std::shared_ptr<SnapAssistZoneModel> model;
+    std::shared_ptr<SnapAssistView> view;
+};
+
+// Which candidates are in view, for a range of sizes and scroll positions, hostile ones
+// included: a size that is not a number or is endless shows nothing and breaks nothing.
+TEST_F(SnapAssistViewTest, TheTilesInViewAreTheRowsThatOverlapTheZone) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        Size size;
+        double scroll;
+        std::size_t first, count;
+    };
+    const Case cases[] = {
+        {"three columns, six rows", {720, 875}, 0, 0, 18},
+        {"one column", {300, 875}, 0, 0, 6},
+        // 11 rows, the last holding one tile: scrolled to the end, rows 5–10 are in view.
+        {"to the end, a partial last row", {720, 875}, 1e9, 15, 16},
+        {"a row starting at the zone's bottom edge", {720, 180}, 0, 0, 3},
+        {"one point of it inside", {720, 181}, 0, 0, 6},
+        {"nothing to show", {0, 0}, 0, 0, 0},
+        {"not a number", {nan, nan}, 0, 0, 0},
+        {"endless", {inf, inf}, 0, 0, 0},
+        {"endless scroll", {720, 875}, inf, 0, 18},
+    };
+    makeView(31);
+    view->show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->setFrame({0, 0, c.size.width, c.size.height});
+        view->scrollBy(-1e12);
+        view->scrollBy(c.scroll);
+        pointAt({1, 1});
+        std::vector<std::uint32_t> ids;
+        for (const auto& tile : view->tilesInView())
+            ids.push_back(tile->window().id);
+        EXPECT_EQ(ids, idsOf(c.first, c.first + c.count));
+    }
+}
+
+// A window that stays keeps its tile and thumbnail as others come and go; the tile under
+// the pointer is lit again after it left the view and came back.
+TEST_F(SnapAssistViewTest, TilesKeepTheirThumbnailsAndHoverAcrossCandidateChanges) {
+    world.grantAtLaunch(sim::Permission::screenRecording);
+    makeView(30);
+    view->show();
+    desktop.runLoop().runUntilIdle();
+    const auto before = captures();
+    // A window out of view leaves: nothing is captured again.
+    model->removeWindow(candidates[29].id);
+    desktop.runLoop().runUntilIdle();
+    EXPECT_EQ(captures(), before);
+    // The first one leaves: every tile moves up a place and one comes into view.
+    model->removeWindow(candidates[0].id);
+    desktop.runLoop().runUntilIdle();
+    EXPECT_EQ(captures(), before + 1);
+    EXPECT_EQ(withThumbnails(*view), idsOf(1, 19));
+
+    const auto shown = model->candidates();
+    const std::uint32_t id = shown[4].id;
+    const Rect frame = *view->tileFrame(id);
+    pointAt({frame.midX(), frame.midY()});
+    ASSERT_TRUE(inView(id));
+    EXPECT_TRUE(inView(id)->hovering());
+    // Moved to the end of the list, out of view, and back under the resting pointer.
+    auto moved = shown;
+    std::rotate(moved.begin() + 4, moved.begin() + 5, moved.end());
+    model->setCandidates(moved);
+    EXPECT_FALSE(inView(id));
+    model->setCandidates(shown);
+    pointAt({frame.midX() + 1, frame.midY()});
+    ASSERT_TRUE(inView(id));
+    EXPECT_TRUE(inView(id)->hovering());
+    std::size_t lit = 0;
+    for (const auto& tile : view->tilesInView())
+        lit += tile->hovering() ? 1 : 0;
+    EXPECT_EQ(lit, 1U);
 }
 
 } // namespace
