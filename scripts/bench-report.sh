@@ -18,11 +18,37 @@ fi
 json="$build/report.json"
 # --table-only: write the tables from the last run's figures without measuring again.
 if [ "${2:-}" != "--table-only" ]; then
-  # Noise on a shared machine only ever adds time: each figure is the least of its
-  # repetitions, and the repetitions run in random order, so a busy spell does not fall
-  # on one size of a scaling table only.
-  "$build/bench/report_bench" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
-    --benchmark_out="$json" --benchmark_out_format=json >&2
+  # Noise on a shared machine only ever adds time: each figure is the least of five
+  # repetitions. Each repetition runs in a process of its own, so that what a benchmark
+  # measures does not depend on what ran before it in the same process (after the other
+  # benchmarks, the idle tick at 5,000 windows took twice its time alone), and every round
+  # runs the benchmarks in a new random order, so a busy spell does not fall on one size
+  # of a scaling table only.
+  rounds=5
+  parts="$build/report-parts"
+  rm -rf "$parts"
+  mkdir -p "$parts"
+  mapfile -t names < <("$build/bench/report_bench" --benchmark_list_tests)
+  for round in $(seq "$rounds"); do
+    i=0
+    while IFS= read -r name; do
+      i=$((i + 1))
+      printf '\rround %d of %d: benchmark %d of %d ' "$round" "$rounds" "$i" "${#names[@]}" >&2
+      "$build/bench/report_bench" --benchmark_filter="^$name\$" \
+        --benchmark_out="$parts/$round-$i.json" --benchmark_out_format=json >/dev/null 2>>"$parts/log"
+    done < <(printf '%s\n' "${names[@]}" | shuf)
+  done
+  echo >&2
+  python3 - "$parts" "$json" <<'PY'
+import glob, json, os, sys
+merged = None
+for part in sorted(glob.glob(os.path.join(sys.argv[1], "*.json"))):
+    data = json.load(open(part))
+    if merged is None:
+        merged = {"context": data["context"], "benchmarks": []}
+    merged["benchmarks"].extend(data["benchmarks"])
+json.dump(merged, open(sys.argv[2], "w"), indent=1)
+PY
 fi
 
 # Work per window: one call of each path at 1,000 and 5,000 windows (4,000 for one
@@ -115,8 +141,8 @@ w = lines.append
 w("# Performance")
 w("")
 w("Written by `scripts/bench-report.sh` from one run of `bench/ReportBench.cpp` (Release build) "
-  "on the simulated desktop. CPU time, the least of 5 repetitions run in random order (on a "
-  "shared machine noise only adds time); accessibility calls are exact "
+  "on the simulated desktop. CPU time, the least of 5 repetitions, each in a process of its "
+  "own and in random order (on a shared machine noise only adds time); accessibility calls are exact "
   "counts of the simulated desktop (on a Mac each is a round trip to another process).")
 w("")
 w(f"Machine: {ctx.get('num_cpus')} CPUs{', ' + cpu if cpu else ''}, shared with other work while "
