@@ -24,11 +24,6 @@ struct ResolvedColor {
 };
 ResolvedColor resolve(const Color& color);
 
-// Adds the outline of a rounded rectangle to the cairo path: circular corners, or the
-// continuous corners of the system, whose curvature grows smoothly from the straight edge
-// into the arc (a corner starts 1.6 radii from the vertex instead of 1).
-void roundedRectPath(cairo_t* cr, const RoundedRect& shape);
-
 // Blurs an xRGB/ARGB pixel area in place with three passes of a box blur of `radius`
 // pixels each way (close to a Gaussian of that spread), edges extended.
 void boxBlur(std::uint32_t* pixels, int width, int height, int stride, int radius);

@@ -36,14 +36,81 @@ std::uint32_t lighten(std::uint32_t rgb, double t) {
     return (byte(to.r) << 16) | (byte(to.g) << 8) | byte(to.b);
 }
 
-void roundedRect(cairo_t* cr, const Rect& r, double radius) {
-    radius = std::max(0.0, std::min({radius, r.absWidth() / 2, r.absHeight() / 2}));
-    constexpr double quarter = std::numbers::pi / 2;
+namespace {
+
+// The system's continuous corners are smoothed by this much (0: a circular arc).
+constexpr double continuousSmoothing = 0.6;
+
+double toRadians(double degrees) {
+    return degrees * std::numbers::pi / 180;
+}
+
+struct Vec {
+    double x = 0;
+    double y = 0;
+};
+Vec operator+(Vec a, Vec b) {
+    return {a.x + b.x, a.y + b.y};
+}
+Vec operator*(double k, Vec v) {
+    return {k * v.x, k * v.y};
+}
+
+// One corner, traversed clockwise (y down): `u` points along the edge arriving at the
+// corner, `v` along the edge leaving it. With no smoothing the curves before and after
+// the arc have no length, and cairo leaves them out of the path.
+void cornerPath(cairo_t* cr, Vec corner, Vec u, Vec v, double radius, double budget,
+                double smoothing) {
+    if (radius <= 0) {
+        cairo_line_to(cr, corner.x, corner.y);
+        return;
+    }
+    // The corner takes p along each edge; what does not fit within half the shorter side
+    // is taken from the smoothing first, then from the radius, as the system does.
+    radius = std::min(radius, budget);
+    const double p = std::min((1 + smoothing) * radius, budget);
+    smoothing = std::max(0.0, p / radius - 1);
+
+    const double arcMeasure = 90 * (1 - smoothing);
+    const double arcLength = std::sin(toRadians(arcMeasure / 2)) * radius * std::numbers::sqrt2;
+    const double alpha = (90 - arcMeasure) / 2;
+    const double p3ToP4 = radius * std::tan(toRadians(alpha / 2));
+    const double beta = 45 * smoothing;
+    const double c = p3ToP4 * std::cos(toRadians(beta));
+    const double d = c * std::tan(toRadians(beta));
+    const double b = (p - arcLength - c - d) / 3;
+    const double a = 2 * b;
+
+    const Vec start = corner + (-p) * u;
+    cairo_line_to(cr, start.x, start.y);
+    const Vec c1 = start + a * u;
+    const Vec c2 = start + (a + b) * u;
+    const Vec e1 = start + (a + b + c) * u + d * v;
+    cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, e1.x, e1.y);
+    const Vec e2 = e1 + arcLength * u + arcLength * v;
+    if (arcLength > 0) {
+        const Vec centre = corner + (-radius) * u + radius * v;
+        cairo_arc(cr, centre.x, centre.y, radius, std::atan2(e1.y - centre.y, e1.x - centre.x),
+                  std::atan2(e2.y - centre.y, e2.x - centre.x));
+    }
+    const Vec d1 = e2 + d * u + c * v;
+    const Vec d2 = e2 + d * u + (b + c) * v;
+    const Vec end = corner + p * v;
+    cairo_curve_to(cr, d1.x, d1.y, d2.x, d2.y, end.x, end.y);
+}
+
+} // namespace
+
+void roundedRect(cairo_t* cr, const Rect& r, double radius, CornerStyle style) {
+    const double budget = std::min(r.absWidth(), r.absHeight()) / 2;
+    radius = std::isfinite(radius) ? std::max(radius, 0.0) : 0.0;
+    const double smoothing = style == CornerStyle::continuous ? continuousSmoothing : 0;
     cairo_new_sub_path(cr);
-    cairo_arc(cr, r.maxX() - radius, r.minY() + radius, radius, -quarter, 0);
-    cairo_arc(cr, r.maxX() - radius, r.maxY() - radius, radius, 0, quarter);
-    cairo_arc(cr, r.minX() + radius, r.maxY() - radius, radius, quarter, 2 * quarter);
-    cairo_arc(cr, r.minX() + radius, r.minY() + radius, radius, 2 * quarter, 3 * quarter);
+    cairo_move_to(cr, r.minX() + std::min(radius, budget), r.minY());
+    cornerPath(cr, {r.maxX(), r.minY()}, {1, 0}, {0, 1}, radius, budget, smoothing);
+    cornerPath(cr, {r.maxX(), r.maxY()}, {0, 1}, {-1, 0}, radius, budget, smoothing);
+    cornerPath(cr, {r.minX(), r.maxY()}, {-1, 0}, {0, -1}, radius, budget, smoothing);
+    cornerPath(cr, {r.minX(), r.minY()}, {0, -1}, {1, 0}, radius, budget, smoothing);
     cairo_close_path(cr);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Canvas.hpp"
 #include "platform/Geometry.hpp"
 
 #include <cairo.h>
@@ -38,8 +39,13 @@ void setSource(cairo_t* cr, const Rgb& color, double alpha = 1);
 // A colour between `rgb` and white (t = 1 is white) or black (lighten with negative t).
 std::uint32_t lighten(std::uint32_t rgb, double t);
 
-// Adds a rounded rectangle to the current path (the radius is clamped to fit).
-void roundedRect(cairo_t* cr, const Rect& r, double radius);
+// Adds the outline of a rounded rectangle to the current path as a sub-path of its own:
+// circular corners, or the continuous corners of the system, whose curvature grows
+// smoothly from the straight edge into the arc (a corner starts 1.6 radii from the vertex
+// instead of 1). The radius is clamped to fit; one that is not a positive number gives
+// square corners.
+void roundedRect(cairo_t* cr, const Rect& r, double radius,
+                 CornerStyle style = CornerStyle::circular);
 
 // A soft drop shadow of a rectangle: the rectangle moved by `offset` and blurred so that
 // it fades out over about `blur` units, in black at `alpha`. Drawn before the shape that
