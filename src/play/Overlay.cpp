@@ -1,6 +1,7 @@
 #include "play/Overlay.hpp"
 
 #include "play/Controls.hpp"
+#include "render/Effects.hpp"
 #include "render/Paint.hpp"
 
 #include <algorithm>

@@ -6,14 +6,6 @@
 
 namespace gridmere::render {
 
-// The system colours of the light appearance, as the canvas resolves them.
-namespace systemcolors {
-inline constexpr std::uint32_t accent = 0x007aff; // the system blue
-inline constexpr std::uint32_t label = 0x000000;
-inline constexpr double labelAlpha = 0.85;    // labelColor
-inline constexpr double secondaryAlpha = 0.5; // secondaryLabelColor
-} // namespace systemcolors
-
 // A colour resolved for drawing: 0 to 1 channels and the final opacity.
 struct ResolvedColor {
     double red = 0;
@@ -24,14 +16,10 @@ struct ResolvedColor {
 };
 ResolvedColor resolve(const Color& color);
 
-// Blurs an xRGB/ARGB pixel area in place with three passes of a box blur of `radius`
-// pixels each way (close to a Gaussian of that spread), edges extended.
-void boxBlur(std::uint32_t* pixels, int width, int height, int stride, int radius);
-
-// The Canvas over a cairo context whose user space is the view's (points, y down). The
-// popover material reads what is already drawn on the context's target surface under the
-// rectangle, blurs it and lays the material's tint over it; a target that cannot be read
-// (not an image surface) gets the tint alone, a little denser.
+// The Canvas over a cairo context whose user space is the view's (points, y down), in the
+// light appearance (render/Colors.hpp). The popover material is painted as the window
+// server paints it (paintMaterial): a blur of what is already drawn on the context's
+// target behind the rectangle, under the material's tint.
 class CairoCanvas final : public Canvas {
 public:
     CairoCanvas(cairo_t* cr, double time) : cr_(cr), time_(time) {}
@@ -50,9 +38,6 @@ public:
     void drawMaterial(Material material, const Rect& rect) override;
 
 private:
-    // Paints the target's pixels under `rect`, blurred, into the current path's inside.
-    bool paintBlurredBackdrop(const Rect& rect);
-
     cairo_t* cr_;
     double time_;
 };

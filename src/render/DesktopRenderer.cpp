@@ -1,5 +1,6 @@
 #include "render/DesktopRenderer.hpp"
 
+#include "render/Effects.hpp"
 #include "render/ImageDrawing.hpp"
 #include "render/MenuPainter.hpp"
 #include "render/Paint.hpp"
@@ -27,7 +28,6 @@ namespace {
 constexpr int maxImageSide = 32767;
 
 constexpr double windowCornerRadius = 10;
-constexpr std::uint32_t menuTextColor = 0x1d1d1f;
 
 // The menu bar's status area (the simulated desktop decides where its items are).
 using sim::menubar::clockSlot;
@@ -380,7 +380,7 @@ void drawStatusGlyph(cairo_t* cr, const Rect& item, double alpha) {
     const double gap = 1.6;
     const double total = 3 * w + 2 * gap;
     const double x0 = item.midX() - total / 2;
-    setSource(cr, menuTextColor, alpha);
+    setSource(cr, colors::menuBarText, alpha);
     cairo_set_line_width(cr, 1.1);
     for (int i = 0; i < 3; ++i) {
         roundedRect(cr, {x0 + i * (w + gap) + 0.55, item.midY() - h / 2 + 0.55, w - 1.1, h - 1.1},
@@ -393,7 +393,7 @@ void drawStatusGlyph(cairo_t* cr, const Rect& item, double alpha) {
 void drawControlCenterGlyph(cairo_t* cr, const Rect& slot, double alpha) {
     const double w = 14;
     const double h = 5.2;
-    setSource(cr, menuTextColor, alpha);
+    setSource(cr, colors::menuBarText, alpha);
     cairo_set_line_width(cr, 1);
     for (int i = 0; i < 2; ++i) {
         const Rect pill{slot.midX() - w / 2, slot.midY() - h - 0.6 + i * (h + 1.2), w, h};
@@ -426,8 +426,8 @@ void drawMenuBar(cairo_t* cr, const Scene& scene, const SimDisplay& display) {
     const double textSize = std::min(13.0, h * 0.56);
     double x = bar.minX() + 16;
     const double limit = statusLeft - 8;
-    const TextStyle bold{textSize, true, menuTextColor, textAlpha, Align::left};
-    const TextStyle plain{textSize, false, menuTextColor, textAlpha, Align::left};
+    const TextStyle bold{textSize, true, colors::menuBarText, textAlpha, Align::left};
+    const TextStyle plain{textSize, false, colors::menuBarText, textAlpha, Align::left};
     auto title = [&](std::string_view text, const TextStyle& style) {
         const double width = textWidth(cr, text, style);
         if (x + width > limit)
@@ -459,7 +459,7 @@ void drawMenuBar(cairo_t* cr, const Scene& scene, const SimDisplay& display) {
     drawControlCenterGlyph(cr, {statusRight, bar.minY(), controlCenterSlot, h}, textAlpha);
     const std::string& clock = scene.options ? scene.options->clock : std::string();
     drawText(cr, clock, {statusRight + controlCenterSlot, bar.minY(), clockSlot, h},
-             {textSize, false, menuTextColor, textAlpha, Align::right});
+             {textSize, false, colors::menuBarText, textAlpha, Align::right});
 }
 
 // Draws what `source` shows, in accessibility points, already clipped to its bounds.

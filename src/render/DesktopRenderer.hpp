@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Geometry.hpp"
+#include "render/Colors.hpp"
 #include "sim/SimPanels.hpp"
 #include "sim/SimWindowCapture.hpp"
 #include "sim/World.hpp"
@@ -113,15 +114,5 @@ std::string writePng(const Bitmap& bitmap, const std::filesystem::path& path);
 // Where the status item at `index` (0: nearest Control Center) sits in the display's menu
 // bar; the world's status items are drawn there, and an open menu hangs below.
 Rect statusItemFrame(const sim::SimDisplay& display, std::size_t index = 0);
-
-// The colours a person reads the title-bar buttons by.
-namespace colors {
-inline constexpr std::uint32_t closeButton = 0xff5f57;
-inline constexpr std::uint32_t minimizeButton = 0xfebc2e;
-inline constexpr std::uint32_t zoomButton = 0x28c840;
-// A disabled button is drawn grey, without its glyph.
-inline constexpr std::uint32_t disabledButton = 0xd4d4d2;
-inline constexpr std::uint32_t noDisplay = 0x141414; // the desktop shot between displays
-} // namespace colors
 
 } // namespace gridmere::render

@@ -1,5 +1,7 @@
 #include "render/MenuPainter.hpp"
 
+#include "render/Colors.hpp"
+#include "render/Effects.hpp"
 #include "render/Paint.hpp"
 
 #include <memory>
@@ -10,14 +12,7 @@ namespace {
 
 namespace ml = sim::menulayout;
 
-constexpr std::uint32_t material = 0xf6f6f6;
-constexpr double materialAlpha = 0.86;
-constexpr std::uint32_t label = 0x000000;
-constexpr double labelAlpha = 0.85;
-constexpr double secondaryAlpha = 0.5; // key equivalents
-constexpr double disabledAlpha = 0.25; // text lines
 constexpr std::uint32_t accent = 0x0a64d8;
-constexpr std::uint32_t onAccent = 0xffffff;
 
 // The check mark: a short stroke down to the right, then a long one up.
 void drawCheckMark(cairo_t* cr, const Rect& row, std::uint32_t color, double alpha) {
@@ -38,14 +33,15 @@ void drawCheckMark(cairo_t* cr, const Rect& row, std::uint32_t color, double alp
 void drawRow(cairo_t* cr, const sim::SimMenuRow& row, bool highlighted) {
     const Rect f = row.frame;
     if (row.kind == MenuItemKind::separator) {
-        setSource(cr, label, 0.11);
+        setSource(cr, colors::label, colors::separatorAlpha);
         cairo_rectangle(cr, f.minX() + 10, f.midY() - 0.5, f.absWidth() - 20, 1);
         cairo_fill(cr);
         return;
     }
-    std::uint32_t color = label;
-    double alpha = row.kind == MenuItemKind::text ? disabledAlpha : labelAlpha;
-    double keyAlpha = secondaryAlpha;
+    // Text lines are not commands: they read as disabled. Key equivalents are secondary.
+    std::uint32_t color = colors::label;
+    double alpha = row.kind == MenuItemKind::text ? colors::disabledAlpha : colors::labelAlpha;
+    double keyAlpha = colors::secondaryAlpha;
     if (highlighted) {
         roundedRect(cr,
                     {f.minX() + ml::highlightInset, f.minY(), f.absWidth() - 2 * ml::highlightInset,
@@ -53,9 +49,9 @@ void drawRow(cairo_t* cr, const sim::SimMenuRow& row, bool highlighted) {
                     4);
         setSource(cr, accent);
         cairo_fill(cr);
-        color = onAccent;
+        color = colors::onAccent;
         alpha = 1;
-        keyAlpha = 0.85;
+        keyAlpha = colors::labelAlpha;
     }
     if (row.kind == MenuItemKind::checkmark && row.checked)
         drawCheckMark(cr, f, color, alpha);
@@ -88,9 +84,7 @@ void drawOpenMenu(cairo_t* cr, const sim::SimOpenMenu& menu) {
     cairo_save(cr);
     roundedRect(cr, frame, ml::cornerRadius);
     cairo_clip(cr);
-    paintBlurredBackdrop(cr, frame, 30);
-    setSource(cr, material, materialAlpha);
-    cairo_paint(cr);
+    paintMaterial(cr, frame, materials::menu);
     for (std::size_t i = 0; i < menu.rows.size(); ++i)
         drawRow(cr, menu.rows[i], menu.highlighted == i);
     cairo_restore(cr);

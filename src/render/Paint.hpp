@@ -47,17 +47,6 @@ std::uint32_t lighten(std::uint32_t rgb, double t);
 void roundedRect(cairo_t* cr, const Rect& r, double radius,
                  CornerStyle style = CornerStyle::circular);
 
-// A soft drop shadow of a rectangle: the rectangle moved by `offset` and blurred so that
-// it fades out over about `blur` units, in black at `alpha`. Drawn before the shape that
-// casts it, which then covers the middle.
-void drawSoftShadow(cairo_t* cr, const Rect& shape, double blur, Point offset, double alpha);
-
-// Frosted glass: paints, through the current clip, a blurred copy of what is already drawn
-// under `area` (a Gaussian-like blur reaching about `blur` units), so a translucent
-// material laid over it afterwards shows the colours behind it softly. Does nothing on a
-// surface that is not an image in memory.
-void paintBlurredBackdrop(cairo_t* cr, const Rect& area, double blur);
-
 enum class Align { left, center, right };
 
 struct TextStyle {

@@ -1,6 +1,7 @@
 #include "render/PanelRenderer.hpp"
 
 #include "render/CairoCanvas.hpp"
+#include "render/Effects.hpp"
 #include "render/Paint.hpp"
 
 #include <algorithm>
@@ -21,48 +22,6 @@ struct ShadowLayer {
 constexpr ShadowLayer ambientShadow{14, 8, 0.30};
 constexpr ShadowLayer contactShadow{1, 0.5, 0.22};
 constexpr double shadowReach = 40; // points around the panel the shadows may cover
-
-// A mask of the group's coverage, moved and blurred, painted in black under it.
-void paintShadow(cairo_t* cr, cairo_surface_t* group, const ShadowLayer& layer, double opacity) {
-    if (cairo_surface_get_type(group) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_image_surface_get_format(group) != CAIRO_FORMAT_ARGB32)
-        return;
-    cairo_surface_flush(group);
-    const int width = cairo_image_surface_get_width(group);
-    const int height = cairo_image_surface_get_height(group);
-    const int stride = cairo_image_surface_get_stride(group) / 4;
-    const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(group));
-    if (!data || width <= 0 || height <= 0)
-        return;
-    double ox = 0, oy = 0;
-    cairo_surface_get_device_offset(group, &ox, &oy);
-
-    double unitX = 0, unitY = 1;
-    cairo_user_to_device_distance(cr, &unitX, &unitY);
-    const double pixelsPerPoint = std::hypot(unitX, unitY);
-    const int radius =
-        static_cast<int>(std::lround(std::clamp(layer.blur * pixelsPerPoint / 3, 1.0, 512.0)));
-
-    SurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-    if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS)
-        return;
-    cairo_surface_flush(mask.get());
-    auto* out = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(mask.get()));
-    const int outStride = cairo_image_surface_get_stride(mask.get()) / 4;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            out[static_cast<std::ptrdiff_t>(y) * outStride + x] =
-                data[static_cast<std::ptrdiff_t>(y) * stride + x] & 0xff000000u;
-    boxBlur(out, width, height, outStride, radius);
-    cairo_surface_mark_dirty(mask.get());
-
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_set_source_rgba(cr, 0, 0, 0, layer.alpha * opacity);
-    // The group's pixels start at minus its device offset in device space.
-    cairo_mask_surface(cr, mask.get(), -ox, -oy + layer.offset * pixelsPerPoint);
-    cairo_restore(cr);
-}
 
 } // namespace
 
@@ -101,8 +60,8 @@ void drawPanel(cairo_t* cr, const sim::PanelLook& look) {
 
     cairo_surface_t* groupSurface = nullptr;
     if (look.hasShadow && cairo_pattern_get_surface(group, &groupSurface) == CAIRO_STATUS_SUCCESS) {
-        paintShadow(cr, groupSurface, ambientShadow, alpha);
-        paintShadow(cr, groupSurface, contactShadow, alpha);
+        for (const ShadowLayer& layer : {ambientShadow, contactShadow})
+            drawSoftShadow(cr, groupSurface, layer.blur, {0, layer.offset}, layer.alpha * alpha);
     }
     cairo_set_source(cr, group);
     cairo_paint_with_alpha(cr, alpha);
