@@ -12,8 +12,6 @@ namespace {
 
 namespace ml = sim::menulayout;
 
-constexpr std::uint32_t accent = 0x0a64d8;
-
 // The check mark: a short stroke down to the right, then a long one up.
 void drawCheckMark(cairo_t* cr, const Rect& row, std::uint32_t color, double alpha) {
     const double x = row.minX() + ml::checkLeft;
@@ -47,7 +45,7 @@ void drawRow(cairo_t* cr, const sim::SimMenuRow& row, bool highlighted) {
                     {f.minX() + ml::highlightInset, f.minY(), f.absWidth() - 2 * ml::highlightInset,
                      f.absHeight()},
                     4);
-        setSource(cr, accent);
+        setSource(cr, colors::accent);
         cairo_fill(cr);
         color = colors::onAccent;
         alpha = 1;
