@@ -138,12 +138,10 @@ void drawWallpaper(cairo_t* cr, const SimDisplay& display, const Wallpaper& pape
 // Draws what `source` shows, in accessibility points, already clipped to its bounds.
 // Windows appear only on the display that holds most of them, as with separate Spaces
 // per display: the part that reaches onto a neighbour is not shown there.
-void drawDisplayContent(cairo_t* cr, const Scene& scene, const SimDisplay& source,
-                        const PixelMapping& mapping) {
+void drawDisplayContent(cairo_t* cr, const Scene& scene, const SimDisplay& source) {
     const World& world = scene.world;
     drawWallpaper(cr, source, wallpapers[scene.wallpaper.at(source.name)]);
 
-    const DrawContext context{cr, world, source, mapping};
     const auto& windows = world.windows();
     // Windows below the menu bar's level first, then the Dock and the menu bar, then the
     // windows above them (Gridmere's popover sits at the pop-up menu level).
@@ -154,19 +152,11 @@ void drawDisplayContent(cairo_t* cr, const Scene& scene, const SimDisplay& sourc
                 continue;
             if (!world.isOnScreen(w) || world.displayForFrame(w.frame) != &source)
                 continue;
-            if (w.pid == world.ownPid() && scene.options) {
-                if (scene.options->panels)
-                    if (const auto look = scene.options->panels->look(w.number)) {
-                        drawPanel(cr, *look);
-                        continue;
-                    }
-                if (scene.options->ownWindowPainter) {
-                    cairo_save(cr);
-                    scene.options->ownWindowPainter(context, w);
-                    cairo_restore(cr);
+            if (w.pid == world.ownPid() && scene.options && scene.options->panels)
+                if (const auto look = scene.options->panels->look(w.number)) {
+                    drawPanel(cr, *look);
                     continue;
                 }
-            }
             const bool key = &w == scene.front;
             drawWindowShadow(cr, w.frame, key);
             drawWindow(cr, world, w, key);
@@ -181,21 +171,14 @@ void drawDisplayContent(cairo_t* cr, const Scene& scene, const SimDisplay& sourc
                  scene.options ? std::string_view(scene.options->clock) : std::string_view()});
     drawWindows(true);
 
-    if (scene.options)
-        for (const auto& overlay : scene.options->overlays) {
-            cairo_save(cr);
-            overlay(context);
-            cairo_restore(cr);
-        }
-
     // An open menu is above everything, Gridmere's panels included.
     if (const auto& menu = world.openMenu(); menu && menu->display == source.name)
         drawOpenMenu(cr, *menu);
 }
 
 // Draws one display into the picture whose top-left corner is `shotOrigin` (points), at
-// `scale` pixels per point. A
-// mirroring display shows its target's picture, scaled to fit and letterboxed.
+// `scale` pixels per point. A mirroring display shows its target's picture, scaled to fit
+// and letterboxed in black.
 void drawDisplay(cairo_t* cr, const Scene& scene, const SimDisplay& display, Point shotOrigin,
                  double scale) {
     const SimDisplay* target = scene.world.mirrorTarget(display);
@@ -221,10 +204,7 @@ void drawDisplay(cairo_t* cr, const Scene& scene, const SimDisplay& display, Poi
     cairo_rectangle(cr, src.minX(), src.minY(), src.absWidth(), src.absHeight());
     cairo_clip(cr);
 
-    const PixelMapping mapping{
-        {src.minX() - (offset.x - shotOrigin.x) / k, src.minY() - (offset.y - shotOrigin.y) / k},
-        scale * k};
-    drawDisplayContent(cr, scene, source, mapping);
+    drawDisplayContent(cr, scene, source);
     cairo_restore(cr);
 }
 

@@ -9,7 +9,6 @@
 #include <cairo.h>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,44 +20,17 @@ namespace gridmere::render {
 // the same picture on every machine and in every run.
 inline constexpr double pixelsPerPoint = 2;
 
-// How accessibility points map to the pixels of the image being drawn:
-// pixel = (point - origin) * scale.
-struct PixelMapping {
-    Point origin;
-    double scale = pixelsPerPoint;
-    Point toPixel(Point p) const { return {(p.x - origin.x) * scale, (p.y - origin.y) * scale}; }
-};
-
-// What extra drawing is handed: a cairo context whose user space is accessibility points
-// (already mapped to the image's pixels and clipped to `display`), the world, and the
-// mapping, for drawing that wants to snap to whole pixels.
-struct DrawContext {
-    cairo_t* cr = nullptr;
-    const sim::World& world;
-    const sim::SimDisplay& display; // the display whose picture is being drawn
-    PixelMapping mapping;
-};
-
-// Drawing that the desktop picture does not know about by itself: Gridmere's panels (the
-// layout popover, Snap Assist), an open menu-bar menu. Overlays run after everything
-// else, in order, once for every display drawn (a mirroring display shows them too).
-using Overlay = std::function<void(const DrawContext&)>;
-// Draws one of Gridmere's own windows in place of the ordinary window look.
-using WindowPainter = std::function<void(const DrawContext&, const sim::SimWindow&)>;
-
 struct ShotOptions {
     std::filesystem::path path;         // where the PNG goes
     std::optional<std::string> display; // by name; none: the whole desktop
     // The menu bar's clock. Fixed rather than read from the wall clock, so that a shot
     // depends on nothing but the world; the caller may show virtual time here.
     std::string clock = "Mon 9:41";
-    // Gridmere's own windows (pid == World::ownPid) are drawn by this when it is set, as
-    // its panels are not ordinary titled windows; else they look like any other window.
-    WindowPainter ownWindowPainter;
-    // Gridmere's panels: a window that is one of them is drawn as the panel looks now
-    // (content, alpha, scale, material and shadow), in place of the painter above.
+    // Gridmere's panels: a window of Gridmere's (pid == World::ownPid) that is one of them
+    // is drawn as the panel looks now (content, alpha, scale, material and shadow), on
+    // every display that shows it, a mirroring one included. Any other window of
+    // Gridmere's, or every one without panels, looks like any other window.
     const sim::SimPanels* panels = nullptr;
-    std::vector<Overlay> overlays;
 };
 
 struct ShotResult {

@@ -14,7 +14,7 @@ namespace gridmere::render {
 // accessibility points.
 void drawOpenMenu(cairo_t* cr, const sim::SimOpenMenu& menu);
 
-// The width of menu text at a font size, in points, as drawMenu draws it; what the
+// The width of menu text at a font size, in points, as drawOpenMenu draws it; what the
 // simulated status bar lays menus out with.
 double menuTextWidth(std::string_view text, double fontSize);
 

@@ -10,8 +10,8 @@
 
 namespace gridmere::render {
 
-// Small Cairo and Pango helpers shared by the desktop drawing and, later, the panels.
-// Colours are 0xRRGGBB; lengths are in the cairo context's user space (points).
+// Small Cairo and Pango helpers shared by every painter in render/: colours, paths and
+// text. Colours are 0xRRGGBB; lengths are in the cairo context's user space (points).
 
 struct Rgb {
     double r = 0;

@@ -1,5 +1,6 @@
 #include "render/DesktopRenderer.hpp"
 
+#include "sim/SimPanels.hpp"
 #include "support/TestFolder.hpp"
 
 #include <cairo.h>
@@ -375,48 +376,66 @@ TEST_F(RendererTest, HugeWindowDrawsOnlyWhatShows) {
     EXPECT_FALSE(renderWindow(world, world.frontmostWindowTitled("Huge")->number));
 }
 
-// Overlays draw in accessibility points on every display, and the mapping they are given
-// says where a point lands in the image.
-TEST_F(RendererTest, OverlaysAndOwnWindowPainterDrawInPoints) {
+// A panel's whole content: magenta over its bounds, so where it lands is plain to see.
+class MagentaView final : public View {
+public:
+    explicit MagentaView(Size size) { setFrame({{0, 0}, size}); }
+    Size fittingSize() override { return bounds().size(); }
+    void draw(Canvas& canvas) override {
+        canvas.fill({bounds(), 0, CornerStyle::circular}, Color::rgb(1, 0, 1));
+    }
+};
+
+// Gridmere's panels are drawn in accessibility points wherever their window shows: on the
+// whole desktop, on a shot of their display alone and, scaled, on a display that mirrors
+// that one. A window of Gridmere's that is not a panel looks like any other window.
+TEST_F(RendererTest, PanelsAreDrawnInPointsOnEveryDisplayThatShowsThem) {
     const auto own =
-        world.openWindow(World::makeWindow(world.ownPid(), "Panel", {380, 40, 100, 60}));
-    const Rect panel = world.findWindow(own)->frame;
+        world.openWindow(World::makeWindow(world.ownPid(), "Window", {380, 40, 100, 60}));
+    const Point ownContent = tb::contentFrame(world.findWindow(own)->frame).center();
 
-    // Without a painter Gridmere's window looks like any other.
-    EXPECT_EQ(hex(shot().at(tb::contentFrame(panel).center(), desktopOrigin)),
-              hex(world.ownApp().color));
+    sim::CallCounter counter;
+    sim::SimRunLoop runLoop{counter};
+    sim::SimPanels panels{world, counter, runLoop};
+    // On Side, clear of its window: {-120, 280, 60, 40} in accessibility points, whose
+    // y runs down from the top of the primary display (400 points tall).
+    const Rect frame{-120, 280, 60, 40};
+    auto panel =
+        panels.makePanel({frame.x, 400 - frame.maxY(), frame.width, frame.height},
+                         panelstyle::nonactivatingPanel, BackingStore::buffered, false, {});
+    panel->setOpaque(false);
+    panel->setBackgroundColor(Color::clear());
+    panel->setHasShadow(false);
+    panel->setLevel(windowlevel::popUpMenu);
+    panel->setContentView(std::make_shared<MagentaView>(frame.size()));
+    panel->orderFrontRegardless();
+    const Point inside = frame.center();
+    const Point outside{frame.minX() - 2, frame.midY()};
 
-    std::vector<Point> mapped;
+    // Without the panels, Gridmere's windows are ordinary ones.
+    EXPECT_EQ(hex(shot().at(ownContent, desktopOrigin)), hex(world.ownApp().color));
+
     ShotOptions options;
-    options.ownWindowPainter = [](const DrawContext& ctx, const SimWindow& w) {
-        cairo_rectangle(ctx.cr, w.frame.x, w.frame.y, w.frame.width, w.frame.height);
-        cairo_set_source_rgb(ctx.cr, 1, 0, 1);
-        cairo_fill(ctx.cr);
-    };
-    const Point mark{-100, 300}; // on Side, clear of its window
-    options.overlays.push_back([&](const DrawContext& ctx) {
-        if (ctx.display.name != "Side")
-            return;
-        cairo_rectangle(ctx.cr, mark.x - 5, mark.y - 5, 10, 10);
-        cairo_set_source_rgb(ctx.cr, 1, 0, 1);
-        cairo_fill(ctx.cr);
-        mapped.push_back(ctx.mapping.toPixel(mark));
-    });
+    options.panels = &panels;
+    const Image desktop = shot(options, "panels.png");
+    EXPECT_EQ(hex(desktop.at(inside, desktopOrigin)), hex(magenta));
+    EXPECT_NE(hex(desktop.at(outside, desktopOrigin)), hex(magenta));
+    EXPECT_EQ(hex(desktop.at(ownContent, desktopOrigin)), hex(world.ownApp().color));
 
-    const Image desktop = shot(options, "overlay.png");
-    EXPECT_EQ(hex(desktop.at(panel.center(), desktopOrigin)), hex(magenta));
-    EXPECT_EQ(hex(desktop.at(mark, desktopOrigin)), hex(magenta));
-    const Image side = shot(ofDisplay("Side"), "side.png");
     options.display = "Side";
-    const Image sideMarked = shot(options, "side-overlay.png");
-    EXPECT_NE(hex(side.at(mark, {-480, 40})), hex(magenta));
-    EXPECT_EQ(hex(sideMarked.at(mark, {-480, 40})), hex(magenta));
+    const Image side = shot(options, "panels-side.png");
+    EXPECT_EQ(hex(side.at(inside, {-480, 40})), hex(magenta));
+    EXPECT_NE(hex(side.at(outside, {-480, 40})), hex(magenta));
 
-    ASSERT_EQ(mapped.size(), 2u);
-    EXPECT_EQ(mapped[0].x, (mark.x + 480) * 2);
-    EXPECT_EQ(mapped[0].y, mark.y * 2);
-    EXPECT_EQ(mapped[1].x, (mark.x + 480) * 2);
-    EXPECT_EQ(mapped[1].y, (mark.y - 40) * 2);
+    // Half of Side's size: a point lands at half its distance from Side's corner.
+    auto copy = World::makeDisplay("Copy", {640, 0, 240, 150});
+    copy.mirrors = "Side";
+    world.attachDisplay(copy);
+    options.display = "Copy";
+    const Image mirrored = shot(options, "panels-copy.png");
+    const auto half = [](double points) { return static_cast<int>(points); };
+    EXPECT_EQ(hex(mirrored.pixel(half(inside.x + 480), half(inside.y - 40))), hex(magenta));
+    EXPECT_NE(hex(mirrored.pixel(half(outside.x + 480), half(outside.y - 40))), hex(magenta));
 }
 
 // A mirroring display shows its target's picture, scaled to its own size.
