@@ -54,6 +54,14 @@ ResolvedColor resolve(const Color& color) {
     return {channel(color.red), channel(color.green), channel(color.blue), opacity};
 }
 
+TextStyle textStyle(TextStyleName style, const Color& color) {
+    const auto c = resolve(color);
+    const auto hex = (static_cast<std::uint32_t>(std::lround(c.red * 255)) << 16) |
+                     (static_cast<std::uint32_t>(std::lround(c.green * 255)) << 8) |
+                     static_cast<std::uint32_t>(std::lround(c.blue * 255));
+    return {fontSize(style), style == TextStyleName::title3, hex, c.alpha, Align::left};
+}
+
 void CairoCanvas::save() {
     cairo_save(cr_);
 }
@@ -95,17 +103,11 @@ void CairoCanvas::strokeInside(const RoundedRect& shape, double width, const Col
 
 void CairoCanvas::drawText(std::string_view text, const Rect& box, TextStyleName style,
                            const Color& color) {
-    const auto c = resolve(color);
-    const auto hex = (static_cast<std::uint32_t>(std::lround(c.red * 255)) << 16) |
-                     (static_cast<std::uint32_t>(std::lround(c.green * 255)) << 8) |
-                     static_cast<std::uint32_t>(std::lround(c.blue * 255));
-    render::drawText(cr_, text, box,
-                     {fontSize(style), style == TextStyleName::title3, hex, c.alpha, Align::left});
+    render::drawText(cr_, text, box, textStyle(style, color));
 }
 
 double CairoCanvas::textWidth(std::string_view text, TextStyleName style) {
-    return render::textWidth(cr_, text,
-                             {fontSize(style), style == TextStyleName::title3, 0, 1, Align::left});
+    return render::textWidth(cr_, text, textStyle(style, Color::black()));
 }
 
 void CairoCanvas::drawImage(const Image& image, const Rect& box) {

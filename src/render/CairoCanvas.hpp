@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Canvas.hpp"
+#include "render/Paint.hpp"
 
 #include <cairo.h>
 
@@ -15,6 +16,9 @@ struct ResolvedColor {
     friend bool operator==(const ResolvedColor&, const ResolvedColor&) = default;
 };
 ResolvedColor resolve(const Color& color);
+
+// How the canvas draws text of a named style in a colour (left-aligned in its box).
+TextStyle textStyle(TextStyleName style, const Color& color);
 
 // The Canvas over a cairo context whose user space is the view's (points, y down), in the
 // light appearance (render/Colors.hpp). The popover material is painted as the window

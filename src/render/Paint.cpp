@@ -167,15 +167,18 @@ LayoutPtr makeLayout(cairo_t* cr, std::string_view text, const TextStyle& style)
 
 } // namespace
 
-void drawText(cairo_t* cr, std::string_view text, const Rect& box, const TextStyle& style) {
+bool drawText(cairo_t* cr, std::string_view text, const Rect& box, const TextStyle& style) {
     if (text.empty() || !(box.absWidth() > 0))
-        return;
+        return false;
     auto layout = makeLayout(cr, text, style);
-    // Pango takes the width in int units of 1/1024 point, about 2 million points at most;
-    // a wider box (a window far larger than any display) is given that much, which no
-    // line of text fills.
+    // Pango takes the width in int units of 1/1024 point. textWidth measures in whole
+    // units, but a box built from that width loses a hair of it to rounding (x + width - x
+    // is not always width), so the width is rounded up: cut down instead, the box would
+    // be a unit short of its text and Pango would shorten text that fits. About 2 million
+    // points at most: a wider box (a window far larger than any display) is given that
+    // much, which no line of text fills.
     const double width =
-        std::min(box.absWidth() * PANGO_SCALE, double{std::numeric_limits<int>::max()});
+        std::min(std::ceil(box.absWidth() * PANGO_SCALE), double{std::numeric_limits<int>::max()});
     pango_layout_set_width(layout.get(), static_cast<int>(width));
     pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
     pango_layout_set_alignment(layout.get(), style.align == Align::center  ? PANGO_ALIGN_CENTER
@@ -189,6 +192,7 @@ void drawText(cairo_t* cr, std::string_view text, const Rect& box, const TextSty
     cairo_move_to(cr, box.minX(), box.midY() - height / 2);
     pango_cairo_show_layout(cr, layout.get());
     cairo_restore(cr);
+    return pango_layout_is_ellipsized(layout.get());
 }
 
 double textWidth(cairo_t* cr, std::string_view text, const TextStyle& style) {

@@ -58,8 +58,9 @@ struct TextStyle {
 };
 
 // Draws one line of text, vertically centred in `box` and aligned in it; text wider than
-// the box is ellipsized at the end.
-void drawText(cairo_t* cr, std::string_view text, const Rect& box, const TextStyle& style);
+// the box is ellipsized at the end. Text in a box as wide as textWidth measured it is
+// never ellipsized. Whether it was.
+bool drawText(cairo_t* cr, std::string_view text, const Rect& box, const TextStyle& style);
 // The width the text takes in user-space units.
 double textWidth(cairo_t* cr, std::string_view text, const TextStyle& style);
 
