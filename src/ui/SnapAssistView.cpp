@@ -10,6 +10,12 @@ using namespace snapassist;
 
 namespace {
 
+// "No other windows": its line, and the dark plate it is set on.
+constexpr double emptyTextHeight = 28;
+constexpr double emptyPlatePadding = 20;
+constexpr double emptyPlateRadius = 12;
+constexpr double emptyPlateOpacity = 0.5;
+
 // An opaque sRGB grey of the given white level.
 Color grey(double white) {
     return Color::rgb(white, white, white);
@@ -327,9 +333,17 @@ void SnapAssistView::draw(Canvas& canvas) {
     const Rect b = bounds();
     canvas.fill({b, 0, CornerStyle::circular}, Color::black(backdropOpacity));
     if (tiles_.empty()) {
+        // White on a dark plate, as the system sets text on dark material: the dimmed
+        // zone alone leaves it too faint over a light window (a page behind is dimmed only
+        // to mid grey), and grey text is lost on it over a dark one.
         const double width = std::min(canvas.textWidth(emptyText, TextStyleName::title3), b.width);
-        canvas.drawText(emptyText, {b.midX() - width / 2, b.midY() - 14, width, 28},
-                        TextStyleName::title3, Color::secondary());
+        const Rect text{b.midX() - width / 2, b.midY() - emptyTextHeight / 2, width,
+                        emptyTextHeight};
+        const Rect plate = text.insetBy(-emptyPlatePadding, -emptyPlatePadding / 2);
+        // Kept inside the zone, which a narrow one would not hold.
+        if (const auto inside = plate.intersection(b))
+            canvas.fill({*inside, emptyPlateRadius}, Color::black(emptyPlateOpacity));
+        canvas.drawText(emptyText, text, TextStyleName::title3, Color::white());
         return;
     }
     layoutTiles();

@@ -103,6 +103,22 @@ protected:
     SurfacePtr surface;
 };
 
+// WCAG 2 relative luminance of an sRGB colour.
+double luminance(std::uint32_t rgb) {
+    const auto linear = [](std::uint32_t byte) {
+        const double c = byte / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear((rgb >> 16) & 0xff) + 0.7152 * linear((rgb >> 8) & 0xff) +
+           0.0722 * linear(rgb & 0xff);
+}
+
+double contrast(std::uint32_t a, std::uint32_t b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 // Tiles about 210 points wide (three columns in a 720-point zone): each caption lands in
 // every column, as the grid places tiles at different fractional offsets. A caption that
 // fits its tile is drawn whole; one that does not is shortened, within the tile.
@@ -148,6 +164,32 @@ TEST_F(SnapAssistDrawing, TheEmptyMessageIsShortenedOnlyWhenTheZoneIsTooNarrow) 
     const auto narrow = draw({}, {60, 100});
     ASSERT_EQ(narrow.size(), 1u);
     EXPECT_TRUE(narrow[0].ellipsized);
+}
+
+// "No other windows" reads at 4.5 : 1 or better against what is drawn behind it, whatever
+// the zone shows: a dark wallpaper, a middling window, a white page.
+TEST_F(SnapAssistDrawing, TheEmptyMessageStandsOutFromWhatIsBehindIt) {
+    const Size zone{720, 400};
+    for (const std::uint32_t behind : {0x1d2b64u, 0x808080u, 0xffffffu, 0x000000u}) {
+        const auto texts = draw({}, zone, behind);
+        ASSERT_EQ(texts.size(), 1u);
+        // The box the message is drawn in: the glyphs and what lies around them.
+        const Rect box = texts[0].box;
+        const int x0 = static_cast<int>(std::ceil(box.minX() * 2));
+        const int x1 = static_cast<int>(std::floor(box.maxX() * 2));
+        const int y0 = static_cast<int>(std::ceil(box.minY() * 2));
+        const int y1 = static_cast<int>(std::floor(box.maxY() * 2));
+        ASSERT_LT(x0, x1);
+        ASSERT_LT(y0, y1);
+        // The backdrop right behind the text, at the box's top-left corner (above the
+        // line's ascenders), and the glyph pixel that differs from it the most.
+        const std::uint32_t backdrop = pixel(x0, y0);
+        double best = 1;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                best = std::max(best, contrast(pixel(x, y), backdrop));
+        EXPECT_GE(best, 4.5) << std::hex << "behind 0x" << behind << ", backdrop 0x" << backdrop;
+    }
 }
 
 } // namespace
