@@ -97,6 +97,8 @@ private:
     void handleHoverExit();
     void handleClick(const AXElement& window, const AXElement& button);
     bool isPointerInsidePopover() const;
+    // Brings a window that was snapped or picked into a zone to the front.
+    void raise(const AXElement& window);
     void announce();
 
     Platform& platform_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace gridmere {
@@ -26,7 +27,11 @@ void AppCoordinator::snap(const AXElement& window, const SnapLayout& layout, int
 
     const Rect target = LayoutCatalog::frame(layout.zones[static_cast<std::size_t>(zone)],
                                              geometry.visibleFrameAX(*screen));
+    // A Snap Assist under way offers zones of the layout the window was in before; with the
+    // window in a new layout (Fill included) it no longer fits what is on screen.
+    assist_->end();
     accessor_->setFrame(window, target);
+    raise(window);
 
     snapCandidates_ = std::make_shared<const std::vector<PlacedWindow>>();
     if (layout.zones.size() < 2)
@@ -36,6 +41,12 @@ void AppCoordinator::snap(const AXElement& window, const SnapLayout& layout, int
     // will move later.
     const std::int32_t ownPid = platform_.workspace.ownProcessId();
     auto windows = accessor_->allWindows();
+    const auto snapped = std::find_if(windows.begin(), windows.end(), [&](const PlacedWindow& p) {
+        return axEqual(p.element, window);
+    });
+    // Snap Assist follows the snapped window by its number, when the listing found it.
+    const auto snappedNumber =
+        snapped != windows.end() ? std::optional<std::uint32_t>(snapped->window.id) : std::nullopt;
     std::erase_if(windows, [&](const PlacedWindow& placed) {
         return axEqual(placed.element, window) || placed.window.pid == ownPid;
     });
@@ -50,18 +61,29 @@ void AppCoordinator::snap(const AXElement& window, const SnapLayout& layout, int
     snapCandidates_ = pairs;
     // A pick moves the window by the element found now, whatever the list says later.
     std::weak_ptr<AppCoordinator> weak = weak_from_this();
-    assist_->begin(layout, zone, *screen, std::move(candidates),
-                   [weak, pairs](const ManagedWindow& picked, const Rect& frame) {
-                       auto self = weak.lock();
-                       if (!self)
-                           return;
-                       const auto it = std::find_if(pairs->begin(), pairs->end(),
-                                                    [&](const PlacedWindow& placed) {
-                                                        return placed.window.id == picked.id;
-                                                    });
-                       if (it != pairs->end())
-                           self->accessor_->setFrame(it->element, frame);
-                   });
+    assist_->begin(
+        layout, zone, *screen, std::move(candidates),
+        [weak, pairs](const ManagedWindow& picked, const Rect& frame) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            const auto it =
+                std::find_if(pairs->begin(), pairs->end(), [&](const PlacedWindow& placed) {
+                    return placed.window.id == picked.id;
+                });
+            if (it == pairs->end())
+                return;
+            self->accessor_->setFrame(it->element, frame);
+            self->raise(it->element);
+        },
+        snappedNumber);
+}
+
+void AppCoordinator::raise(const AXElement& window) {
+    // A window placed into a zone is brought forward, so the layout shows as it is filled
+    // rather than under whatever covered the zone before. The outcome is not examined: a
+    // window that stays behind is still where it belongs.
+    (void)platform_.accessibility.performAction(window, ax::actionRaise);
 }
 
 void AppCoordinator::wireZoomMonitor() {
@@ -114,6 +136,10 @@ void AppCoordinator::handleHoverExit() {
 }
 
 void AppCoordinator::handleClick(const AXElement& window, const AXElement& button) {
+    // The tap swallowed this click, so Snap Assist's monitor of clicks in other applications
+    // never saw it; it ends here as for any other such click (the window is about to zoom
+    // out of its zone, or to do whatever its button does).
+    assist_->end();
     // The switch may have changed since the click was swallowed; it is read now.
     if (trueZoomEnabled_) {
         if (const auto frame = accessor_->frame(window)) {

@@ -5,10 +5,12 @@
 #include "scenario/Runner.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -69,9 +71,20 @@ Runner::Action expectLog(Args& args) {
     };
 }
 
+// The element a path step names in an array of `size` elements: decimal digits only, and
+// inside the array; none for any other step.
+std::optional<std::size_t> arrayIndex(const std::string& step, std::size_t size) {
+    std::size_t index = 0;
+    const char* end = step.data() + step.size();
+    const auto [stop, error] = std::from_chars(step.data(), end, index);
+    if (step.empty() || error != std::errc() || stop != end || index >= size)
+        return std::nullopt;
+    return index;
+}
+
 // `expect gridmere MEMBER=VALUE ...`: members of the dump's "gridmere" object, as JSON
 // text (a string also without its quotes); a member inside another is named by its path
-// (`popover.frameCocoa`).
+// (`popover.frameCocoa`), an element of a list by its 0-based index (`assist.zones.0`).
 Runner::Action expectGridmere(Args& args) {
     std::vector<std::pair<std::string, std::string>> wanted;
     while (auto word = args.optionalOption()) {
@@ -89,10 +102,14 @@ Runner::Action expectGridmere(Args& args) {
             for (;;) {
                 const auto dot = member.find('.', from);
                 const auto key = member.substr(from, dot - from);
-                if (!at->is_object() || !at->contains(key))
+                const auto element = at->is_array() ? arrayIndex(key, at->size()) : std::nullopt;
+                if (element)
+                    at = &(*at)[*element];
+                else if (at->is_object() && at->contains(key))
+                    at = &(*at)[key];
+                else
                     throw RunError("expect gridmere: no member \"" + member + "\" (Gridmere " +
                                    (r.gridmere() ? "has no such state" : "is not running") + ")");
-                at = &(*at)[key];
                 if (dot == std::string::npos)
                     break;
                 from = dot + 1;

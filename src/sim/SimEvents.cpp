@@ -347,7 +347,7 @@ void SimEvents::deliver(const SimEvent& event) {
     if (event.type == EventType::mouseMoved)
         panels_.pointerMoved(event.locationAX, d.own ? d.window : 0);
     else if (event.type == EventType::leftMouseDown && d.own)
-        panels_.mouseDown(event.locationAX, d.window);
+        panels_.mouseDown(event.locationAX, d.window, event.clickCount);
     else if (event.type == EventType::scrollWheel && d.own)
         panels_.scrollWheel(event.locationAX, d.window, event.scroll);
     else if (event.type == EventType::keyDown && d.own)
@@ -477,6 +477,17 @@ void SimEvents::button(EventType type, bool option) {
     e.type = type;
     e.flags = option ? eventflags::maskAlternate : 0;
     e.locationAX = world_.pointer();
+    if (type == EventType::leftMouseDown) {
+        const double now = runLoop_.now();
+        const Point p = e.locationAX;
+        const bool continues =
+            lastClick_ && now - lastClick_->time <= doubleClickInterval &&
+            std::hypot(p.x - lastClick_->at.x, p.y - lastClick_->at.y) <= doubleClickRadius;
+        e.clickCount = continues ? lastClick_->count + 1 : 1;
+        lastClick_ = LastClick{p, now, e.clickCount};
+    } else if (type == EventType::rightMouseDown) {
+        lastClick_.reset();
+    }
     dispatch(e);
     runLoop_.runUntilIdle();
 }

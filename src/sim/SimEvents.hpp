@@ -27,6 +27,9 @@ public:
     Point locationAX;
     std::string key;
     Point scroll;
+    // Of a mouse-down: which click of a run of clicks it is (kCGMouseEventClickState,
+    // NSEvent clickCount): 2 for the second click of a double click.
+    int clickCount = 1;
 };
 
 // Where an event that no tap dropped went: the window under the pointer (for key events,
@@ -128,6 +131,12 @@ public:
     static bool isKeyName(const std::string& name);
     // How far into a window's bottom-right corner a drag resizes it.
     static constexpr double resizeCorner = 14;
+    // The window server counts a left mouse-down as the next click of a run (a double
+    // click, a triple click) when it comes within the double-click interval of the one
+    // before (NSEvent doubleClickInterval; the system's default) and about where it was,
+    // whatever window either one went to.
+    static constexpr double doubleClickInterval = 0.5;
+    static constexpr double doubleClickRadius = 4;
 
     // The menu bar sees events after the taps and before any window: a click on a status
     // item, and everything while a menu is open, goes to it (as an event for Gridmere).
@@ -207,6 +216,13 @@ private:
     std::uint64_t nextRef_ = 1;
     std::optional<Press> press_;
     bool leftDown_ = false; // the left button is held (whatever it went down on)
+    // The last left mouse-down, for counting clicks.
+    struct LastClick {
+        Point at;
+        double time = 0;
+        int count = 0;
+    };
+    std::optional<LastClick> lastClick_;
     std::vector<Delivery> deliveries_;
     PortLifetime lifetime_;
     SimStatusBar* statusBar_ = nullptr;

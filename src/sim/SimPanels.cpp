@@ -20,6 +20,8 @@ struct SimPanels::State {
         return {cocoa.minX(), world.primaryHeight() - cocoa.maxY(), cocoa.absWidth(),
                 cocoa.absHeight()};
     }
+    // The flip between the two spaces is its own inverse.
+    Rect toCocoa(const Rect& ax) const { return toAX(ax); }
     SimPanel* panelFor(std::uint32_t window) const;
 };
 
@@ -166,7 +168,12 @@ public:
         removeFromWorld(*state);
     }
     bool isVisible() const override { return visible_; }
-    Rect frame() const override { return frame_; }
+    // Where the window server has the panel: the system moves a panel off a display that
+    // went away, as it does any window, and then its frame says so.
+    Rect frame() const override {
+        auto state = state_.lock();
+        return state ? frameIn(*state) : frame_;
+    }
     void setFrameOrigin(Point origin) override { setFrame({origin, frame_.size()}); }
     void setFrame(const Rect& frame) override {
         frame_ = frame;
@@ -231,7 +238,7 @@ public:
         PanelLook look;
         look.window = number_;
         look.level = level_;
-        look.frameAX = state.toAX(frame_);
+        look.frameAX = state.toAX(frameIn(state));
         look.alpha = alphaAt(state.now());
         look.opaque = opaque_;
         look.hasShadow = shadow_;
@@ -277,7 +284,17 @@ private:
         return (style_ & panelstyle::titled) != 0;
     }
 
+    // The frame in Cocoa coordinates: the shown panel's window's, else the one last set.
+    Rect frameIn(const SimPanels::State& state) const {
+        if (visible_)
+            if (const auto* w = state.world.findWindow(number_))
+                return state.toCocoa(w->frame);
+        return frame_;
+    }
+
     void removeFromWorld(SimPanels::State& state) {
+        // A panel shown again comes back where the system last had it.
+        frame_ = frameIn(state);
         if (visible_ && state.world.findWindow(number_))
             state.world.closeWindow(number_);
         if (state.hovered == number_)
@@ -360,7 +377,7 @@ void SimPanels::pointerMoved(Point p, std::uint32_t window) {
             view->mouseMoved(localEvent(over->look(s), *view, p, now));
 }
 
-void SimPanels::mouseDown(Point p, std::uint32_t window) {
+void SimPanels::mouseDown(Point p, std::uint32_t window, int clickCount) {
     auto& s = *state_;
     SimPanel* panel = s.panelFor(window);
     if (!panel)
@@ -374,7 +391,8 @@ void SimPanels::mouseDown(Point p, std::uint32_t window) {
     auto view = panel->content();
     if (!view)
         return;
-    const MouseEvent event = localEvent(panel->look(s), *view, p, s.now());
+    MouseEvent event = localEvent(panel->look(s), *view, p, s.now());
+    event.clickCount = clickCount;
     if (wasActive || view->acceptsFirstMouse(event))
         view->mouseDown(event);
 }

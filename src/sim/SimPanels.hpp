@@ -55,8 +55,9 @@ public:
     // The pointer moved to p (accessibility coordinates), over `window` (0: none): views
     // hear of entering, moving in and leaving the panel under it.
     void pointerMoved(Point p, std::uint32_t window);
-    // A left mouse-down at p reached Gridmere's window.
-    void mouseDown(Point p, std::uint32_t window);
+    // A left mouse-down at p reached Gridmere's window; `clickCount` counts it in its run
+    // of clicks (2: the second click of a double click).
+    void mouseDown(Point p, std::uint32_t window, int clickCount = 1);
     // The wheel turned by `delta` points with the pointer at p over Gridmere's `window`.
     void scrollWheel(Point p, std::uint32_t window, Point delta);
     // A key went to Gridmere's key panel; whether one took it.

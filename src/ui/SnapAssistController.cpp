@@ -1,10 +1,34 @@
 #include "ui/SnapAssistController.hpp"
 
 #include "core/ScreenGeometry.hpp"
+#include "platform/Weakly.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace gridmere {
+
+namespace {
+
+// The numbers of the windows on screen now, from the system window list; none when the
+// system gave no list. A record without a usable number names no window.
+std::optional<std::unordered_set<std::uint32_t>> windowsOnScreen(WindowList& windowList) {
+    const auto info = windowList.copyWindowInfo(windowlist::optionOnScreenOnly |
+                                                    windowlist::optionExcludeDesktopElements,
+                                                windowlist::nullWindowID);
+    const auto* records = info ? info->asArray() : nullptr;
+    if (!records)
+        return std::nullopt;
+    std::unordered_set<std::uint32_t> numbers;
+    numbers.reserve(records->size());
+    for (const PlistValue& record : *records)
+        if (const PlistValue* number = record.find(windowlist::keyNumber))
+            if (const auto n = number->asUInt32())
+                numbers.insert(*n);
+    return numbers;
+}
+
+} // namespace
 
 // --- SnapAssistPanel -------------------------------------------------------------------
 
@@ -42,7 +66,8 @@ SnapAssistController::~SnapAssistController() {
 }
 
 void SnapAssistController::begin(const SnapLayout& layout, int filledZone, const Screen& screen,
-                                 std::vector<ManagedWindow> candidates, OnPick onPick) {
+                                 std::vector<ManagedWindow> candidates, OnPick onPick,
+                                 std::optional<std::uint32_t> snappedWindow) {
     end();
     const ScreenGeometry geometry(platform_.screens, platform_.displays);
     const Rect visible = geometry.visibleFrameAX(screen);
@@ -51,6 +76,9 @@ void SnapAssistController::begin(const SnapLayout& layout, int filledZone, const
         return;
     onPick_ = std::move(onPick);
     isActive_ = true;
+    display_ = ScreenGeometry::screenNumber(screen);
+    visibleFrameAX_ = visible;
+    snappedWindow_ = snappedWindow;
 
     std::weak_ptr<SnapAssistController> weak = weak_from_this();
     for (const int z : remaining) {
@@ -109,12 +137,94 @@ void SnapAssistController::begin(const SnapLayout& layout, int filledZone, const
             if (auto self = weak.lock())
                 self->end();
         });
+    watchDesktop();
+}
+
+void SnapAssistController::watchDesktop() {
+    std::weak_ptr<SnapAssistController> weak = weak_from_this();
+    RunLoop& runLoop = platform_.runLoop;
+    // The callback may come on any thread: it only hands the display to the main thread.
+    // The system announces a coming change to every display alike, so only the reports
+    // after it say which displays changed.
+    reconfiguration_ = platform_.displays.registerReconfigurationCallback(
+        [weak, &runLoop](DisplayID display, std::uint32_t flags) {
+            const bool announcement = (flags & displayflags::beginConfiguration) != 0;
+            runLoop.post(weakly(weak, [display, announcement](SnapAssistController& self) {
+                self.displaysChanged(announcement ? std::nullopt
+                                                  : std::optional<DisplayID>(display));
+            }));
+        });
+    // Changes of the Dock or the menu bar, and whatever changed while the Mac slept, come
+    // with the notification alone.
+    screenObserver_ = platform_.screens.addScreenParametersObserver(
+        weakly(weak, [](SnapAssistController& self) { self.displaysChanged(std::nullopt); }));
+    recheckTimer_ = runLoop.scheduleTimer(
+        recheckInterval, true, RunLoopMode::common,
+        weakly(weak, [](SnapAssistController& self) { (void)self.followDesktop(); }));
+}
+
+void SnapAssistController::displaysChanged(std::optional<DisplayID> display) {
+    if (!isActive_)
+        return;
+    // Any change of the zones' display ends Snap Assist: the system moves the panels with
+    // the display (or off it), and a zone's frame would then be a place on no display, or
+    // on another one. A change elsewhere ends it only if it moved this screen too.
+    if ((display && display == display_) || !screenUnchanged())
+        end();
+}
+
+bool SnapAssistController::screenUnchanged() const {
+    const auto screens = platform_.screens.screens();
+    const double primaryHeight = ScreenGeometry::primaryHeight(screens);
+    return std::any_of(screens.begin(), screens.end(), [&](const Screen& s) {
+        // Without a screen number, the screen with the same visible frame stands for it.
+        return (!display_ || ScreenGeometry::screenNumber(s) == display_) &&
+               ScreenGeometry::flipped(s.visibleFrame, primaryHeight) == visibleFrameAX_;
+    });
+}
+
+bool SnapAssistController::followDesktop() {
+    if (!isActive_)
+        return false;
+    if (!screenUnchanged()) {
+        end();
+        return false;
+    }
+    const auto onScreen = windowsOnScreen(platform_.windowList);
+    if (!onScreen)
+        return true; // nothing known; the candidates stay as they are
+    if (snappedWindow_ && !onScreen->contains(*snappedWindow_)) {
+        end();
+        return false;
+    }
+    const auto gone = [&](const ManagedWindow& w) { return !onScreen->contains(w.id); };
+    for (auto& entry : entries_) {
+        const auto& offered = entry.model->candidates();
+        // Told only of a real change: every assignment redraws the zone.
+        if (std::none_of(offered.begin(), offered.end(), gone))
+            continue;
+        auto kept = offered;
+        std::erase_if(kept, gone);
+        entry.model->setCandidates(std::move(kept));
+    }
+    return true;
 }
 
 void SnapAssistController::picked(const ManagedWindow& window, int zone) {
-    auto it = std::find_if(entries_.begin(), entries_.end(),
-                           [zone](const ZoneEntry& e) { return e.zoneIndex == zone; });
+    const auto open = [zone](const ZoneEntry& e) { return e.zoneIndex == zone; };
+    if (std::none_of(entries_.begin(), entries_.end(), open))
+        return;
+    // The pick is checked against the desktop as it is now: a zone on a display that
+    // changed is a frame on no display, and a window that left the screen cannot fill a
+    // zone (its tile goes, the zone stays open).
+    if (!followDesktop())
+        return;
+    auto it = std::find_if(entries_.begin(), entries_.end(), open);
     if (it == entries_.end())
+        return;
+    const auto& offered = it->model->candidates();
+    if (std::none_of(offered.begin(), offered.end(),
+                     [&](const ManagedWindow& w) { return w.id == window.id; }))
         return;
     ZoneEntry entry = std::move(*it);
     entries_.erase(it);
@@ -143,6 +253,9 @@ void SnapAssistController::end() {
         return;
     globalMouseMonitor_.reset();
     globalKeyMonitor_.reset();
+    reconfiguration_.reset();
+    screenObserver_.reset();
+    recheckTimer_.reset();
     // Closing may run view code that calls back here; work on a list of our own.
     auto entries = std::move(entries_);
     entries_.clear();
@@ -150,6 +263,8 @@ void SnapAssistController::end() {
         close(entry);
     onPick_ = nullptr;
     isActive_ = false;
+    display_.reset();
+    snappedWindow_.reset();
 }
 
 std::vector<SnapAssistController::ZoneState> SnapAssistController::zones() const {

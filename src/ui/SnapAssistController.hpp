@@ -42,7 +42,15 @@ private:
 // Snap Assist: after a snap, one panel exactly over each zone still empty, listing the
 // other windows; a pick hands the window and the zone's frame to `onPick` and closes that
 // zone. It ends when every zone is filled, on Escape, on a click in another application
-// or on the desktop, or when a zone's backdrop is clicked. Main thread only.
+// or on the desktop, or when a zone's backdrop is clicked.
+//
+// It also follows the desktop under it, since its zones are only right for the screen and
+// the windows as they were when it began: it ends when the display its zones are on
+// changes (or goes) and when the window that filled the first zone leaves the screen, and
+// a candidate that leaves the screen leaves every zone. The displays are heard through the
+// system's reconfiguration callback and the screen-parameters notification; the windows
+// are looked at on the window list (no accessibility calls) every `recheckInterval` and
+// before each pick. Nothing is watched while Snap Assist is not up. Main thread only.
 class SnapAssistController : public std::enable_shared_from_this<SnapAssistController> {
 public:
     using OnPick = std::function<void(const ManagedWindow&, const Rect&)>;
@@ -53,6 +61,10 @@ public:
                                                         collectionbehavior::ignoresCycle |
                                                         collectionbehavior::fullScreenAuxiliary;
     static constexpr double fadeInDuration = 0.15;
+    // How often, while Snap Assist is up, the window list is read to drop candidates that
+    // closed and to notice the snapped window going. Picks check at once; this only keeps
+    // what the panels show from going stale for long.
+    static constexpr double recheckInterval = 0.5;
 
     // What a zone shows now, for tests and the scenario dump.
     struct ZoneState {
@@ -70,9 +82,12 @@ public:
     SnapAssistController& operator=(const SnapAssistController&) = delete;
 
     // Offers `candidates` for every zone of `layout` on `screen` except `filledZone`,
-    // ending any Snap Assist already running first.
+    // ending any Snap Assist already running first. `snappedWindow` is the number of the
+    // window that filled `filledZone`, when known: Snap Assist ends once it leaves the
+    // screen (closed, minimized, its application gone).
     void begin(const SnapLayout& layout, int filledZone, const Screen& screen,
-               std::vector<ManagedWindow> candidates, OnPick onPick);
+               std::vector<ManagedWindow> candidates, OnPick onPick,
+               std::optional<std::uint32_t> snappedWindow = std::nullopt);
     void end();
     bool isActive() const { return isActive_; }
 
@@ -93,6 +108,15 @@ private:
         : platform_(platform), scanner_(std::move(scanner)) {}
     void close(ZoneEntry& entry);
     void picked(const ManagedWindow& window, int zone);
+    // Starts listening for display changes and rechecking the windows.
+    void watchDesktop();
+    // The displays changed (`display`: the one a reconfiguration callback reported).
+    void displaysChanged(std::optional<DisplayID> display);
+    // Whether the screen Snap Assist began on is still there with the same visible frame.
+    bool screenUnchanged() const;
+    // Drops the candidates that left the screen, and ends Snap Assist when its screen
+    // changed or its snapped window left. Whether Snap Assist is still up.
+    bool followDesktop();
 
     Platform& platform_;
     std::shared_ptr<WindowScanner> scanner_;
@@ -101,6 +125,15 @@ private:
     Registration globalKeyMonitor_;
     OnPick onPick_;
     bool isActive_ = false;
+
+    // The screen the zones were laid out on: its display (when its screen says which) and
+    // its visible frame in accessibility coordinates then.
+    std::optional<DisplayID> display_;
+    Rect visibleFrameAX_;
+    std::optional<std::uint32_t> snappedWindow_;
+    Registration reconfiguration_;
+    Registration screenObserver_;
+    Registration recheckTimer_;
 };
 
 } // namespace gridmere

@@ -362,6 +362,11 @@ void SnapAssistView::draw(Canvas& canvas) {
 }
 
 void SnapAssistView::mouseDown(const MouseEvent& event) {
+    // Every click that lands here picks or cancels, and either closes this panel; so a
+    // click that continues a double click began somewhere else — typically on the popover
+    // zone whose snap opened this panel under the pointer — and is not meant for the zone.
+    if (event.clickCount > 1)
+        return;
     layoutTiles();
     // Held for the call: a pick or a cancel may close this view's panel.
     auto self = shared_from_this();

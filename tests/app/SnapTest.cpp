@@ -250,5 +250,52 @@ TEST_F(Snap, SnapsAnElementObtainedSeparately) {
     EXPECT_EQ(candidateIds(), std::set<std::uint32_t>{other});
 }
 
+// A window snapped or picked into a zone comes to the front, so the layout shows as it
+// fills instead of under the windows that covered its zones.
+TEST_F(Snap, SnappedAndPickedWindowsComeToTheFront) {
+    world.attachDisplay(primary);
+    const auto snapped = open(launch("Editor"), "Notes.txt", {100, 100, 800, 600});
+    const auto inbox = open(launch("Mail"), "Inbox", {300, 200, 900, 600});
+    const auto shell = open(launch("Terminal"), "Shell", {600, 300, 700, 500});
+    const auto frontmost = [this] {
+        for (const auto& w : world.windows())
+            if (w.pid != world.ownPid())
+                return w.number;
+        return std::uint32_t{0};
+    };
+    ASSERT_EQ(frontmost(), shell);
+
+    snap(snapped, "halves", 0);
+    EXPECT_EQ(frontmost(), snapped);
+
+    auto zones = coordinator->assist().zones();
+    ASSERT_EQ(zones.size(), 1u);
+    for (const auto& tile : zones[0].view->tiles()) {
+        if (tile->window().id == inbox) {
+            EXPECT_TRUE(tile->performAccessibilityAction(ax::actionPress));
+        }
+    }
+    EXPECT_EQ(frameOf(inbox), Rect(720, 25, 720, 875));
+    EXPECT_EQ(frontmost(), inbox);
+    EXPECT_FALSE(coordinator->assist().isActive());
+}
+
+// Snapping the window again ends the Snap Assist of its earlier layout, whatever the new
+// one: a layout of one zone leaves none, one of more zones starts its own.
+TEST_F(Snap, SnappingAgainEndsTheEarlierSnapAssist) {
+    world.attachDisplay(primary);
+    const auto snapped = open(launch("Editor"), "Notes.txt", {100, 100, 800, 600});
+    open(launch("Mail"), "Inbox", {300, 200, 900, 600});
+    snap(snapped, "halves", 0);
+    ASSERT_TRUE(coordinator->assist().isActive());
+    snap(snapped, "fill", 0);
+    EXPECT_FALSE(coordinator->assist().isActive());
+    EXPECT_TRUE(desktop.panels().visiblePanels().empty());
+    snap(snapped, "halves", 0);
+    snap(snapped, "thirds", 0);
+    ASSERT_EQ(coordinator->assist().zones().size(), 2u);
+    EXPECT_EQ(coordinator->assist().zones()[0].zoneIndex, 1);
+}
+
 } // namespace
 } // namespace gridmere::sim

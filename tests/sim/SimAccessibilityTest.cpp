@@ -776,6 +776,22 @@ TEST_F(AccessibilityTest, CloseAndMinimizeButtonsDoWhatTheySay) {
     EXPECT_EQ(world.findWindow(number), nullptr);
 }
 
+// AXRaise brings the window to the front of its level, as the system does for a raise by
+// assistive technology; a window of a higher level stays in front of it.
+TEST_F(AccessibilityTest, RaiseBringsTheWindowToTheFrontOfItsLevel) {
+    const auto other = open(pid, "Other", {200, 200, 400, 300});
+    const auto floating = open(pid, "Palette", {300, 300, 200, 200},
+                               [](SimWindow& w) { w.layer = World::floatingLevel; });
+    ASSERT_EQ(world.windows()[1].number, other);
+    const AXElement raised = window();
+    ASSERT_EQ(ax.performAction(raised, "AXRaise"), AXError::success);
+    EXPECT_EQ(world.windows()[0].number, floating);
+    EXPECT_EQ(world.windows()[1].number, number);
+    EXPECT_EQ(world.windows()[2].number, other);
+    world.closeWindow(number);
+    EXPECT_EQ(ax.performAction(raised, "AXRaise"), AXError::invalidUIElement);
+}
+
 // ---------------------------------------------------------------------------------------
 // Counting
 

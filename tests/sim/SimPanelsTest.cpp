@@ -17,13 +17,17 @@ public:
     void mouseEntered(const MouseEvent& e) override { heard.push_back("entered " + where(e)); }
     void mouseMoved(const MouseEvent& e) override { heard.push_back("moved " + where(e)); }
     void mouseExited(const MouseEvent&) override { heard.push_back("exited"); }
-    void mouseDown(const MouseEvent& e) override { heard.push_back("down " + where(e)); }
+    void mouseDown(const MouseEvent& e) override {
+        heard.push_back("down " + where(e));
+        clickCounts.push_back(e.clickCount);
+    }
     bool acceptsFirstMouse(const MouseEvent&) override { return firstMouse_; }
     bool keyDown(const KeyEvent& e) override {
         heard.push_back("key " + e.key);
         return true;
     }
     std::vector<std::string> heard;
+    std::vector<int> clickCounts;
 
 private:
     static std::string where(const MouseEvent& e) {
@@ -210,6 +214,59 @@ TEST_F(Panels, ALayerKeepsItsPlaceWhenAnchorAndPositionMoveTogetherAndAnimatesIt
     EXPECT_EQ(look->anchor, (Point{100, 0})) << "the top centre, y down";
     run(0.1);
     EXPECT_EQ(desktop.panels().look(number())->scale, 1);
+}
+
+// The window server counts clicks in runs: a left click within the double-click interval
+// of the previous one and about where it was is its next click, whichever window either
+// went to; a right click breaks the run.
+TEST_F(Panels, ClicksAreCountedInRunsAsTheWindowServerCountsThem) {
+    auto view = std::make_shared<ProbeView>(true);
+    auto p = panel(panelstyle::nonactivatingPanel, view);
+    const Point at{310, 205};
+    struct Step {
+        double after; // seconds since the previous click
+        Point offset;
+        bool rightFirst;
+        int count;
+    };
+    const std::vector<Step> steps = {
+        {0, {0, 0}, false, 1},   {0.2, {0, 0}, false, 2}, {0.5, {0, 0}, false, 3},
+        {0.6, {0, 0}, false, 1}, {0.1, {3, 0}, false, 2}, {0.1, {13, 0}, false, 1},
+        {0.1, {13, 0}, true, 1},
+    };
+    for (const auto& step : steps) {
+        run(step.after);
+        const Point p{at.x + step.offset.x, at.y + step.offset.y};
+        if (step.rightFirst)
+            events().click(p, {.right = true});
+        events().click(p);
+    }
+    std::vector<int> expected;
+    for (const auto& step : steps)
+        expected.push_back(step.count);
+    EXPECT_EQ(view->clickCounts, expected);
+}
+
+// A panel on a display that goes away is moved by the system like any window, and its
+// frame says where it is now; shown again, it comes back there.
+TEST_F(Panels, APanelMovedByTheSystemReportsWhereItIs) {
+    world.attachDisplay(World::makeDisplay("Side", {1440, 0, 1920, 900}));
+    auto p = desktop.panels().makePanel({2400, 0, 960, 875}, panelstyle::nonactivatingPanel,
+                                        BackingStore::buffered, false, {});
+    p->setContentView(std::make_shared<ProbeView>(true));
+    p->orderFrontRegardless();
+    const auto panelNumber = number();
+    ASSERT_EQ(world.findWindow(panelNumber)->frame, (Rect{2400, 25, 960, 875}));
+    world.detachDisplay("Side");
+    const Rect movedAX = world.findWindow(panelNumber)->frame;
+    ASSERT_TRUE((Rect{0, 0, 1440, 900}).contains(movedAX.center()));
+    const Rect movedCocoa{movedAX.minX(), 900 - movedAX.maxY(), movedAX.width, movedAX.height};
+    EXPECT_EQ(p->frame(), movedCocoa);
+    EXPECT_EQ(desktop.panels().look(panelNumber)->frameAX, movedAX);
+    p->orderOut();
+    EXPECT_EQ(p->frame(), movedCocoa);
+    p->orderFrontRegardless();
+    EXPECT_EQ(world.windows().front().frame, movedAX);
 }
 
 TEST_F(Panels, ADroppedPanelLeavesTheScreen) {

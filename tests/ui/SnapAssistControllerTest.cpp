@@ -229,6 +229,172 @@ TEST_F(SnapAssistControllerTest, TilesShowThumbnailsOnceCapturedAndIconsWithoutP
     }
 }
 
+// The second click of a double click whose first click opened Snap Assist (on the popover
+// zone, now under the new panel) neither cancels nor picks; a click of its own does.
+TEST_F(SnapAssistControllerTest, TheSecondClickOfADoubleClickIsNotTakenByAZone) {
+    begin("halves", 0);
+    desktop.runLoop().runUntilIdle();
+    const auto tile = assist->zones()[0].view->tileFrame(candidates[0].id);
+    ASSERT_TRUE(tile);
+    const Point onTile{720 + tile->midX(), 25 + tile->midY()};
+    assist->end();
+    for (const Point at : {Point{1080, 850}, onTile}) {
+        SCOPED_TRACE(at == onTile ? "on a tile" : "on the backdrop");
+        desktop.runLoop().runFor(1);
+        desktop.events().click(at); // the first click, before Snap Assist
+        begin("halves", 0);
+        desktop.runLoop().runFor(0.2);
+        desktop.events().click(at);
+        EXPECT_TRUE(assist->isActive());
+        EXPECT_TRUE(picks.empty());
+        desktop.runLoop().runFor(1);
+        desktop.events().click(at); // a third click, too late to count with the others
+        EXPECT_FALSE(assist->isActive());
+        EXPECT_EQ(picks.size(), at == onTile ? 1u : 0u);
+        picks.clear();
+    }
+}
+
+// Snap Assist on a second display ends when that display changes in any way; a change of
+// another display leaves it up.
+TEST_F(SnapAssistControllerTest, EndsWhenTheDisplayOfItsZonesChanges) {
+    struct Case {
+        const char* what;
+        std::function<void(World&)> change;
+        bool ends;
+    };
+    const std::vector<Case> cases = {
+        {"unplugged", [](World& w) { w.detachDisplay("Side"); }, true},
+        {"moved",
+         [](World& w) {
+             w.arrangeDisplay("Side", {-1920, 0});
+         },
+         true},
+        {"another mode",
+         [](World& w) {
+             w.setDisplayMode("Side", {1600, 900});
+         },
+         true},
+        {"a Dock", [](World& w) { w.setDock("Side", sim::DockEdge::bottom, 60); }, true},
+        {"told by the notification alone",
+         [](World& w) {
+             w.faults().displayNotices = sim::SystemFaults::DisplayNotices::notificationOnly;
+             w.detachDisplay("Side");
+         },
+         true},
+        {"another display moved",
+         [](World& w) {
+             w.arrangeDisplay("Left", {-1440, 300});
+         },
+         false},
+        {"another display added",
+         [](World& w) {
+             w.attachDisplay(World::makeDisplay("Third", {-1440, -900, 1440, 900}));
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::Desktop other(folder.path() / c.what);
+        sim::World& w = other.world();
+        w.attachDisplay(World::makeDisplay("Built-in", {0, 0, 1440, 900}));
+        w.attachDisplay(World::makeDisplay("Side", {1440, 0, 1920, 900}));
+        w.attachDisplay(World::makeDisplay("Left", {-1440, 0, 1440, 900}));
+        const auto pid = w.launchApp(World::makeApp("Mail"));
+        const auto inbox = w.openWindow(World::makeWindow(pid, "Inbox", {1500, 100, 600, 400}));
+        auto controller =
+            SnapAssistController::create(other.platform(), WindowScanner::create(other.platform()));
+        const auto screens = other.platform().screens.screens();
+        controller->begin(*LayoutCatalog::find("halves"), 0, screens[1],
+                          {{inbox, pid, "Mail", "Inbox", {1500, 100, 600, 400}}},
+                          [](const ManagedWindow&, const Rect&) {});
+        ASSERT_EQ(controller->zones().at(0).frameAX, (Rect{2400, 25, 960, 875}));
+        other.runLoop().runFor(0.2);
+        c.change(w);
+        other.runLoop().runUntilIdle();
+        EXPECT_EQ(controller->isActive(), !c.ends);
+        EXPECT_EQ(other.panels().visiblePanels().size(), c.ends ? 0u : 1u);
+    }
+}
+
+// With a system that says nothing of a display change, a pick into a zone whose display
+// went away moves nothing there, and Snap Assist ends.
+TEST_F(SnapAssistControllerTest, APickIntoAZoneOnAChangedDisplayMovesNothing) {
+    world.attachDisplay(World::makeDisplay("Side", {1440, 0, 1920, 900}));
+    world.faults().displayNotices = sim::SystemFaults::DisplayNotices::silent;
+    assist->begin(*LayoutCatalog::find("halves"), 0, desktop.platform().screens.screens().at(1),
+                  candidates, [this](const ManagedWindow& w, const Rect& r) {
+                      picks.push_back({w, r});
+                  });
+    desktop.runLoop().runUntilIdle();
+    world.detachDisplay("Side");
+    ASSERT_TRUE(assist->isActive()); // nothing told it yet
+    const auto tiles = assist->zones().at(0).view->tiles();
+    ASSERT_FALSE(tiles.empty());
+    EXPECT_TRUE(tiles[0]->performAccessibilityAction(ax::actionPress));
+    EXPECT_TRUE(picks.empty());
+    EXPECT_FALSE(assist->isActive());
+}
+
+// While Snap Assist is up, the candidates follow the windows on the window list: a window
+// that closes (or goes with its application) leaves every zone; one picked after it closed
+// leaves the zone open. This costs one window-list read per recheck and no accessibility
+// call, and nothing once Snap Assist has ended.
+TEST_F(SnapAssistControllerTest, ACandidateThatClosesLeavesEveryZone) {
+    begin("thirds", 1);
+    desktop.runLoop().runUntilIdle();
+    const auto accessibility = desktop.counter().get("Accessibility.copyAttributeValue");
+    const auto lists = desktop.counter().get("WindowList.copyWindowInfo");
+
+    world.closeWindow(candidates[1].id);
+    desktop.runLoop().runFor(SnapAssistController::recheckInterval);
+    const std::vector<std::uint32_t> left{candidates[0].id, candidates[2].id};
+    EXPECT_EQ(candidatesOf(0), left);
+    EXPECT_EQ(candidatesOf(2), left);
+    EXPECT_EQ(assist->zones().at(0).view->tiles().size(), 2u);
+
+    // Closed and picked before the next recheck: nothing moves, the zone stays open.
+    world.closeWindow(candidates[2].id);
+    clickTile(0, candidates[2].id);
+    EXPECT_TRUE(picks.empty());
+    EXPECT_EQ(openZones(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(candidatesOf(2), (std::vector<std::uint32_t>{candidates[0].id}));
+
+    desktop.runLoop().runFor(10 * SnapAssistController::recheckInterval);
+    EXPECT_EQ(desktop.counter().get("Accessibility.copyAttributeValue"), accessibility);
+    EXPECT_EQ(desktop.counter().get("WindowList.copyWindowInfo") - lists, 12u);
+    assist->end();
+    desktop.runLoop().runFor(10 * SnapAssistController::recheckInterval);
+    EXPECT_EQ(desktop.counter().get("WindowList.copyWindowInfo") - lists, 12u);
+}
+
+// Snap Assist ends once the window that filled its first zone leaves the screen.
+TEST_F(SnapAssistControllerTest, EndsWhenItsSnappedWindowLeavesTheScreen) {
+    struct Case {
+        const char* what;
+        std::function<void(World&, std::uint32_t)> leave;
+    };
+    const std::vector<Case> cases = {
+        {"closed", [](World& w, std::uint32_t n) { w.closeWindow(n); }},
+        {"minimized", [](World& w, std::uint32_t n) { w.setMinimized(n, true); }},
+        {"full screen", [](World& w, std::uint32_t n) { w.setFullScreen(n, true); }},
+        {"its application quit",
+         [](World& w, std::uint32_t n) { w.quitApp(w.findWindow(n)->pid); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto snapped = open(launch("Writer"), "Draft", {0, 25, 720, 875});
+        assist->begin(
+            *LayoutCatalog::find("halves"), 0, *desktop.platform().screens.mainScreen(), candidates,
+            [](const ManagedWindow&, const Rect&) {}, snapped);
+        desktop.runLoop().runFor(SnapAssistController::recheckInterval);
+        ASSERT_TRUE(assist->isActive());
+        c.leave(world, snapped);
+        desktop.runLoop().runFor(SnapAssistController::recheckInterval);
+        EXPECT_FALSE(assist->isActive());
+    }
+}
+
 // Thirty candidates in the right half (720 × 875): three columns of 162-point rows from
 // 18 points down, so rows 0–5 (the first 18 windows) are in view. Only tiles in view
 // capture their windows; scrolling captures the ones that come into view and drops the
