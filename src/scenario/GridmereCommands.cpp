@@ -1,5 +1,6 @@
 // What a person does through Gridmere's own interface, for a script.
 
+#include "app/SnapService.hpp"
 #include "core/Layout.hpp"
 #include "scenario/Runner.hpp"
 #include "sim/SimAccessibility.hpp"
@@ -8,29 +9,45 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 namespace gridmere::sim {
 
 namespace {
 
-Runner::Action snapCommand(Args& args) {
+// The layout is looked up among the layouts Gridmere offers, so the line is checked as it
+// is read when Gridmere runs; before `start` it fails when it runs, as every command of
+// Gridmere's does.
+Runner::Action snapCommand(Runner& runner, Args& args) {
     const auto name = args.positional("window");
     const auto layoutId = args.option("layout");
     const auto zoneText = args.option("zone");
     if (!layoutId || !zoneText)
         throw ScriptError("snap: layout=ID and zone=K are required");
-    const auto* layout = LayoutCatalog::find(*layoutId);
-    if (!layout)
-        throw ScriptError("snap: unknown layout \"" + *layoutId +
-                          "\" (fill, halves, split6040, thirds, quarters, columns)");
+    std::optional<SnapLayout> layout;
+    if (auto* app = runner.gridmere()) {
+        const SnapService& snap = app->coordinator()->snapService();
+        const auto* offered = snap.layout(*layoutId);
+        if (!offered) {
+            std::string ids;
+            for (const auto& l : snap.layouts())
+                ids += (ids.empty() ? "" : ", ") + l.id;
+            throw ScriptError("snap: unknown layout \"" + *layoutId + "\" (" + ids + ")");
+        }
+        layout = *offered;
+    }
     const double zone = parseNumber(*zoneText, "zone");
-    if (std::floor(zone) != zone || zone < 0 || zone >= static_cast<double>(layout->zones.size()))
+    if (layout &&
+        (std::floor(zone) != zone || zone < 0 || zone >= static_cast<double>(layout->zones.size())))
         throw ScriptError("snap: layout " + layout->id + " has zones 0 to " +
                           std::to_string(layout->zones.size() - 1));
     args.finish();
     return [name, layout, zone](Runner& r) {
+        // A line read before `start` had no layouts to look in; it fails here.
         auto& coordinator = r.coordinator("snap");
+        if (!layout)
+            throw RunError("snap: Gridmere was not running when the line was read");
         // The element the popover's owner holds: the window that owns the hovered button.
         const auto element = SimAccessibility::windowElement(r.window(name));
         coordinator.snap(element, *layout, static_cast<int>(zone));
@@ -236,7 +253,7 @@ void addGridmereCommands(Runner& runner) {
         args.finish();
         return [](Runner& r) { r.relaunchGridmere(); };
     });
-    runner.addCommand("snap", snapCommand);
+    runner.addCommand("snap", [&runner](Args& args) { return snapCommand(runner, args); });
     runner.addCommand("save-layout", [](Args& args) -> Runner::Action {
         args.finish();
         return [](Runner& r) { r.coordinator("save-layout").captureNow(); };

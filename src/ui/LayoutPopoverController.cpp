@@ -34,14 +34,15 @@ std::shared_ptr<LayoutPopoverController> LayoutPopoverController::create(Platfor
     return std::shared_ptr<LayoutPopoverController>(new LayoutPopoverController(platform));
 }
 
-void LayoutPopoverController::show(const Rect& near, OnSelect onSelect) {
+void LayoutPopoverController::show(const Rect& near, std::vector<SnapLayout> layouts,
+                                   OnSelect onSelect) {
     hide(false);
 
     // A selection closes the popover first, if the controller is still there, and always
     // reaches the caller.
     std::weak_ptr<LayoutPopoverController> weak = weak_from_this();
     auto grid = std::make_shared<LayoutGridView>(
-        LayoutCatalog::all(), [weak, onSelect](const SnapLayout& layout, int zone) {
+        std::move(layouts), [weak, onSelect](const SnapLayout& layout, int zone) {
             if (auto self = weak.lock())
                 self->hide();
             if (onSelect)

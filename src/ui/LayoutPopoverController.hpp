@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace gridmere {
 
@@ -77,10 +78,11 @@ public:
     LayoutPopoverController(const LayoutPopoverController&) = delete;
     LayoutPopoverController& operator=(const LayoutPopoverController&) = delete;
 
-    // Shows the popover for the green button whose frame `near` is given in accessibility
-    // coordinates, replacing any popover shown. `onSelect` receives the chosen layout and
-    // zone index, after the popover has begun to fade out.
-    void show(const Rect& near, OnSelect onSelect);
+    // Shows the popover with a miniature of each of `layouts` for the green button whose
+    // frame `near` is given in accessibility coordinates, replacing any popover shown.
+    // `onSelect` receives the chosen layout and zone index, after the popover has begun to
+    // fade out.
+    void show(const Rect& near, std::vector<SnapLayout> layouts, OnSelect onSelect);
     // Fades the popover out.
     void hide();
     // Whether the pointer is over the shown popover (not within 4 points of its edge) or

@@ -1,6 +1,7 @@
 #include "ui/LayoutPopoverController.hpp"
 
 #include "support/SimDesktop.hpp"
+#include "ui/TestLayouts.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ protected:
     void attachBuiltIn() { world.attachDisplay(World::makeDisplay("Built-in", {0, 0, 1440, 900})); }
 
     void show(const Rect& near = button) {
-        popover->show(near, [this](const SnapLayout& layout, int zone) {
+        popover->show(near, testsupport::testLayouts(), [this](const SnapLayout& layout, int zone) {
             // The popover is already on its way out when the choice arrives.
             heldWhenSelected = popover && popover->panel() != nullptr;
             selected.emplace_back(layout.id, zone);
