@@ -7,6 +7,7 @@
 #include "ui/LayoutPopoverController.hpp"
 #include "ui/SnapAssistController.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -128,7 +129,7 @@ Runner::Action expectPopover(Args& args) {
     args.finish();
     return [state](Runner& r) {
         auto& popover = r.coordinator("expect popover").popover();
-        const bool held = popover.panel() && popover.panel()->panel().isVisible();
+        const bool held = popover.state().has_value();
         bool onScreen = false;
         for (const auto& look : r.desktop().panels().visiblePanels())
             onScreen = onScreen || look.level == LayoutPopoverController::level;
@@ -154,33 +155,40 @@ Runner::Action pickCommand(Args& args) {
     return [name, zone](Runner& r) {
         auto& assist = r.coordinator("pick").assist();
         const std::uint32_t number = r.window(name).number;
-        for (const auto& z : assist.zones()) {
-            if (z.zoneIndex != static_cast<int>(zone))
-                continue;
-            auto* view = z.view;
-            if (auto tile = view->tileFrame(number)) {
-                const Rect panel = z.panel->panel().frame();
-                const double top = r.world().primaryHeight() - panel.maxY();
-                // A tile scrolled out of the zone is scrolled into it first, with the
-                // wheel over the panel, as a person would scroll to it.
-                const double height = view->frame().absHeight();
-                if (tile->minY() < 0 || tile->maxY() > height) {
-                    auto& events = r.desktop().events();
-                    events.movePointer(Point{panel.midX(), top + panel.absHeight() / 2});
-                    events.scroll({0, std::max(0.0, (height - tile->height) / 2) - tile->minY()});
-                    tile = view->tileFrame(number);
-                    if (!tile)
-                        throw RunError("pick: \"" + name + "\" left zone " +
-                                       std::to_string(z.zoneIndex) + " as it scrolled");
-                }
-                r.desktop().events().click(Point{panel.minX() + tile->midX(), top + tile->midY()});
-                return;
-            }
+        const int index = static_cast<int>(zone);
+        // The zone's tile of the window as Snap Assist shows it now.
+        const auto tileOf = [&]() -> std::optional<std::pair<Rect, Rect>> {
+            for (const auto& z : assist.zones())
+                if (z.zoneIndex == index)
+                    for (const auto& tile : z.tiles)
+                        if (tile.window == number)
+                            return std::pair{z.frameAX, tile.frame};
+            return std::nullopt;
+        };
+        const auto zones = assist.zones();
+        if (std::none_of(zones.begin(), zones.end(),
+                         [&](const SnapAssistZoneState& z) { return z.zoneIndex == index; }))
+            throw RunError("pick: Snap Assist has no open zone " + std::to_string(index));
+        auto found = tileOf();
+        if (!found)
             throw RunError("pick: \"" + name + "\" is not offered in zone " +
-                           std::to_string(z.zoneIndex));
+                           std::to_string(index));
+        const Rect panel = found->first;
+        Rect tile = found->second;
+        // A tile scrolled out of the zone is scrolled into it first, with the wheel over the
+        // panel, as a person would scroll to it.
+        const double height = panel.absHeight();
+        if (tile.minY() < 0 || tile.maxY() > height) {
+            auto& events = r.desktop().events();
+            events.movePointer(Point{panel.midX(), panel.minY() + panel.absHeight() / 2});
+            events.scroll({0, std::max(0.0, (height - tile.height) / 2) - tile.minY()});
+            found = tileOf();
+            if (!found)
+                throw RunError("pick: \"" + name + "\" left zone " + std::to_string(index) +
+                               " as it scrolled");
+            tile = found->second;
         }
-        throw RunError("pick: Snap Assist has no open zone " +
-                       std::to_string(static_cast<int>(zone)));
+        r.desktop().events().click(Point{panel.minX() + tile.midX(), panel.minY() + tile.midY()});
     };
 }
 

@@ -106,9 +106,21 @@ void LayoutPopoverController::show(const Rect& near, std::vector<SnapLayout> lay
     }
 
     panel_ = std::move(panel);
+    grid_ = std::move(grid);
     hasEntered_ = false;
     outsideSince_.reset();
     startPolling();
+}
+
+std::optional<PopoverState> LayoutPopoverController::state() const {
+    if (!panel_ || !panel_->panel().isVisible())
+        return std::nullopt;
+    PopoverState state{panel_->panel().frame(), panel_->panel().alphaValue(), {}, {}};
+    if (const auto hovered = grid_->hoveredZone()) {
+        state.hoveredLayout = hovered->layout;
+        state.hoveredZone = hovered->zone;
+    }
+    return state;
 }
 
 std::optional<Screen> LayoutPopoverController::screenFor(const Rect& anchorCocoa) const {
@@ -130,6 +142,7 @@ void LayoutPopoverController::hide(bool animated) {
         return;
     auto panel = std::move(panel_);
     panel_.reset();
+    grid_.reset();
     if (animated && panel->panel().isVisible()) {
         // The fade acts on this panel alone: a newer popover shown meanwhile stays.
         panel->panel().animateAlpha(0, {fadeOutDuration, TimingFunctionName::easeIn}, [panel] {

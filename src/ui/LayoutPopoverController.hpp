@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace gridmere {
@@ -53,6 +54,15 @@ private:
     ChildViews children_;
 };
 
+// What the popover on screen shows now.
+struct PopoverState {
+    Rect frameCocoa;
+    double alpha = 0; // how far it has faded in
+    // The layout (its id) and zone under the pointer, if any.
+    std::optional<std::string> hoveredLayout;
+    std::optional<int> hoveredZone;
+};
+
 // Shows the layout popover just below a window's green button and takes it away again:
 // on a selection, when asked, or on its own once the pointer has stayed away from both the
 // popover and the button for a grace period. Main thread only.
@@ -89,8 +99,9 @@ public:
     // over the button it belongs to.
     bool isPointerInside() const;
 
-    // The popover shown now, if any (a fading one is no longer the controller's).
-    const PassivePanel* panel() const { return panel_.get(); }
+    // The popover the controller holds on screen, if any (a fading one is no longer the
+    // controller's).
+    std::optional<PopoverState> state() const;
     std::optional<Rect> anchorCocoa() const { return anchorCocoa_; }
     bool hasEntered() const { return hasEntered_; }
     bool polling() const { return static_cast<bool>(pollTimer_); }
@@ -108,6 +119,7 @@ private:
 
     Platform& platform_;
     std::shared_ptr<PassivePanel> panel_;
+    std::shared_ptr<LayoutGridView> grid_; // the content of panel_
     Registration pollTimer_;
     std::optional<double> outsideSince_;
     bool hasEntered_ = false;

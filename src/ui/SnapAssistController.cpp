@@ -152,11 +152,13 @@ void SnapAssistController::end() {
     isActive_ = false;
 }
 
-std::vector<SnapAssistController::ZoneState> SnapAssistController::zones() const {
-    std::vector<ZoneState> states;
-    for (const auto& e : entries_)
-        states.push_back(
-            {e.zoneIndex, e.frameAX, e.model->candidates(), e.panel.get(), e.view.get()});
+std::vector<SnapAssistZoneState> SnapAssistController::zones() const {
+    std::vector<SnapAssistZoneState> states;
+    for (const auto& e : entries_) {
+        const Panel& panel = e.panel->panel();
+        states.push_back({e.zoneIndex, e.frameAX, e.model->candidates(), e.view->tileStates(),
+                          panel.isKeyWindow(), panel.alphaValue(), e.view->scrollOffset()});
+    }
     return states;
 }
 

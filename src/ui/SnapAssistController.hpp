@@ -39,6 +39,17 @@ private:
     std::unique_ptr<Panel> panel_;
 };
 
+// What an open Snap Assist zone shows now.
+struct SnapAssistZoneState {
+    int zoneIndex = 0;
+    Rect frameAX;
+    std::vector<ManagedWindow> candidates;
+    std::vector<SnapAssistTileState> tiles; // the candidates' tiles, in their order
+    bool key = false;                       // its panel is the key window
+    double alpha = 0;                       // how far its panel has faded in
+    double scrolled = 0;                    // how far its tiles are scrolled, in points
+};
+
 // Snap Assist: after a snap, one panel exactly over each zone still empty, listing the
 // other windows; a pick hands the window and the zone's frame to `onPick` and closes that
 // zone. It ends when every zone is filled, on Escape, on a click in another application
@@ -54,15 +65,6 @@ public:
                                                         collectionbehavior::fullScreenAuxiliary;
     static constexpr double fadeInDuration = 0.15;
 
-    // What a zone shows now, for tests and the scenario dump.
-    struct ZoneState {
-        int zoneIndex = 0;
-        Rect frameAX;
-        std::vector<ManagedWindow> candidates;
-        const SnapAssistPanel* panel = nullptr;
-        SnapAssistView* view = nullptr;
-    };
-
     static std::shared_ptr<SnapAssistController> create(Platform& platform,
                                                         std::shared_ptr<WindowScanner> scanner);
     ~SnapAssistController();
@@ -76,9 +78,8 @@ public:
     void end();
     bool isActive() const { return isActive_; }
 
-    std::vector<ZoneState> zones() const;
-    bool hasMouseMonitor() const { return static_cast<bool>(globalMouseMonitor_); }
-    bool hasKeyMonitor() const { return static_cast<bool>(globalKeyMonitor_); }
+    // The open zones, in ascending order.
+    std::vector<SnapAssistZoneState> zones() const;
 
 private:
     struct ZoneEntry {
