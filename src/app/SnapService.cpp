@@ -1,6 +1,7 @@
 #include "app/SnapService.hpp"
 
 #include "core/ScreenGeometry.hpp"
+#include "platform/AccessibilityReads.hpp"
 #include "platform/Weakly.hpp"
 
 #include <algorithm>
@@ -35,6 +36,20 @@ void SnapService::showPicker(const Rect& buttonFrame, const AXElement& window) {
         weakly(weak_from_this(), [window](SnapService& self, const SnapLayout& layout, int zone) {
             self.snap(window, layout, zone);
         }));
+}
+
+void SnapService::showPickerFor(const AXElement& window) {
+    // The button the hover monitor would find: the full-screen button where the window
+    // has one, else the zoom button.
+    for (const char* name : {ax::fullScreenButton, ax::zoomButton}) {
+        const AXElement button = axread::element(platform_.accessibility, window, name);
+        if (!button)
+            continue;
+        if (const auto frame = axread::frame(platform_.accessibility, button)) {
+            showPicker(*frame, window);
+            return;
+        }
+    }
 }
 
 void SnapService::buttonExited() {

@@ -38,6 +38,9 @@ public:
     // Shows the layouts below the green button at `buttonFrame` (accessibility
     // coordinates); a zone chosen there snaps `window` into it.
     void showPicker(const Rect& buttonFrame, const AXElement& window);
+    // Shows the layouts below the window's green button, as a hover on it would; nothing
+    // when the window has no green button whose frame can be read.
+    void showPickerFor(const AXElement& window);
     // The pointer left the green button: the popover goes unless the pointer went into it.
     void buttonExited();
     // Whether the pointer is over the popover or the button it belongs to.

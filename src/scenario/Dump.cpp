@@ -106,9 +106,7 @@ Json menu(Runner& runner, bool autoRestore) {
             rows.push_back(menuRow(row.kind, row.title, row.checked, row.keyEquivalentLabel()));
         return rows;
     }
-    auto& c = runner.gridmere()->app();
-    MenuState state{c.accessibilityGranted(), c.clickInterceptionActive(), c.screenCaptureGranted(),
-                    c.hoverPopoverEnabled(),  c.trueZoomEnabled(),         autoRestore};
+    const auto state = MenuState::of(runner.gridmere()->coordinator(), autoRestore);
     for (const auto& item : MenuContent::rows(state, {})) {
         SimMenuRow row{item.kind,          item.title,        item.checked,
                        item.keyEquivalent, item.keyModifiers, {}};
@@ -164,7 +162,7 @@ Json gridmere(Runner& runner) {
     auto* app = runner.gridmere();
     if (!app)
         return {{"running", false}};
-    auto& c = app->app();
+    auto& c = app->coordinator();
     // Read as the recall service reads it, without creating the service (which would fix
     // the display setup it starts from).
     const bool autoRestore = TopologyRecallService::autoRestoreFrom(
@@ -258,7 +256,7 @@ Json dumpState(Runner& runner) {
                   {"openedURLs", world.openedURLs()},
                   {"log", log}};
     if (auto* app = runner.gridmere()) {
-        const auto& path = app->app().store().url();
+        const auto& path = app->coordinator().store().url();
         state["files"] = {{"profiles", path.string()},
                           {"profilesWrites", runner.desktop().fileSystem().writeCount(path)}};
     }

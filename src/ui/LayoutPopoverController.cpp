@@ -7,15 +7,7 @@
 
 namespace gridmere {
 
-// --- PassivePanel, FirstMouseHostingView -------------------------------------------------
-
-std::shared_ptr<PassivePanel> PassivePanel::make(Panels& panels, const Rect& contentRect,
-                                                 std::uint64_t styleMask, BackingStore backing,
-                                                 bool defer) {
-    std::shared_ptr<PassivePanel> panel(new PassivePanel());
-    panel->panel_ = panels.makePanel(contentRect, styleMask, backing, defer, panel);
-    return panel;
-}
+// --- FirstMouseHostingView ---------------------------------------------------------------
 
 FirstMouseHostingView::FirstMouseHostingView(std::shared_ptr<View> root) : root_(std::move(root)) {
     children_.add(root_);
@@ -58,14 +50,8 @@ void LayoutPopoverController::show(const Rect& near, std::vector<SnapLayout> lay
     auto panel = PassivePanel::make(platform_.panels, {0, 0, w, h}, styleMask,
                                     BackingStore::buffered, false);
     Panel& window = panel->panel();
-    window.setOpaque(false);
-    window.setBackgroundColor(Color::clear());
-    window.setHasShadow(true);
-    window.setLevel(level);
-    window.setHidesOnDeactivate(false);
-    window.setReleasedWhenClosed(false);
+    setUpFloatingPanel(window, {level, collectionBehavior, true});
     window.setBecomesKeyOnlyIfNeeded(true);
-    window.setCollectionBehavior(collectionBehavior);
     window.setContentView(host);
     window.setContentViewWantsLayer(true);
 

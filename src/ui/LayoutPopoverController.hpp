@@ -3,6 +3,7 @@
 #include "core/Layout.hpp"
 #include "platform/Platform.hpp"
 #include "platform/Registration.hpp"
+#include "ui/FloatingPanel.hpp"
 #include "ui/LayoutGridView.hpp"
 
 #include <functional>
@@ -15,21 +16,14 @@ namespace gridmere {
 
 // The popover's panel: an NSPanel that never becomes the key or the main window, so the
 // window whose button is hovered keeps the focus.
-class PassivePanel final : public PanelClass {
+class PassivePanel final : public FloatingPanel<PassivePanel> {
 public:
-    static std::shared_ptr<PassivePanel> make(Panels& panels, const Rect& contentRect,
-                                              std::uint64_t styleMask, BackingStore backing,
-                                              bool defer);
-
     bool canBecomeKey() const override { return false; }
     bool canBecomeMain() const override { return false; }
 
-    Panel& panel() { return *panel_; }
-    const Panel& panel() const { return *panel_; }
-
 private:
+    friend class FloatingPanel<PassivePanel>;
     PassivePanel() = default;
-    std::unique_ptr<Panel> panel_;
 };
 
 // The panel's content view: it hosts the layout grid and takes the very first click on

@@ -8,14 +8,6 @@ namespace gridmere {
 
 // --- SnapAssistPanel -------------------------------------------------------------------
 
-std::shared_ptr<SnapAssistPanel> SnapAssistPanel::make(Panels& panels, const Rect& contentRect,
-                                                       std::uint64_t styleMask,
-                                                       BackingStore backing, bool defer) {
-    std::shared_ptr<SnapAssistPanel> panel(new SnapAssistPanel());
-    panel->panel_ = panels.makePanel(contentRect, styleMask, backing, defer, panel);
-    return panel;
-}
-
 bool SnapAssistPanel::keyDown(const KeyEvent& event) const {
     if (event.keyCode != keycode::escape)
         return false;
@@ -61,13 +53,7 @@ void SnapAssistController::begin(const SnapLayout& layout, int filledZone, const
         auto panel =
             SnapAssistPanel::make(platform_.panels, r, styleMask, BackingStore::buffered, false);
         Panel& window = panel->panel();
-        window.setOpaque(false);
-        window.setBackgroundColor(Color::clear());
-        window.setHasShadow(false);
-        window.setLevel(level);
-        window.setHidesOnDeactivate(false);
-        window.setReleasedWhenClosed(false);
-        window.setCollectionBehavior(collectionBehavior);
+        setUpFloatingPanel(window, {level, collectionBehavior, false});
         panel->onEscape = [weak] {
             if (auto self = weak.lock())
                 self->end();

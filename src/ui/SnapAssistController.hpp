@@ -4,6 +4,7 @@
 #include "core/ManagedWindow.hpp"
 #include "platform/Platform.hpp"
 #include "platform/Registration.hpp"
+#include "ui/FloatingPanel.hpp"
 #include "ui/SnapAssistModel.hpp"
 #include "ui/SnapAssistView.hpp"
 #include "ui/WindowScanner.hpp"
@@ -17,26 +18,19 @@ namespace gridmere {
 
 // The panel over one open zone: it may become the key window (to hear Escape without the
 // application being activated) but never the main one.
-class SnapAssistPanel final : public PanelClass {
+class SnapAssistPanel final : public FloatingPanel<SnapAssistPanel> {
 public:
-    static std::shared_ptr<SnapAssistPanel> make(Panels& panels, const Rect& contentRect,
-                                                 std::uint64_t styleMask, BackingStore backing,
-                                                 bool defer);
-
     bool canBecomeKey() const override { return true; }
     bool canBecomeMain() const override { return false; }
     // Escape calls onEscape and is taken either way; other keys go on.
     bool keyDown(const KeyEvent& event) const override;
     void cancelOperation() const;
 
-    Panel& panel() { return *panel_; }
-    const Panel& panel() const { return *panel_; }
-
     std::function<void()> onEscape;
 
 private:
+    friend class FloatingPanel<SnapAssistPanel>;
     SnapAssistPanel() = default;
-    std::unique_ptr<Panel> panel_;
 };
 
 // What an open Snap Assist zone shows now.
