@@ -38,7 +38,6 @@ public:
 
     // Creates the services in their fixed order; starts nothing.
     static std::shared_ptr<AppCoordinator> create(Platform& platform);
-    // Stops the permission poll; the services stop with their own destruction.
 
     // Start-up: logs the start line on every call; the rest runs once.
     void start();
