@@ -17,6 +17,7 @@ AppCoordinator::AppCoordinator(Platform& platform)
       popover_(LayoutPopoverController::create(platform)),
       scanner_(WindowScanner::create(platform)),
       assist_(SnapAssistController::create(platform, scanner_)),
+      snapService_(SnapService::create(platform, accessor_, popover_, assist_)),
       topologyMonitor_(std::make_shared<DisplayTopologyMonitor>(platform, displayChangeDebounce)),
       store_(std::make_shared<ProfileStore>(platform)) {
     accessibilityGranted_ = WindowAccessor::isTrusted(platform_.accessibility, false);

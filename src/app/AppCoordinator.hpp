@@ -2,6 +2,7 @@
 
 #include "accessibility/WindowAccessor.hpp"
 #include "accessibility/ZoomButtonMonitor.hpp"
+#include "app/SnapService.hpp"
 #include "core/Layout.hpp"
 #include "core/WindowPlacing.hpp"
 #include "display/DisplayTopologyMonitor.hpp"
@@ -37,7 +38,6 @@ public:
 
     // Creates the services in their fixed order; starts nothing.
     static std::shared_ptr<AppCoordinator> create(Platform& platform);
-    // Stops the permission poll; the services stop with their own destruction.
 
     // Start-up: logs the start line on every call; the rest runs once.
     void start();
@@ -62,17 +62,24 @@ public:
     bool servicesStarted() const { return servicesStarted_; }
     bool permissionPollActive() const { return static_cast<bool>(permissionTimer_); }
 
-    // Interaction routing (InteractionRouting.cpp).
-    // Moves the window into zone `zone` of `layout` on its screen; for layouts of two or
-    // more zones the other windows become Snap Assist's candidates.
-    void snap(const AXElement& window, const SnapLayout& layout, int zone);
+    // Snapping, the snap service's (SnapService): moves the window into zone `zone` of
+    // `layout` on its screen; for layouts of two or more zones the other windows become
+    // Snap Assist's candidates.
+    void snap(const AXElement& window, const SnapLayout& layout, int zone) {
+        snapService_->snap(window, layout, zone);
+    }
     // The candidates of the last snap, kept for Snap Assist.
-    const std::vector<PlacedWindow>& snapCandidates() const { return *snapCandidates_; }
+    const std::vector<PlacedWindow>& snapCandidates() const {
+        return snapService_->snapCandidates();
+    }
 
     WindowAccessor& accessor() { return *accessor_; }
     ZoomButtonMonitor& zoomMonitor() { return *zoomMonitor_; }
     LayoutPopoverController& popover() { return *popover_; }
     SnapAssistController& assist() { return *assist_; }
+    // The layouts on offer and the road from a hovered button to the last pick.
+    SnapService& snapService() { return *snapService_; }
+    const SnapService& snapService() const { return *snapService_; }
     DisplayTopologyMonitor& topologyMonitor() { return *topologyMonitor_; }
     ProfileStore& store() { return *store_; }
     // Layout recall, created on first use from the accessor, the store and the monitor.
@@ -97,8 +104,6 @@ private:
     void handleHoverExit();
     void handleClick(const AXElement& window, const AXElement& button);
     bool isPointerInsidePopover() const;
-    // Brings a window that was snapped or picked into a zone to the front.
-    void raise(const AXElement& window);
     void announce();
 
     Platform& platform_;
@@ -110,6 +115,8 @@ private:
     // The one window scanner of the process (its capture function is looked up once).
     std::shared_ptr<WindowScanner> scanner_;
     std::shared_ptr<SnapAssistController> assist_;
+    // Made from the accessor and the two controllers above.
+    std::shared_ptr<SnapService> snapService_;
     std::shared_ptr<DisplayTopologyMonitor> topologyMonitor_;
     std::shared_ptr<ProfileStore> store_;
     std::shared_ptr<TopologyRecallService> recall_;
@@ -122,10 +129,6 @@ private:
     Registration permissionTimer_;
     bool started_ = false;
     bool servicesStarted_ = false;
-
-    // Shared with the pick handler of the Snap Assist that offers them; never null.
-    std::shared_ptr<const std::vector<PlacedWindow>> snapCandidates_ =
-        std::make_shared<const std::vector<PlacedWindow>>();
 
     std::map<ObserverID, std::function<void()>> observers_;
     ObserverID nextObserver_ = 1;

@@ -22,8 +22,8 @@ public:
     GridmereApp(const GridmereApp&) = delete;
     GridmereApp& operator=(const GridmereApp&) = delete;
 
-    AppCoordinator& app() { return *app_; }
-    const std::shared_ptr<AppCoordinator>& coordinator() const { return app_; }
+    AppCoordinator& coordinator() { return *app_; }
+    const AppCoordinator& coordinator() const { return *app_; }
     // None when the system refused the item.
     std::optional<StatusItemID> statusItem() const { return statusItem_; }
 

@@ -2,89 +2,13 @@
 #include "core/ScreenGeometry.hpp"
 #include "platform/Weakly.hpp"
 
-#include <algorithm>
 #include <memory>
-#include <optional>
-#include <vector>
 
 namespace gridmere {
 
-// The coordinator's interaction routing: what a hover on a green button, a swallowed click
-// on one and a zone chosen in the popover lead to. Start-up, permissions and settings are
-// in AppCoordinator.cpp.
-
-void AppCoordinator::snap(const AXElement& window, const SnapLayout& layout, int zone) {
-    if (zone < 0 || static_cast<std::size_t>(zone) >= layout.zones.size())
-        return;
-    const auto current = accessor_->frame(window);
-    if (!current)
-        return;
-
-    const ScreenGeometry geometry(platform_.screens, platform_.displays);
-    const auto screen = geometry.screenForWindowAt(current->center());
-    if (!screen)
-        return;
-
-    const Rect target = LayoutCatalog::frame(layout.zones[static_cast<std::size_t>(zone)],
-                                             geometry.visibleFrameAX(*screen));
-    // A Snap Assist under way offers zones of the layout the window was in before; with the
-    // window in a new layout (Fill included) it no longer fits what is on screen.
-    assist_->end();
-    accessor_->setFrame(window, target);
-    raise(window);
-
-    snapCandidates_ = std::make_shared<const std::vector<PlacedWindow>>();
-    if (layout.zones.size() < 2)
-        return;
-
-    // Listed once, right after the move, so the elements kept here are the ones a pick
-    // will move later.
-    const std::int32_t ownPid = platform_.workspace.ownProcessId();
-    auto windows = accessor_->allWindows();
-    const auto snapped = std::find_if(windows.begin(), windows.end(), [&](const PlacedWindow& p) {
-        return axEqual(p.element, window);
-    });
-    // Snap Assist follows the snapped window by its number, when the listing found it.
-    const auto snappedNumber =
-        snapped != windows.end() ? std::optional<std::uint32_t>(snapped->window.id) : std::nullopt;
-    std::erase_if(windows, [&](const PlacedWindow& placed) {
-        return axEqual(placed.element, window) || placed.window.pid == ownPid;
-    });
-    if (windows.empty())
-        return;
-
-    std::vector<ManagedWindow> candidates;
-    candidates.reserve(windows.size());
-    for (const auto& placed : windows)
-        candidates.push_back(placed.window);
-    auto pairs = std::make_shared<const std::vector<PlacedWindow>>(std::move(windows));
-    snapCandidates_ = pairs;
-    // A pick moves the window by the element found now, whatever the list says later.
-    std::weak_ptr<AppCoordinator> weak = weak_from_this();
-    assist_->begin(
-        layout, zone, *screen, std::move(candidates),
-        [weak, pairs](const ManagedWindow& picked, const Rect& frame) {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            const auto it =
-                std::find_if(pairs->begin(), pairs->end(), [&](const PlacedWindow& placed) {
-                    return placed.window.id == picked.id;
-                });
-            if (it == pairs->end())
-                return;
-            self->accessor_->setFrame(it->element, frame);
-            self->raise(it->element);
-        },
-        snappedNumber);
-}
-
-void AppCoordinator::raise(const AXElement& window) {
-    // A window placed into a zone is brought forward, so the layout shows as it is filled
-    // rather than under whatever covered the zone before. The outcome is not examined: a
-    // window that stays behind is still where it belongs.
-    (void)platform_.accessibility.performAction(window, ax::actionRaise);
-}
+// The coordinator's interaction routing: what a hover on a green button and a swallowed
+// click on one lead to. The snap itself (popover, zone, Snap Assist) is the snap
+// service's; start-up, permissions and settings are in AppCoordinator.cpp.
 
 void AppCoordinator::wireZoomMonitor() {
     // The questions are answered on the spot: the monitor is holding an event or deciding
@@ -115,24 +39,18 @@ void AppCoordinator::wireZoomMonitor() {
 }
 
 bool AppCoordinator::isPointerInsidePopover() const {
-    return popover_->isPointerInside();
+    return snapService_->isPointerInsidePicker();
 }
 
 void AppCoordinator::handleHover(const Rect& buttonFrame, const AXElement& window) {
     // The switch is read when the hover arrives, so a change applies to the next hover.
     if (!hoverPopoverEnabled_)
         return;
-    // The window is held for as long as the popover may report a choice; the coordinator
-    // is not.
-    popover_->show(buttonFrame, weakly(weak_from_this(),
-                                       [window](AppCoordinator& self, const SnapLayout& layout,
-                                                int zone) { self.snap(window, layout, zone); }));
+    snapService_->showPicker(buttonFrame, window);
 }
 
 void AppCoordinator::handleHoverExit() {
-    // A pointer that went from the button into the popover keeps it.
-    if (!popover_->isPointerInside())
-        popover_->hide();
+    snapService_->buttonExited();
 }
 
 void AppCoordinator::handleClick(const AXElement& window, const AXElement& button) {

@@ -1,5 +1,7 @@
 #include "app/MenuContent.hpp"
 
+#include "app/Actions.hpp"
+
 #include <functional>
 #include <utility>
 
@@ -9,27 +11,27 @@ namespace {
 
 using Weak = std::weak_ptr<AppCoordinator>;
 
-// An action that runs `body` on the coordinator while it exists.
-std::function<void()> on(const Weak& app, std::function<void(AppCoordinator&)> body) {
-    return [app, body = std::move(body)] {
+// A row that runs the action on the coordinator while it exists.
+std::function<void()> run(const Weak& app, ActionID id) {
+    return [app, id] {
         if (auto coordinator = app.lock())
-            body(*coordinator);
+            perform(*coordinator, id);
     };
 }
 
-MenuItem command(const char* title, std::function<void()> action) {
-    return {MenuItemKind::command, title, false, {}, 0, std::move(action)};
+MenuItem command(ActionID id, const Weak& app) {
+    return {MenuItemKind::command, action(id).title, false, {}, 0, run(app, id)};
 }
 
-MenuItem checkmark(const char* title, bool checked, std::function<void()> action) {
-    return {MenuItemKind::checkmark, title, checked, {}, 0, std::move(action)};
+MenuItem checkmark(ActionID id, bool checked, const Weak& app) {
+    return {MenuItemKind::checkmark, action(id).title, checked, {}, 0, run(app, id)};
 }
 
 } // namespace
 
-MenuState MenuState::of(AppCoordinator& app) {
+MenuState MenuState::of(const AppCoordinator& app, bool autoRestore) {
     return {app.accessibilityGranted(), app.clickInterceptionActive(), app.screenCaptureGranted(),
-            app.hoverPopoverEnabled(),  app.trueZoomEnabled(),         app.autoRestore()};
+            app.hoverPopoverEnabled(),  app.trueZoomEnabled(),         autoRestore};
 }
 
 MenuDescription MenuContent::body() const {
@@ -43,35 +45,23 @@ MenuDescription MenuContent::rows(const MenuState& state, const Weak& app) {
     MenuDescription rows;
     if (!state.accessibilityGranted) {
         rows.push_back({MenuItemKind::text, accessibilityRequired, false, {}, 0, {}});
-        // Only opens the settings: the coordinator's poll or the next showing of the menu
-        // picks up the permission.
-        rows.push_back(command(openAccessibilitySettings, on(app, [](AppCoordinator& c) {
-                                   (void)c.platform().workspace.openURL(accessibilitySettingsURL);
-                               })));
+        rows.push_back(command(ActionID::openAccessibilitySettings, app));
         rows.push_back(MenuItem::separator());
     }
-    rows.push_back(checkmark(
-        hoverSnapLayouts, state.hoverPopoverEnabled,
-        on(app, [](AppCoordinator& c) { c.setHoverPopoverEnabled(!c.hoverPopoverEnabled()); })));
-    rows.push_back(checkmark(trueZoom, state.trueZoomEnabled, on(app, [](AppCoordinator& c) {
-                                 c.setTrueZoomEnabled(!c.trueZoomEnabled());
-                             })));
-    rows.push_back(checkmark(autoRestore, state.autoRestore, on(app, [](AppCoordinator& c) {
-                                 c.setAutoRestore(!c.autoRestore());
-                             })));
+    rows.push_back(checkmark(ActionID::toggleHoverPopover, state.hoverPopoverEnabled, app));
+    rows.push_back(checkmark(ActionID::toggleTrueZoom, state.trueZoomEnabled, app));
+    rows.push_back(checkmark(ActionID::toggleAutoRestore, state.autoRestore, app));
     rows.push_back(MenuItem::separator());
-    rows.push_back(command(saveLayout, on(app, [](AppCoordinator& c) { c.captureNow(); })));
-    rows.push_back(command(restoreLayout, on(app, [](AppCoordinator& c) { c.restoreNow(); })));
+    rows.push_back(command(ActionID::saveLayout, app));
+    rows.push_back(command(ActionID::restoreLayout, app));
     rows.push_back(MenuItem::separator());
     if (!state.clickInterceptionActive)
-        rows.push_back(command(enableGreenButtonOverride,
-                               on(app, [](AppCoordinator& c) { c.requestInputMonitoring(); })));
+        rows.push_back(command(ActionID::requestInputMonitoring, app));
     if (!state.screenCaptureGranted)
-        rows.push_back(command(enableWindowThumbnails,
-                               on(app, [](AppCoordinator& c) { c.requestScreenCapture(); })));
+        rows.push_back(command(ActionID::requestScreenCapture, app));
     rows.push_back(MenuItem::separator());
-    rows.push_back({MenuItemKind::command, quit, false, std::string("q"), keymodifiers::command,
-                    on(app, [](AppCoordinator& c) { c.platform().application.terminate(); })});
+    rows.push_back({MenuItemKind::command, action(ActionID::quit).title, false, std::string("q"),
+                    keymodifiers::command, run(app, ActionID::quit)});
     return rows;
 }
 

@@ -16,7 +16,10 @@ struct MenuState {
     bool trueZoomEnabled = true;
     bool autoRestore = true;
     // The coordinator's current state (reading autoRestore creates the recall service).
-    static MenuState of(AppCoordinator& app);
+    static MenuState of(AppCoordinator& app) { return of(app, app.autoRestore()); }
+    // The same with auto-restore as the caller read it, for one that must not create the
+    // recall service (it would fix the display setup the service starts from).
+    static MenuState of(const AppCoordinator& app, bool autoRestore);
 };
 
 // The content of the menu-bar menu: the permission state, the three switches, the layout
@@ -25,30 +28,17 @@ struct MenuState {
 // announces a change, so the check marks follow at once.
 class MenuContent {
 public:
-    // The rows' texts, exactly as shown.
+    // The one row that is no action; every other row's text is its action's title
+    // (Actions.hpp).
     static constexpr const char* accessibilityRequired = "Accessibility permission required";
-    static constexpr const char* openAccessibilitySettings = "Open Accessibility Settings…";
-    static constexpr const char* hoverSnapLayouts = "Hover Snap Layouts";
-    static constexpr const char* trueZoom = "True Zoom on Green Button (⌥ = native)";
-    static constexpr const char* autoRestore = "Auto-restore on Display Change";
-    static constexpr const char* saveLayout = "Save Layout for This Display Setup";
-    static constexpr const char* restoreLayout = "Restore Layout Now";
-    static constexpr const char* enableGreenButtonOverride =
-        "Enable Green-Button Override (Input Monitoring)…";
-    static constexpr const char* enableWindowThumbnails =
-        "Enable Window Thumbnails (Screen Recording)…";
-    static constexpr const char* quit = "Quit Gridmere";
-    // The system settings, at Privacy & Security > Accessibility.
-    static constexpr const char* accessibilitySettingsURL =
-        "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
 
     explicit MenuContent(std::weak_ptr<AppCoordinator> app) : app_(std::move(app)) {}
 
     // The rows for the coordinator's current state; none once it is gone.
     MenuDescription body() const;
 
-    // The rows for a state. Each action acts on `app` while it exists and does nothing
-    // after; check-mark items flip the value they find when chosen.
+    // The rows for a state. Each row runs its action on `app` while it exists and does
+    // nothing after; check-mark items flip the value they find when chosen.
     static MenuDescription rows(const MenuState& state, const std::weak_ptr<AppCoordinator>& app);
 
 private:

@@ -1,5 +1,6 @@
 #include "play/Controls.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace gridmere::play {
@@ -9,20 +10,26 @@ namespace {
 // Function keys, because every other key is the simulated Mac's: a letter, Escape or
 // Return typed in the window goes to the frontmost window there, as on a Mac.
 constexpr std::array<ControlKey, 13> keys = {{
-    {Control::help, "F1", "show or hide this help"},
-    {Control::attachBuiltin, "F2", "attach a 14-inch built-in display"},
-    {Control::attachExternal, "F3", "attach a 27-inch external display"},
-    {Control::attachPortrait, "F4", "attach a portrait display"},
-    {Control::unplug, "F5", "unplug the display under the pointer"},
-    {Control::replug, "F6", "plug the last unplugged display back in"},
-    {Control::newWindow, "F7", "open a new window in the frontmost application"},
-    {Control::toggleAccessibility, "F8", "revoke or grant Accessibility"},
-    {Control::toggleInputMonitoring, "F9", "revoke or grant Input Monitoring"},
-    {Control::toggleScreenRecording, "F10", "revoke or grant Screen Recording"},
-    {Control::save, "F11", "save a shot and a dump into the output folder"},
-    {Control::savePlay, "F12", "write play.png and play.json into the output folder"},
-    {Control::quit, "Shift+Esc", "quit (or close the window)"},
+    {Control::help, 1, "show or hide this help"},
+    {Control::attachBuiltin, 2, "attach a 14-inch built-in display"},
+    {Control::attachExternal, 3, "attach a 27-inch external display"},
+    {Control::attachPortrait, 4, "attach a portrait display"},
+    {Control::unplug, 5, "unplug the display under the pointer"},
+    {Control::replug, 6, "plug the last unplugged display back in"},
+    {Control::newWindow, 7, "open a new window in the frontmost application"},
+    {Control::toggleAccessibility, 8, "revoke or grant Accessibility"},
+    {Control::toggleInputMonitoring, 9, "revoke or grant Input Monitoring"},
+    {Control::toggleScreenRecording, 10, "revoke or grant Screen Recording"},
+    {Control::save, 11, "save a shot and a dump into the output folder"},
+    {Control::savePlay, 12, "write play.png and play.json into the output folder"},
+    {Control::quit, 0, "quit (or close the window)"},
 }};
+
+constexpr std::array<const char*, 3> intro = {
+    "The mouse is the Mac's pointer: rest it on a green button, click,",
+    "drag title bars and bottom-right corners, scroll.",
+    "Alt is Option; Super or Ctrl is Command; other keys go to the Mac.",
+};
 
 } // namespace
 
@@ -30,14 +37,20 @@ std::span<const ControlKey> controlKeys() {
     return keys;
 }
 
+std::string keyLabel(const ControlKey& key) {
+    return key.functionKey == 0 ? "Shift+Esc" : "F" + std::to_string(key.functionKey);
+}
+
+std::span<const char* const> controlsIntro() {
+    return intro;
+}
+
 std::string controlsHelp() {
-    std::string text = "In the window:\n"
-                       "  The mouse is the Mac's pointer: rest it on a green button, click, drag\n"
-                       "  title bars to move windows and bottom-right corners to resize them,\n"
-                       "  scroll. Alt is Option; Super or Ctrl is Command. Other keys are typed\n"
-                       "  into the simulated Mac.\n";
+    std::string text = "In the window:\n";
+    for (const char* line : intro)
+        text += std::string("  ") + line + "\n";
     for (const auto& k : keys) {
-        std::string key = k.key;
+        std::string key = keyLabel(k);
         key.resize(std::max<std::size_t>(key.size(), 11), ' ');
         text += "  " + key + k.what + "\n";
     }

@@ -25,15 +25,22 @@ enum class Control {
 
 struct ControlKey {
     Control control;
-    const char* key;  // as printed in the help
+    // Function keys, because every other key is the simulated Mac's; 0 is Shift+Esc.
+    int functionKey;
     const char* what; // what it does, in a few words
 };
 
-// Every control with its key, in the order the help lists them.
+// Every control with its key, in the order the help lists them: the one table the window
+// reads keys from and both helps are written from.
 std::span<const ControlKey> controlKeys();
+// The key as the help prints it: "F1", ..., "Shift+Esc".
+std::string keyLabel(const ControlKey& key);
 
-// The text of `gridmere play --help` after the options: the keys and how the mouse and
-// keyboard reach the simulated Mac.
+// How the mouse and the keyboard reach the simulated Mac, a line at a time: the help's
+// opening lines.
+std::span<const char* const> controlsIntro();
+
+// The text of `gridmere play --help` after the options: the opening lines and the keys.
 std::string controlsHelp();
 
 } // namespace gridmere::play

@@ -22,10 +22,14 @@ constexpr std::uint32_t dimColor = 0xaeaeb2;
 
 void drawHelp(cairo_t* cr, int width, int height) {
     const auto keys = controlKeys();
-    // The card is laid out for 460 x (rows) pixels and shrunk to fit a small window.
+    const auto intro = controlsIntro();
+    // The card is laid out 520 pixels wide, as tall as its lines need, and shrunk to fit a
+    // small window.
     const double rowHeight = 24;
+    const double introHeight = 18;
     const double cardWidth = 520;
-    const double cardHeight = 124 + rowHeight * static_cast<double>(keys.size());
+    const double keysTop = 56 + introHeight * static_cast<double>(intro.size());
+    const double cardHeight = keysTop + 14 + rowHeight * static_cast<double>(keys.size());
     const double k = std::min({1.0, (width - 16) / cardWidth, (height - 16) / cardHeight});
     if (k <= 0)
         return;
@@ -42,16 +46,17 @@ void drawHelp(cairo_t* cr, int width, int height) {
 
     render::drawText(cr, "Gridmere play", {24, 14, cardWidth - 48, 30},
                      {19, true, textColor, 1, Align::left});
-    render::drawText(cr, "The mouse is the Mac's pointer: rest it on a green button, click,",
-                     {24, 46, cardWidth - 48, 18}, {12.5, false, dimColor, 1, Align::left});
-    render::drawText(cr, "drag title bars and bottom-right corners, scroll.",
-                     {24, 64, cardWidth - 48, 18}, {12.5, false, dimColor, 1, Align::left});
-    render::drawText(cr, "Alt is Option; Super or Ctrl is Command; other keys go to the Mac.",
-                     {24, 82, cardWidth - 48, 18}, {12.5, false, dimColor, 1, Align::left});
+    double y = 46;
+    for (const char* line : intro) {
+        render::drawText(cr, line, {24, y, cardWidth - 48, introHeight},
+                         {12.5, false, dimColor, 1, Align::left});
+        y += introHeight;
+    }
 
-    double y = 110;
+    y = keysTop;
     for (const auto& key : keys) {
-        render::drawText(cr, key.key, {24, y, 92, rowHeight}, {14, true, keyColor, 1, Align::left});
+        render::drawText(cr, keyLabel(key), {24, y, 92, rowHeight},
+                         {14, true, keyColor, 1, Align::left});
         render::drawText(cr, key.what, {120, y, cardWidth - 144, rowHeight},
                          {14, false, textColor, 1, Align::left});
         y += rowHeight;

@@ -53,25 +53,14 @@ int pixelsFor(double length) {
 }
 
 std::optional<Control> controlFor(SDL_Keycode key, Uint16 mods) {
-    if (key == SDLK_ESCAPE && (mods & KMOD_SHIFT))
-        return Control::quit;
-    static constexpr std::pair<SDL_Keycode, Control> table[] = {
-        {SDLK_F1, Control::help},
-        {SDLK_F2, Control::attachBuiltin},
-        {SDLK_F3, Control::attachExternal},
-        {SDLK_F4, Control::attachPortrait},
-        {SDLK_F5, Control::unplug},
-        {SDLK_F6, Control::replug},
-        {SDLK_F7, Control::newWindow},
-        {SDLK_F8, Control::toggleAccessibility},
-        {SDLK_F9, Control::toggleInputMonitoring},
-        {SDLK_F10, Control::toggleScreenRecording},
-        {SDLK_F11, Control::save},
-        {SDLK_F12, Control::savePlay},
-    };
-    for (const auto& [k, control] : table)
-        if (k == key)
-            return control;
+    for (const auto& k : controlKeys()) {
+        // SDL numbers F1 to F12 in a row.
+        const bool pressed = k.functionKey == 0
+                                 ? key == SDLK_ESCAPE && (mods & KMOD_SHIFT)
+                                 : key == SDLK_F1 + static_cast<SDL_Keycode>(k.functionKey - 1);
+        if (pressed)
+            return k.control;
+    }
     return std::nullopt;
 }
 

@@ -106,9 +106,7 @@ Json menu(Runner& runner, bool autoRestore) {
             rows.push_back(menuRow(row.kind, row.title, row.checked, row.keyEquivalentLabel()));
         return rows;
     }
-    auto& c = runner.gridmere()->app();
-    MenuState state{c.accessibilityGranted(), c.clickInterceptionActive(), c.screenCaptureGranted(),
-                    c.hoverPopoverEnabled(),  c.trueZoomEnabled(),         autoRestore};
+    const auto state = MenuState::of(runner.gridmere()->coordinator(), autoRestore);
     for (const auto& item : MenuContent::rows(state, {})) {
         SimMenuRow row{item.kind,          item.title,        item.checked,
                        item.keyEquivalent, item.keyModifiers, {}};
@@ -120,27 +118,18 @@ Json menu(Runner& runner, bool autoRestore) {
 // The popover Gridmere holds on screen: where it is, how far it has faded in, and the
 // layout and zone under the pointer; null when there is none.
 Json popover(Runner& runner, AppCoordinator& coordinator) {
-    const auto* passive = coordinator.popover().panel();
-    if (!passive || !passive->panel().isVisible())
+    const auto state = coordinator.popover().state();
+    if (!state)
         return nullptr;
-    const Panel& panel = passive->panel();
-    const Rect frame = panel.frame();
+    const Rect& frame = state->frameCocoa;
     const double flip = runner.world().primaryHeight();
-    Json hoveredLayout = nullptr;
-    Json hoveredZone = nullptr;
-    if (auto* host = dynamic_cast<FirstMouseHostingView*>(panel.contentView()))
-        if (auto* grid = dynamic_cast<LayoutGridView*>(&host->root()))
-            for (const auto& mini : grid->miniatures())
-                if (const auto zone = mini->hovered()) {
-                    hoveredLayout = mini->layout().id;
-                    hoveredZone = *zone;
-                }
+    const auto optional = [](const auto& value) { return value ? Json(*value) : Json(nullptr); };
     return {
         {"frameCocoa", rect(frame)},
         {"frameAX", rect({frame.minX(), flip - frame.maxY(), frame.absWidth(), frame.absHeight()})},
-        {"alpha", panel.alphaValue()},
-        {"hoveredLayout", hoveredLayout},
-        {"hoveredZone", hoveredZone}};
+        {"alpha", state->alpha},
+        {"hoveredLayout", optional(state->hoveredLayout)},
+        {"hoveredZone", optional(state->hoveredZone)}};
 }
 
 // Snap Assist's open zones: each zone's frame and candidates, whether its panel is the key
@@ -155,16 +144,16 @@ Json assist(AppCoordinator& coordinator) {
         for (const auto& w : z.candidates)
             candidates.push_back(w.id);
         Json thumbnails = Json::array();
-        for (const auto& tile : z.view->tiles())
-            if (tile->image())
-                thumbnails.push_back(tile->window().id);
+        for (const auto& tile : z.tiles)
+            if (tile.thumbnail)
+                thumbnails.push_back(tile.window);
         zones.push_back({{"zone", z.zoneIndex},
                          {"frameAX", rect(z.frameAX)},
                          {"candidates", candidates},
-                         {"key", z.panel->panel().isKeyWindow()},
-                         {"alpha", z.panel->panel().alphaValue()},
+                         {"key", z.key},
+                         {"alpha", z.alpha},
                          {"thumbnails", thumbnails},
-                         {"scrolled", z.view->scrollOffset()}});
+                         {"scrolled", z.scrolled}});
     }
     return {{"zones", zones}};
 }
@@ -173,7 +162,7 @@ Json gridmere(Runner& runner) {
     auto* app = runner.gridmere();
     if (!app)
         return {{"running", false}};
-    auto& c = app->app();
+    auto& c = app->coordinator();
     // Read as the recall service reads it, without creating the service (which would fix
     // the display setup it starts from).
     const bool autoRestore = TopologyRecallService::autoRestoreFrom(
@@ -267,7 +256,7 @@ Json dumpState(Runner& runner) {
                   {"openedURLs", world.openedURLs()},
                   {"log", log}};
     if (auto* app = runner.gridmere()) {
-        const auto& path = app->app().store().url();
+        const auto& path = app->coordinator().store().url();
         state["files"] = {{"profiles", path.string()},
                           {"profilesWrites", runner.desktop().fileSystem().writeCount(path)}};
     }

@@ -1,39 +1,60 @@
 // What a person does through Gridmere's own interface, for a script.
 
+#include "app/Actions.hpp"
+#include "app/SnapService.hpp"
 #include "core/Layout.hpp"
 #include "scenario/Runner.hpp"
 #include "sim/SimAccessibility.hpp"
 #include "ui/LayoutPopoverController.hpp"
 #include "ui/SnapAssistController.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 namespace gridmere::sim {
 
 namespace {
 
-Runner::Action snapCommand(Args& args) {
+// The most zones a script may name: more than any layout has.
+constexpr std::int64_t maxZone = 64;
+
+// The layout is looked up among the layouts Gridmere offers, so the line is checked as it
+// is read when Gridmere runs; before `start` it fails when it runs, as every command of
+// Gridmere's does.
+Runner::Action snapCommand(Runner& runner, Args& args) {
     const auto name = args.positional("window");
     const auto layoutId = args.option("layout");
     const auto zoneText = args.option("zone");
     if (!layoutId || !zoneText)
         throw ScriptError("snap: layout=ID and zone=K are required");
-    const auto* layout = LayoutCatalog::find(*layoutId);
-    if (!layout)
-        throw ScriptError("snap: unknown layout \"" + *layoutId +
-                          "\" (fill, halves, split6040, thirds, quarters, columns)");
-    const double zone = parseNumber(*zoneText, "zone");
-    if (std::floor(zone) != zone || zone < 0 || zone >= static_cast<double>(layout->zones.size()))
-        throw ScriptError("snap: layout " + layout->id + " has zones 0 to " +
-                          std::to_string(layout->zones.size() - 1));
+    std::optional<SnapLayout> layout;
+    if (auto* app = runner.gridmere()) {
+        const SnapService& snap = app->coordinator().snapService();
+        const auto* offered = snap.layout(*layoutId);
+        if (!offered) {
+            std::string ids;
+            for (const auto& l : snap.layouts())
+                ids += (ids.empty() ? "" : ", ") + l.id;
+            throw ScriptError("snap: unknown layout \"" + *layoutId + "\" (" + ids + ")");
+        }
+        layout = *offered;
+    }
+    // Without Gridmere the zone is only read; the line fails when it runs.
+    const std::int64_t lastZone =
+        layout ? static_cast<std::int64_t>(layout->zones.size()) - 1 : maxZone;
+    const int zone = static_cast<int>(parseInteger(*zoneText, "zone", 0, lastZone));
     args.finish();
     return [name, layout, zone](Runner& r) {
+        // A line read before `start` had no layouts to look in; it fails here.
         auto& coordinator = r.coordinator("snap");
+        if (!layout)
+            throw RunError("snap: Gridmere was not running when the line was read");
         // The element the popover's owner holds: the window that owns the hovered button.
         const auto element = SimAccessibility::windowElement(r.window(name));
-        coordinator.snap(element, *layout, static_cast<int>(zone));
+        perform(coordinator, ActionID::snap, {element, layout->id, zone});
     };
 }
 
@@ -111,7 +132,7 @@ Runner::Action expectPopover(Args& args) {
     args.finish();
     return [state](Runner& r) {
         auto& popover = r.coordinator("expect popover").popover();
-        const bool held = popover.panel() && popover.panel()->panel().isVisible();
+        const bool held = popover.state().has_value();
         bool onScreen = false;
         for (const auto& look : r.desktop().panels().visiblePanels())
             onScreen = onScreen || look.level == LayoutPopoverController::level;
@@ -130,40 +151,43 @@ Runner::Action pickCommand(Args& args) {
     const auto zoneText = args.option("zone");
     if (!zoneText)
         throw ScriptError("pick: zone=K is required");
-    const double zone = parseNumber(*zoneText, "zone");
-    if (std::floor(zone) != zone || zone < 0 || zone > 64)
-        throw ScriptError("pick: zone must be a whole number from 0 to 64");
+    const int zone = static_cast<int>(parseInteger(*zoneText, "zone", 0, maxZone));
     args.finish();
     return [name, zone](Runner& r) {
         auto& assist = r.coordinator("pick").assist();
         const std::uint32_t number = r.window(name).number;
-        for (const auto& z : assist.zones()) {
-            if (z.zoneIndex != static_cast<int>(zone))
-                continue;
-            auto* view = z.view;
-            if (auto tile = view->tileFrame(number)) {
-                const Rect panel = z.panel->panel().frame();
-                const double top = r.world().primaryHeight() - panel.maxY();
-                // A tile scrolled out of the zone is scrolled into it first, with the
-                // wheel over the panel, as a person would scroll to it.
-                const double height = view->frame().absHeight();
-                if (tile->minY() < 0 || tile->maxY() > height) {
-                    auto& events = r.desktop().events();
-                    events.movePointer(Point{panel.midX(), top + panel.absHeight() / 2});
-                    events.scroll({0, std::max(0.0, (height - tile->height) / 2) - tile->minY()});
-                    tile = view->tileFrame(number);
-                    if (!tile)
-                        throw RunError("pick: \"" + name + "\" left zone " +
-                                       std::to_string(z.zoneIndex) + " as it scrolled");
-                }
-                r.desktop().events().click(Point{panel.minX() + tile->midX(), top + tile->midY()});
-                return;
-            }
-            throw RunError("pick: \"" + name + "\" is not offered in zone " +
-                           std::to_string(z.zoneIndex));
+        // The zone's tile of the window as Snap Assist shows it now.
+        const auto tileOf = [&]() -> std::optional<std::pair<Rect, Rect>> {
+            for (const auto& z : assist.zones())
+                if (z.zoneIndex == zone)
+                    for (const auto& tile : z.tiles)
+                        if (tile.window == number)
+                            return std::pair{z.frameAX, tile.frame};
+            return std::nullopt;
+        };
+        const auto zones = assist.zones();
+        if (std::none_of(zones.begin(), zones.end(),
+                         [&](const SnapAssistZoneState& z) { return z.zoneIndex == zone; }))
+            throw RunError("pick: Snap Assist has no open zone " + std::to_string(zone));
+        auto found = tileOf();
+        if (!found)
+            throw RunError("pick: \"" + name + "\" is not offered in zone " + std::to_string(zone));
+        const Rect panel = found->first;
+        Rect tile = found->second;
+        // A tile scrolled out of the zone is scrolled into it first, with the wheel over the
+        // panel, as a person would scroll to it.
+        const double height = panel.absHeight();
+        if (tile.minY() < 0 || tile.maxY() > height) {
+            auto& events = r.desktop().events();
+            events.movePointer(Point{panel.midX(), panel.minY() + panel.absHeight() / 2});
+            events.scroll({0, std::max(0.0, (height - tile.height) / 2) - tile.minY()});
+            found = tileOf();
+            if (!found)
+                throw RunError("pick: \"" + name + "\" left zone " + std::to_string(zone) +
+                               " as it scrolled");
+            tile = found->second;
         }
-        throw RunError("pick: Snap Assist has no open zone " +
-                       std::to_string(static_cast<int>(zone)));
+        r.desktop().events().click(Point{panel.minX() + tile.midX(), panel.minY() + tile.midY()});
     };
 }
 
@@ -171,10 +195,7 @@ Runner::Action pickCommand(Args& args) {
 Runner::Action expectAssist(Args& args) {
     std::optional<std::size_t> zones;
     if (const auto zonesText = args.option("zones")) {
-        const double n = parseNumber(*zonesText, "zones");
-        if (std::floor(n) != n || n < 0 || n > 64)
-            throw ScriptError("expect assist: zones must be a whole number from 0 to 64");
-        zones = static_cast<std::size_t>(n);
+        zones = static_cast<std::size_t>(parseInteger(*zonesText, "zones", 0, maxZone));
     } else if (const auto state = args.positional("off or zones=N"); state != "off") {
         throw ScriptError("expect assist: expected off or zones=N, not \"" + state + "\"");
     }
@@ -236,14 +257,14 @@ void addGridmereCommands(Runner& runner) {
         args.finish();
         return [](Runner& r) { r.relaunchGridmere(); };
     });
-    runner.addCommand("snap", snapCommand);
+    runner.addCommand("snap", [&runner](Args& args) { return snapCommand(runner, args); });
     runner.addCommand("save-layout", [](Args& args) -> Runner::Action {
         args.finish();
-        return [](Runner& r) { r.coordinator("save-layout").captureNow(); };
+        return [](Runner& r) { perform(r.coordinator("save-layout"), ActionID::saveLayout); };
     });
     runner.addCommand("restore-layout", [](Args& args) -> Runner::Action {
         args.finish();
-        return [](Runner& r) { r.coordinator("restore-layout").restoreNow(); };
+        return [](Runner& r) { perform(r.coordinator("restore-layout"), ActionID::restoreLayout); };
     });
     runner.addCommand("menu open", menuOpenCommand);
     runner.addCommand("menu choose", menuChooseCommand);

@@ -197,7 +197,7 @@ void Runner::settle() {
 AppCoordinator& Runner::coordinator(const char* command) {
     if (!app_)
         throw RunError(std::string(command) + ": Gridmere is not running (use `start` first)");
-    return app_->app();
+    return app_->coordinator();
 }
 
 void Runner::startGridmere() {

@@ -141,6 +141,14 @@ LayoutGridView::LayoutGridView(std::vector<SnapLayout> layouts,
     }
 }
 
+std::optional<LayoutGridView::HoveredZone> LayoutGridView::hoveredZone() const {
+    std::optional<HoveredZone> hovered;
+    for (const auto& mini : miniatures_)
+        if (const auto zone = mini->hovered())
+            hovered = HoveredZone{mini->layout().id, *zone};
+    return hovered;
+}
+
 Size LayoutGridView::fittingSize() {
     const auto count = layouts_.size();
     const auto rows = static_cast<double>((count + columns - 1) / columns);

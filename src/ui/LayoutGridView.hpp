@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace gridmere {
@@ -99,6 +100,12 @@ public:
     const std::vector<std::shared_ptr<LayoutMiniatureView>>& miniatures() const {
         return miniatures_;
     }
+    // The layout and zone under the pointer, if any.
+    struct HoveredZone {
+        std::string layout; // its id
+        int zone = 0;
+    };
+    std::optional<HoveredZone> hoveredZone() const;
 
     Size fittingSize() override;
     void draw(Canvas& canvas) override;

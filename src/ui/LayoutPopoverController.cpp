@@ -7,15 +7,7 @@
 
 namespace gridmere {
 
-// --- PassivePanel, FirstMouseHostingView -------------------------------------------------
-
-std::shared_ptr<PassivePanel> PassivePanel::make(Panels& panels, const Rect& contentRect,
-                                                 std::uint64_t styleMask, BackingStore backing,
-                                                 bool defer) {
-    std::shared_ptr<PassivePanel> panel(new PassivePanel());
-    panel->panel_ = panels.makePanel(contentRect, styleMask, backing, defer, panel);
-    return panel;
-}
+// --- FirstMouseHostingView ---------------------------------------------------------------
 
 FirstMouseHostingView::FirstMouseHostingView(std::shared_ptr<View> root) : root_(std::move(root)) {
     children_.add(root_);
@@ -34,14 +26,15 @@ std::shared_ptr<LayoutPopoverController> LayoutPopoverController::create(Platfor
     return std::shared_ptr<LayoutPopoverController>(new LayoutPopoverController(platform));
 }
 
-void LayoutPopoverController::show(const Rect& near, OnSelect onSelect) {
+void LayoutPopoverController::show(const Rect& near, std::vector<SnapLayout> layouts,
+                                   OnSelect onSelect) {
     hide(false);
 
     // A selection closes the popover first, if the controller is still there, and always
     // reaches the caller.
     std::weak_ptr<LayoutPopoverController> weak = weak_from_this();
     auto grid = std::make_shared<LayoutGridView>(
-        LayoutCatalog::all(), [weak, onSelect](const SnapLayout& layout, int zone) {
+        std::move(layouts), [weak, onSelect](const SnapLayout& layout, int zone) {
             if (auto self = weak.lock())
                 self->hide();
             if (onSelect)
@@ -57,14 +50,8 @@ void LayoutPopoverController::show(const Rect& near, OnSelect onSelect) {
     auto panel = PassivePanel::make(platform_.panels, {0, 0, w, h}, styleMask,
                                     BackingStore::buffered, false);
     Panel& window = panel->panel();
-    window.setOpaque(false);
-    window.setBackgroundColor(Color::clear());
-    window.setHasShadow(true);
-    window.setLevel(level);
-    window.setHidesOnDeactivate(false);
-    window.setReleasedWhenClosed(false);
+    setUpFloatingPanel(window, {level, collectionBehavior, true});
     window.setBecomesKeyOnlyIfNeeded(true);
-    window.setCollectionBehavior(collectionBehavior);
     window.setContentView(host);
     window.setContentViewWantsLayer(true);
 
@@ -105,9 +92,21 @@ void LayoutPopoverController::show(const Rect& near, OnSelect onSelect) {
     }
 
     panel_ = std::move(panel);
+    grid_ = std::move(grid);
     hasEntered_ = false;
     outsideSince_.reset();
     startPolling();
+}
+
+std::optional<PopoverState> LayoutPopoverController::state() const {
+    if (!panel_ || !panel_->panel().isVisible())
+        return std::nullopt;
+    PopoverState state{panel_->panel().frame(), panel_->panel().alphaValue(), {}, {}};
+    if (const auto hovered = grid_->hoveredZone()) {
+        state.hoveredLayout = hovered->layout;
+        state.hoveredZone = hovered->zone;
+    }
+    return state;
 }
 
 std::optional<Screen> LayoutPopoverController::screenFor(const Rect& anchorCocoa) const {
@@ -129,6 +128,7 @@ void LayoutPopoverController::hide(bool animated) {
         return;
     auto panel = std::move(panel_);
     panel_.reset();
+    grid_.reset();
     if (animated && panel->panel().isVisible()) {
         // The fade acts on this panel alone: a newer popover shown meanwhile stays.
         panel->panel().animateAlpha(0, {fadeOutDuration, TimingFunctionName::easeIn}, [panel] {

@@ -3,31 +3,27 @@
 #include "core/Layout.hpp"
 #include "platform/Platform.hpp"
 #include "platform/Registration.hpp"
+#include "ui/FloatingPanel.hpp"
 #include "ui/LayoutGridView.hpp"
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace gridmere {
 
 // The popover's panel: an NSPanel that never becomes the key or the main window, so the
 // window whose button is hovered keeps the focus.
-class PassivePanel final : public PanelClass {
+class PassivePanel final : public FloatingPanel<PassivePanel> {
 public:
-    static std::shared_ptr<PassivePanel> make(Panels& panels, const Rect& contentRect,
-                                              std::uint64_t styleMask, BackingStore backing,
-                                              bool defer);
-
     bool canBecomeKey() const override { return false; }
     bool canBecomeMain() const override { return false; }
 
-    Panel& panel() { return *panel_; }
-    const Panel& panel() const { return *panel_; }
-
 private:
+    friend class FloatingPanel<PassivePanel>;
     PassivePanel() = default;
-    std::unique_ptr<Panel> panel_;
 };
 
 // The panel's content view: it hosts the layout grid and takes the very first click on
@@ -50,6 +46,15 @@ public:
 private:
     std::shared_ptr<View> root_;
     ChildViews children_;
+};
+
+// What the popover on screen shows now.
+struct PopoverState {
+    Rect frameCocoa;
+    double alpha = 0; // how far it has faded in
+    // The layout (its id) and zone under the pointer, if any.
+    std::optional<std::string> hoveredLayout;
+    std::optional<int> hoveredZone;
 };
 
 // Shows the layout popover just below a window's green button and takes it away again:
@@ -77,18 +82,20 @@ public:
     LayoutPopoverController(const LayoutPopoverController&) = delete;
     LayoutPopoverController& operator=(const LayoutPopoverController&) = delete;
 
-    // Shows the popover for the green button whose frame `near` is given in accessibility
-    // coordinates, replacing any popover shown. `onSelect` receives the chosen layout and
-    // zone index, after the popover has begun to fade out.
-    void show(const Rect& near, OnSelect onSelect);
+    // Shows the popover with a miniature of each of `layouts` for the green button whose
+    // frame `near` is given in accessibility coordinates, replacing any popover shown.
+    // `onSelect` receives the chosen layout and zone index, after the popover has begun to
+    // fade out.
+    void show(const Rect& near, std::vector<SnapLayout> layouts, OnSelect onSelect);
     // Fades the popover out.
     void hide();
     // Whether the pointer is over the shown popover (not within 4 points of its edge) or
     // over the button it belongs to.
     bool isPointerInside() const;
 
-    // The popover shown now, if any (a fading one is no longer the controller's).
-    const PassivePanel* panel() const { return panel_.get(); }
+    // The popover the controller holds on screen, if any (a fading one is no longer the
+    // controller's).
+    std::optional<PopoverState> state() const;
     std::optional<Rect> anchorCocoa() const { return anchorCocoa_; }
     bool hasEntered() const { return hasEntered_; }
     bool polling() const { return static_cast<bool>(pollTimer_); }
@@ -106,6 +113,7 @@ private:
 
     Platform& platform_;
     std::shared_ptr<PassivePanel> panel_;
+    std::shared_ptr<LayoutGridView> grid_; // the content of panel_
     Registration pollTimer_;
     std::optional<double> outsideSince_;
     bool hasEntered_ = false;

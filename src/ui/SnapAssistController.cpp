@@ -32,14 +32,6 @@ std::optional<std::unordered_set<std::uint32_t>> windowsOnScreen(WindowList& win
 
 // --- SnapAssistPanel -------------------------------------------------------------------
 
-std::shared_ptr<SnapAssistPanel> SnapAssistPanel::make(Panels& panels, const Rect& contentRect,
-                                                       std::uint64_t styleMask,
-                                                       BackingStore backing, bool defer) {
-    std::shared_ptr<SnapAssistPanel> panel(new SnapAssistPanel());
-    panel->panel_ = panels.makePanel(contentRect, styleMask, backing, defer, panel);
-    return panel;
-}
-
 bool SnapAssistPanel::keyDown(const KeyEvent& event) const {
     if (event.keyCode != keycode::escape)
         return false;
@@ -89,13 +81,7 @@ void SnapAssistController::begin(const SnapLayout& layout, int filledZone, const
         auto panel =
             SnapAssistPanel::make(platform_.panels, r, styleMask, BackingStore::buffered, false);
         Panel& window = panel->panel();
-        window.setOpaque(false);
-        window.setBackgroundColor(Color::clear());
-        window.setHasShadow(false);
-        window.setLevel(level);
-        window.setHidesOnDeactivate(false);
-        window.setReleasedWhenClosed(false);
-        window.setCollectionBehavior(collectionBehavior);
+        setUpFloatingPanel(window, {level, collectionBehavior, false});
         panel->onEscape = [weak] {
             if (auto self = weak.lock())
                 self->end();
@@ -267,11 +253,13 @@ void SnapAssistController::end() {
     snappedWindow_.reset();
 }
 
-std::vector<SnapAssistController::ZoneState> SnapAssistController::zones() const {
-    std::vector<ZoneState> states;
-    for (const auto& e : entries_)
-        states.push_back(
-            {e.zoneIndex, e.frameAX, e.model->candidates(), e.panel.get(), e.view.get()});
+std::vector<SnapAssistZoneState> SnapAssistController::zones() const {
+    std::vector<SnapAssistZoneState> states;
+    for (const auto& e : entries_) {
+        const Panel& panel = e.panel->panel();
+        states.push_back({e.zoneIndex, e.frameAX, e.model->candidates(), e.view->tileStates(),
+                          panel.isKeyWindow(), panel.alphaValue(), e.view->scrollOffset()});
+    }
     return states;
 }
 

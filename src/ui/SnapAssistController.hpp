@@ -4,6 +4,7 @@
 #include "core/ManagedWindow.hpp"
 #include "platform/Platform.hpp"
 #include "platform/Registration.hpp"
+#include "ui/FloatingPanel.hpp"
 #include "ui/SnapAssistModel.hpp"
 #include "ui/SnapAssistView.hpp"
 #include "ui/WindowScanner.hpp"
@@ -17,26 +18,30 @@ namespace gridmere {
 
 // The panel over one open zone: it may become the key window (to hear Escape without the
 // application being activated) but never the main one.
-class SnapAssistPanel final : public PanelClass {
+class SnapAssistPanel final : public FloatingPanel<SnapAssistPanel> {
 public:
-    static std::shared_ptr<SnapAssistPanel> make(Panels& panels, const Rect& contentRect,
-                                                 std::uint64_t styleMask, BackingStore backing,
-                                                 bool defer);
-
     bool canBecomeKey() const override { return true; }
     bool canBecomeMain() const override { return false; }
     // Escape calls onEscape and is taken either way; other keys go on.
     bool keyDown(const KeyEvent& event) const override;
     void cancelOperation() const;
 
-    Panel& panel() { return *panel_; }
-    const Panel& panel() const { return *panel_; }
-
     std::function<void()> onEscape;
 
 private:
+    friend class FloatingPanel<SnapAssistPanel>;
     SnapAssistPanel() = default;
-    std::unique_ptr<Panel> panel_;
+};
+
+// What an open Snap Assist zone shows now.
+struct SnapAssistZoneState {
+    int zoneIndex = 0;
+    Rect frameAX;
+    std::vector<ManagedWindow> candidates;
+    std::vector<SnapAssistTileState> tiles; // the candidates' tiles, in their order
+    bool key = false;                       // its panel is the key window
+    double alpha = 0;                       // how far its panel has faded in
+    double scrolled = 0;                    // how far its tiles are scrolled, in points
 };
 
 // Snap Assist: after a snap, one panel exactly over each zone still empty, listing the
@@ -66,15 +71,6 @@ public:
     // what the panels show from going stale for long.
     static constexpr double recheckInterval = 0.5;
 
-    // What a zone shows now, for tests and the scenario dump.
-    struct ZoneState {
-        int zoneIndex = 0;
-        Rect frameAX;
-        std::vector<ManagedWindow> candidates;
-        const SnapAssistPanel* panel = nullptr;
-        SnapAssistView* view = nullptr;
-    };
-
     static std::shared_ptr<SnapAssistController> create(Platform& platform,
                                                         std::shared_ptr<WindowScanner> scanner);
     ~SnapAssistController();
@@ -91,9 +87,8 @@ public:
     void end();
     bool isActive() const { return isActive_; }
 
-    std::vector<ZoneState> zones() const;
-    bool hasMouseMonitor() const { return static_cast<bool>(globalMouseMonitor_); }
-    bool hasKeyMonitor() const { return static_cast<bool>(globalKeyMonitor_); }
+    // The open zones, in ascending order.
+    std::vector<SnapAssistZoneState> zones() const;
 
 private:
     struct ZoneEntry {

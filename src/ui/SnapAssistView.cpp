@@ -302,6 +302,16 @@ std::optional<Rect> SnapAssistView::tileFrame(std::uint32_t id) const {
     return std::nullopt;
 }
 
+std::vector<SnapAssistTileState> SnapAssistView::tileStates() const {
+    const auto& candidates = model_->candidates();
+    const Grid g = grid();
+    std::vector<SnapAssistTileState> states;
+    states.reserve(slotCount());
+    for (std::size_t i = 0; i < slotCount(); ++i)
+        states.push_back({candidates[i].id, frameAt(g, i), tiles_[i] && tiles_[i]->image()});
+    return states;
+}
+
 void SnapAssistView::layoutTiles() {
     const Grid g = grid();
     const auto [first, last] = rangeInView(g);

@@ -7,6 +7,7 @@
 #include "ui/SnapAssistModel.hpp"
 #include "ui/WindowScanner.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +15,16 @@
 #include <vector>
 
 namespace gridmere {
+
+// One candidate's tile in a zone's view, as it is now.
+struct SnapAssistTileState {
+    std::uint32_t window = 0; // the candidate's window id
+    // In the view, from its top-left corner (y down), scrolling applied; it may lie outside
+    // the view when the grid is scrolled away from it.
+    Rect frame;
+    bool thumbnail = false; // shows the window's thumbnail, not its application's icon
+    friend bool operator==(const SnapAssistTileState&, const SnapAssistTileState&) = default;
+};
 
 // One candidate window in a Snap Assist zone: a preview box with the window's thumbnail
 // (or its application's icon) over its caption. A click picks the window. Its thumbnail
@@ -103,6 +114,8 @@ public:
     // Where the tile of the candidate window `id` sits in the view now (scrolling
     // applied); none when the window is not a candidate.
     std::optional<Rect> tileFrame(std::uint32_t id) const;
+    // Every candidate's tile, in the model's order.
+    std::vector<SnapAssistTileState> tileStates() const;
 
     Size fittingSize() override { return frame().size(); }
     void draw(Canvas& canvas) override;

@@ -14,7 +14,8 @@
 
 namespace gridmere {
 
-// Window thumbnails and the Screen Recording permission they need.
+// Window thumbnails and the Screen Recording permission they need. (It scans no windows:
+// it makes thumbnails of the ones Snap Assist offers.)
 //
 // The permission operations need nothing but the port; they are two of the checks
 // gathered in PermissionChecks. Thumbnails need the window-image function, which is

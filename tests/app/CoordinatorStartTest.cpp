@@ -27,9 +27,10 @@ TEST_F(CoordinatorStart, CreationStartsNothing) {
 
 TEST_F(CoordinatorStart, TheAppPostsStartOnce) {
     GridmereApp app(desktop.platform());
-    EXPECT_FALSE(app.app().started()) << "start runs from the run loop, not the constructor";
+    EXPECT_FALSE(app.coordinator().started())
+        << "start runs from the run loop, not the constructor";
     desktop.runLoop().runUntilIdle();
-    EXPECT_TRUE(app.app().started());
+    EXPECT_TRUE(app.coordinator().started());
     desktop.runLoop().runFor(10);
     EXPECT_EQ(desktop.log().count("Gridmere start"), 1u);
 }

@@ -179,7 +179,7 @@ protected:
         return rows;
     }
     std::string profilesText() {
-        std::ifstream in(app ? app->app().store().url() : profilesPath, std::ios::binary);
+        std::ifstream in(app ? app->coordinator().store().url() : profilesPath, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
@@ -247,7 +247,7 @@ TEST_F(MenuTest, TheItemIsInTheMenuBarBeforeStartAndStartIsPostedOnce) {
     ASSERT_EQ(world.statusItems().size(), 1u);
     EXPECT_EQ(world.statusItems().front().title, "Gridmere");
     EXPECT_EQ(world.statusItems().front().symbolName, "rectangle.split.3x1");
-    EXPECT_FALSE(app->app().started());
+    EXPECT_FALSE(app->coordinator().started());
     desktop.runLoop().runFor(5);
     openMenu();
     desktop.events().key("escape");
@@ -272,7 +272,7 @@ TEST_F(MenuTest, EachShowingRefreshesSoGrantedPermissionsDropTheirRows) {
     EXPECT_EQ(desktop.counter().get("Accessibility.isProcessTrustedWithOptions"), checks + 1);
     // Screen Recording reaches the process only when it is launched again: its row stays.
     EXPECT_EQ(shown(), specRows({4, 5, 6, 7, 8, 9, 10, 12, 13, 14}));
-    EXPECT_TRUE(app->app().clickInterceptionActive()) << "the refresh retried the tap";
+    EXPECT_TRUE(app->coordinator().clickInterceptionActive()) << "the refresh retried the tap";
     EXPECT_EQ(desktop.events().tapCount(), 1u);
 }
 
@@ -284,13 +284,13 @@ TEST_F(MenuTest, WithoutAccessibilityTheLinkOpensTheSettingsAndTheNextShowingSta
     EXPECT_EQ(world.openedURLs(),
               std::vector<std::string>{
                   "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"});
-    EXPECT_FALSE(app->app().servicesStarted()) << "the link only opens the settings";
+    EXPECT_FALSE(app->coordinator().servicesStarted()) << "the link only opens the settings";
     EXPECT_EQ(world.prompts(Permission::accessibility), 1u);
 
     world.grant(Permission::accessibility);
     openMenu();
-    EXPECT_TRUE(app->app().servicesStarted());
-    EXPECT_FALSE(app->app().permissionPollActive());
+    EXPECT_TRUE(app->coordinator().servicesStarted());
+    EXPECT_FALSE(app->coordinator().permissionPollActive());
     EXPECT_EQ(shown(), specRows({4, 5, 6, 7, 8, 9, 10, 13, 14}));
 }
 
@@ -309,7 +309,7 @@ class MenuSwitches : public MenuTest, public ::testing::WithParamInterface<Switc
 TEST_P(MenuSwitches, FlipTheStoredPreferenceAndTheCheckMarkFollows) {
     const auto& c = GetParam();
     launchGridmere();
-    auto& coordinator = app->app();
+    auto& coordinator = app->coordinator();
     choose(c.text);
     EXPECT_FALSE(c.read(coordinator));
     EXPECT_EQ(desktop.preferences().get(c.key), PlistValue(false));
@@ -340,9 +340,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MenuTest, SaveAndRestoreCommandsReachTheRecallService) {
     launchGridmere();
-    const auto writes = desktop.fileSystem().writeCount(app->app().store().url());
+    const auto writes = desktop.fileSystem().writeCount(app->coordinator().store().url());
     choose("Save Layout for This Display Setup");
-    EXPECT_EQ(desktop.fileSystem().writeCount(app->app().store().url()), writes + 1);
+    EXPECT_EQ(desktop.fileSystem().writeCount(app->coordinator().store().url()), writes + 1);
     EXPECT_NE(profilesText().find("Project Notes"), std::string::npos);
 
     world.moveWindow(world.frontmostWindowTitled("Project Notes")->number, {10, 40, 500, 400});
@@ -361,9 +361,9 @@ class MenuQuit : public MenuTest, public ::testing::WithParamInterface<QuitCase>
 // file whole; the desktop goes on without Gridmere.
 TEST_P(MenuQuit, LeavesNothingRunning) {
     launchGridmere();
-    ASSERT_TRUE(app->app().servicesStarted());
+    ASSERT_TRUE(app->coordinator().servicesStarted());
     choose("Save Layout for This Display Setup");
-    profilesPath = app->app().store().url();
+    profilesPath = app->coordinator().store().url();
     const auto saved = profilesText();
     ASSERT_GT(desktop.runLoop().pendingCount(), 0u);
     ASSERT_EQ(desktop.events().tapCount(), 1u);

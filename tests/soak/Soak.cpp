@@ -137,12 +137,12 @@ public:
         auto* app = runner_.gridmere();
         if (!app)
             return;
-        const auto& accessor = app->app().accessor();
+        const auto& accessor = app->coordinator().accessor();
         const auto& memory = accessor.zoomMemory();
         if (memory.size() > ZoomMemory::capacity || memory.windows().size() != memory.size())
             fail("True Zoom remembers " + std::to_string(memory.size()) + " frames");
 
-        const auto read = runner_.desktop().fileSystem().readFile(app->app().store().url());
+        const auto read = runner_.desktop().fileSystem().readFile(app->coordinator().store().url());
         if (!read.exists)
             return;
         if (!read.contents)

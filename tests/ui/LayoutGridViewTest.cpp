@@ -1,6 +1,7 @@
 #include "ui/LayoutGridView.hpp"
 
 #include "ui/RecordingCanvas.hpp"
+#include "ui/TestLayouts.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ using testsupport::RecordingCanvas;
 using Kind = RecordingCanvas::Kind;
 
 const SnapLayout& layout(const char* id) {
-    return *LayoutCatalog::find(id);
+    return testsupport::testLayout(id);
 }
 
 MouseEvent at(double x, double y, double time = 0) {
@@ -208,12 +209,12 @@ TEST(Miniature, NamedActionsSelectTheirZone) {
 class Grid : public ::testing::Test {
 protected:
     std::vector<std::pair<std::string, int>> selected;
-    LayoutGridView grid{LayoutCatalog::all(), [this](const SnapLayout& l, int zone) {
+    LayoutGridView grid{testsupport::testLayouts(), [this](const SnapLayout& l, int zone) {
                             selected.emplace_back(l.id, zone);
                         }};
 };
 
-TEST_F(Grid, SixLayoutsMakeTwoRowsOf328By156InCatalogOrder) {
+TEST_F(Grid, SixLayoutsMakeTwoRowsOf328By156InTheGivenOrder) {
     EXPECT_EQ(grid.fittingSize(), (Size{328, 156}));
     EXPECT_EQ(grid.frame(), (Rect{0, 0, 328, 156}));
     const std::vector<std::pair<std::string, Rect>> expected = {

@@ -1,6 +1,7 @@
 #include "ui/LayoutPopoverController.hpp"
 
 #include "support/SimDesktop.hpp"
+#include "ui/TestLayouts.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,19 +23,20 @@ protected:
     void attachBuiltIn() { world.attachDisplay(World::makeDisplay("Built-in", {0, 0, 1440, 900})); }
 
     void show(const Rect& near = button) {
-        popover->show(near, [this](const SnapLayout& layout, int zone) {
+        popover->show(near, testsupport::testLayouts(), [this](const SnapLayout& layout, int zone) {
             // The popover is already on its way out when the choice arrives.
-            heldWhenSelected = popover && popover->panel() != nullptr;
+            heldWhenSelected = popover && popover->state().has_value();
             selected.emplace_back(layout.id, zone);
         });
     }
     void pointer(Point p) { desktop.events().movePointer(p); }
     void run(double seconds) { desktop.runLoop().runFor(seconds); }
-    bool shown() const { return popover->panel() != nullptr; }
+    bool shown() const { return popover->state().has_value(); }
     std::optional<Rect> frameCocoa() const {
-        if (!popover->panel())
+        const auto state = popover->state();
+        if (!state)
             return std::nullopt;
-        return popover->panel()->panel().frame();
+        return state->frameCocoa;
     }
     // The popover's frame in accessibility coordinates on the built-in display.
     Rect frameAX() const {
@@ -275,14 +277,40 @@ TEST_F(Popover, TheFirstClickChoosesAZoneWithoutActivatingGridmereOrTakingFocus)
     EXPECT_EQ(desktop.panels().panelCount(), 0u);
 }
 
-TEST_F(Popover, ThePanelRefusesKeyAndMainWhenAsked) {
+TEST_F(Popover, ItsStateNamesTheLayoutAndZoneUnderThePointer) {
     attachBuiltIn();
     show();
-    auto& panel = const_cast<PassivePanel*>(popover->panel())->panel();
+    run(0.2);
+    const Rect frame = frameAX();
+    // Halves is the second miniature; its right zone starts 46 points into it.
+    pointer({frame.minX() + 118 + 60, frame.minY() + 14 + 20});
+    auto state = popover->state();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->alpha, 1);
+    EXPECT_EQ(state->hoveredLayout, "halves");
+    EXPECT_EQ(state->hoveredZone, 1);
+    pointer({frame.minX() + 112, frame.minY() + 40}); // between two miniatures
+    state = popover->state();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->hoveredLayout, std::nullopt);
+    EXPECT_EQ(state->hoveredZone, std::nullopt);
+}
+
+TEST_F(Popover, ThePanelRefusesKeyAndMainWhenAskedAndFloatsAtThePopUpMenuLevel) {
+    attachBuiltIn();
+    auto passive =
+        PassivePanel::make(desktop.platform().panels, {0, 0, 100, 100},
+                           LayoutPopoverController::styleMask, BackingStore::buffered, false);
+    auto& panel = passive->panel();
+    panel.orderFrontRegardless();
     panel.makeKeyWindow();
     EXPECT_FALSE(panel.isKeyWindow());
     EXPECT_FALSE(panel.isMainWindow());
-    EXPECT_EQ(panel.level(), 101);
+    panel.orderOut();
+    show();
+    const auto panels = desktop.panels().visiblePanels();
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_EQ(panels[0].level, 101);
 }
 
 TEST_F(Popover, ASelectionAfterTheControllerIsGoneStillReachesTheCaller) {

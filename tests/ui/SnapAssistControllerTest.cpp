@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 namespace gridmere {
 namespace {
@@ -55,13 +57,32 @@ protected:
         for (const auto& z : assist->zones()) {
             if (z.zoneIndex != zone)
                 continue;
-            if (const auto frame = z.view->tileFrame(id)) {
-                desktop.events().click(
-                    Point{z.frameAX.minX() + frame->midX(), z.frameAX.minY() + frame->midY()});
-                return;
-            }
+            for (const auto& tile : z.tiles)
+                if (tile.window == id) {
+                    desktop.events().click(Point{z.frameAX.minX() + tile.frame.midX(),
+                                                 z.frameAX.minY() + tile.frame.midY()});
+                    return;
+                }
         }
         FAIL() << "no tile of window " << id << " in zone " << zone;
+    }
+    // The view of the zone's panel on screen (zone numbers are 1-based), found as
+    // assistive technology finds it.
+    SnapAssistView& zoneView(int zone) {
+        for (const auto& content : desktop.panels().visibleContent())
+            if (auto view = std::dynamic_pointer_cast<SnapAssistView>(content))
+                if (view->zoneNumber() == zone + 1)
+                    return *view;
+        throw std::logic_error("no panel on screen for zone " + std::to_string(zone));
+    }
+    std::vector<std::uint32_t> withThumbnails(int zone) const {
+        std::vector<std::uint32_t> ids;
+        for (const auto& z : assist->zones())
+            if (z.zoneIndex == zone)
+                for (const auto& tile : z.tiles)
+                    if (tile.thumbnail)
+                        ids.push_back(tile.window);
+        return ids;
     }
     Rect zoneFrame(const char* layoutId, int zone) {
         return LayoutCatalog::frame(
@@ -85,7 +106,7 @@ protected:
             ids.push_back(candidates[i].id);
         return ids;
     }
-    static std::vector<std::uint32_t> withThumbnails(const SnapAssistView& view) {
+    static std::vector<std::uint32_t> thumbnailsOf(const SnapAssistView& view) {
         std::vector<std::uint32_t> ids;
         for (const auto& tile : view.tiles())
             if (tile->image())
@@ -103,20 +124,23 @@ protected:
 TEST_F(SnapAssistControllerTest, QuartersWithZoneTwoFilledOpensKeyedPanelsExactlyOverTheOthers) {
     begin("quarters", 2);
     ASSERT_EQ(openZones(), (std::vector<int>{0, 1, 3}));
+    const auto looks = desktop.panels().visiblePanels();
+    ASSERT_EQ(looks.size(), 3u);
     for (const auto& z : assist->zones()) {
         EXPECT_EQ(z.frameAX, zoneFrame("quarters", z.zoneIndex));
-        const Panel& panel = z.panel->panel();
-        EXPECT_EQ(panel.level(), windowlevel::floating);
-        EXPECT_EQ(panel.frame(), (Rect{z.frameAX.minX(), 900 - z.frameAX.maxY(), z.frameAX.width,
-                                       z.frameAX.height}));
-        EXPECT_EQ(panel.isKeyWindow(), z.zoneIndex == 0);
-        EXPECT_FALSE(panel.isMainWindow());
-        EXPECT_EQ(z.view->zoneNumber(), z.zoneIndex + 1);
-        EXPECT_DOUBLE_EQ(panel.alphaValue(), 0); // fading in
+        const auto look = std::find_if(looks.begin(), looks.end(), [&](const sim::PanelLook& l) {
+            return l.frameAX == z.frameAX;
+        });
+        ASSERT_NE(look, looks.end()) << "no panel exactly over zone " << z.zoneIndex;
+        EXPECT_EQ(look->level, windowlevel::floating);
+        EXPECT_EQ(look->content->accessibility().label, snapassist::viewLabel(z.zoneIndex + 1));
+        EXPECT_EQ(z.key, z.zoneIndex == 0);
+        EXPECT_DOUBLE_EQ(z.alpha, 0); // fading in
     }
+    EXPECT_FALSE(desktop.panels().everMain());
     desktop.runLoop().runFor(0.15);
     for (const auto& z : assist->zones())
-        EXPECT_DOUBLE_EQ(z.panel->panel().alphaValue(), 1);
+        EXPECT_DOUBLE_EQ(z.alpha, 1);
     EXPECT_EQ(desktop.events().monitorCount(), 2u);
 }
 
@@ -136,7 +160,7 @@ TEST_F(SnapAssistControllerTest, APickInTheMiddleZoneClosesItAndRemovesOnlyThatW
     EXPECT_EQ(openZones(), (std::vector<int>{0, 3}));
     EXPECT_EQ(candidatesOf(0), (std::vector<std::uint32_t>{candidates[0].id, candidates[1].id}));
     EXPECT_EQ(candidatesOf(3), (std::vector<std::uint32_t>{candidates[0].id, candidates[1].id}));
-    EXPECT_TRUE(assist->zones()[0].panel->panel().isKeyWindow());
+    EXPECT_TRUE(assist->zones()[0].key);
     EXPECT_TRUE(assist->isActive());
 }
 
@@ -212,8 +236,9 @@ TEST_F(SnapAssistControllerTest, TilesShowThumbnailsOnceCapturedAndIconsWithoutP
     world.grantAtLaunch(sim::Permission::screenRecording);
     begin("halves", 0);
     desktop.runLoop().runUntilIdle();
-    ASSERT_EQ(assist->zones()[0].view->tiles().size(), candidates.size());
-    for (const auto& tile : assist->zones()[0].view->tiles()) {
+    EXPECT_EQ(withThumbnails(1), idsOf(0, candidates.size()));
+    ASSERT_EQ(zoneView(1).tiles().size(), candidates.size());
+    for (const auto& tile : zoneView(1).tiles()) {
         ASSERT_TRUE(tile->image());
         // 800 × 600 pixels fitted into 440 × 280: 373 × 280 pixels, half that in points.
         EXPECT_EQ(tile->image()->size(), (Size{186.5, 140}));
@@ -222,8 +247,9 @@ TEST_F(SnapAssistControllerTest, TilesShowThumbnailsOnceCapturedAndIconsWithoutP
     world.revoke(sim::Permission::screenRecording);
     begin("halves", 0);
     desktop.runLoop().runUntilIdle();
-    ASSERT_EQ(assist->zones()[0].view->tiles().size(), candidates.size());
-    for (const auto& tile : assist->zones()[0].view->tiles()) {
+    EXPECT_TRUE(withThumbnails(1).empty());
+    ASSERT_EQ(zoneView(1).tiles().size(), candidates.size());
+    for (const auto& tile : zoneView(1).tiles()) {
         EXPECT_FALSE(tile->image());
         EXPECT_TRUE(tile->appIcon());
     }
@@ -234,7 +260,7 @@ TEST_F(SnapAssistControllerTest, TilesShowThumbnailsOnceCapturedAndIconsWithoutP
 TEST_F(SnapAssistControllerTest, TheSecondClickOfADoubleClickIsNotTakenByAZone) {
     begin("halves", 0);
     desktop.runLoop().runUntilIdle();
-    const auto tile = assist->zones()[0].view->tileFrame(candidates[0].id);
+    const auto tile = zoneView(1).tileFrame(candidates[0].id);
     ASSERT_TRUE(tile);
     const Point onTile{720 + tile->midX(), 25 + tile->midY()};
     assist->end();
@@ -329,7 +355,7 @@ TEST_F(SnapAssistControllerTest, APickIntoAZoneOnAChangedDisplayMovesNothing) {
     desktop.runLoop().runUntilIdle();
     world.detachDisplay("Side");
     ASSERT_TRUE(assist->isActive()); // nothing told it yet
-    const auto tiles = assist->zones().at(0).view->tiles();
+    const auto tiles = zoneView(assist->zones().at(0).zoneIndex).tiles();
     ASSERT_FALSE(tiles.empty());
     EXPECT_TRUE(tiles[0]->performAccessibilityAction(ax::actionPress));
     EXPECT_TRUE(picks.empty());
@@ -351,7 +377,7 @@ TEST_F(SnapAssistControllerTest, ACandidateThatClosesLeavesEveryZone) {
     const std::vector<std::uint32_t> left{candidates[0].id, candidates[2].id};
     EXPECT_EQ(candidatesOf(0), left);
     EXPECT_EQ(candidatesOf(2), left);
-    EXPECT_EQ(assist->zones().at(0).view->tiles().size(), 2u);
+    EXPECT_EQ(zoneView(assist->zones().at(0).zoneIndex).tiles().size(), 2u);
 
     // Closed and picked before the next recheck: nothing moves, the zone stays open.
     world.closeWindow(candidates[2].id);
@@ -402,25 +428,22 @@ TEST_F(SnapAssistControllerTest, EndsWhenItsSnappedWindowLeavesTheScreen) {
 TEST_F(SnapAssistControllerTest, OnlyTilesInViewCaptureTheirWindows) {
     world.grantAtLaunch(sim::Permission::screenRecording);
     addCandidates(30);
-    const auto withThumbnails = [&] {
-        return SnapAssistControllerTest::withThumbnails(*assist->zones()[0].view);
-    };
+    const auto thumbnails = [&] { return withThumbnails(1); };
 
     const auto before = captures();
     begin("halves", 0);
     desktop.runLoop().runUntilIdle();
     EXPECT_EQ(captures() - before, 18U);
-    EXPECT_EQ(withThumbnails(), idsOf(0, 18));
+    EXPECT_EQ(thumbnails(), idsOf(0, 18));
 
     // 500 points down: rows 3–8 are in view; rows 6–8 are new.
     desktop.events().movePointer({1080, 400});
     desktop.events().scroll({0, -500});
     desktop.runLoop().runUntilIdle();
     EXPECT_EQ(captures() - before, 27U);
-    EXPECT_EQ(withThumbnails(), idsOf(9, 27));
+    EXPECT_EQ(thumbnails(), idsOf(9, 27));
 
-    auto* view = assist->zones()[0].view;
-    const auto described = view->accessibility();
+    const auto described = zoneView(1).accessibility();
     ASSERT_EQ(described.children.size(), candidates.size());
     EXPECT_EQ(described.children.back()->accessibility().label, "Terminal, Shell 29");
     // Made for accessibility, the tiles out of view still capture nothing.
@@ -431,7 +454,7 @@ TEST_F(SnapAssistControllerTest, OnlyTilesInViewCaptureTheirWindows) {
     desktop.events().scroll({0, 100000});
     desktop.runLoop().runUntilIdle();
     EXPECT_EQ(captures() - before, 36U);
-    EXPECT_EQ(withThumbnails(), idsOf(0, 18));
+    EXPECT_EQ(thumbnails(), idsOf(0, 18));
 }
 
 // A zone's view on its own, 720 × 875 points (three columns, six rows in view), over a
@@ -515,7 +538,7 @@ TEST_F(SnapAssistViewTest, TilesKeepTheirThumbnailsAndHoverAcrossCandidateChange
     model->removeWindow(candidates[0].id);
     desktop.runLoop().runUntilIdle();
     EXPECT_EQ(captures(), before + 1);
-    EXPECT_EQ(withThumbnails(*view), idsOf(1, 19));
+    EXPECT_EQ(thumbnailsOf(*view), idsOf(1, 19));
 
     const auto shown = model->candidates();
     const std::uint32_t id = shown[4].id;
