@@ -143,7 +143,7 @@ Runner::Action pickCommand(Args& args) {
             auto* view = z.view;
             if (auto tile = view->tileFrame(number)) {
                 const Rect panel = z.panel->panel().frame();
-                const double top = r.world().primaryHeight() - panel.maxY();
+                const double top = flippedVertically(panel, r.world().primaryHeight()).minY();
                 // A tile scrolled out of the zone is scrolled into it first, with the
                 // wheel over the panel, as a person would scroll to it.
                 const double height = view->frame().absHeight();

@@ -229,7 +229,7 @@ TYPED_TEST_P(PortContract, PointerLocationConvertsBetweenTheCoordinateSpaces) {
     const double flip = primary->frame.absHeight();
     for (const auto& screen : screens) {
         const Point cocoa{screen.frame.minX() + 10, screen.frame.maxY() - 30};
-        TypeParam::placePointer(*this->desktop, Point{cocoa.x, flip - cocoa.y});
+        TypeParam::placePointer(*this->desktop, flippedVertically(cocoa, flip));
         EXPECT_EQ(this->ports.events.mouseLocation(), cocoa);
     }
 }
