@@ -96,6 +96,16 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// The same rectangle or point with y measured from the other edge of a span `height` high.
+// With the primary display's height it turns accessibility coordinates into Cocoa ones and
+// back; with a view's height, a y-up layer's into the y-down view's. Its own inverse.
+inline Rect flippedVertically(const Rect& r, double height) {
+    return {r.minX(), height - r.maxY(), r.absWidth(), r.absHeight()};
+}
+inline Point flippedVertically(Point p, double height) {
+    return {p.x, height - p.y};
+}
+
 } // namespace gridmere
 
 template <> struct std::hash<gridmere::Point> {

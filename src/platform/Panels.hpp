@@ -4,6 +4,7 @@
 #include "platform/Canvas.hpp"
 #include "platform/Geometry.hpp"
 #include "platform/View.hpp"
+#include "platform/WindowLevel.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -22,15 +23,6 @@ inline constexpr std::uint64_t nonactivatingPanel = 128;
 
 // NSBackingStoreType.
 enum class BackingStore : std::uint32_t { retained = 0, nonretained = 1, buffered = 2 };
-
-// NSWindowLevel values (CGWindowLevelKey levels) used here.
-namespace windowlevel {
-inline constexpr int normal = 0;
-inline constexpr int floating = 3;
-inline constexpr int dock = 20;
-inline constexpr int mainMenu = 24;
-inline constexpr int popUpMenu = 101;
-} // namespace windowlevel
 
 // NSWindowCollectionBehavior bits used here.
 namespace collectionbehavior {

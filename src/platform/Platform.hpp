@@ -1,43 +1,15 @@
 #pragma once
 
-#include "platform/Accessibility.hpp"
-#include "platform/Application.hpp"
-#include "platform/BackgroundWork.hpp"
-#include "platform/Displays.hpp"
-#include "platform/Events.hpp"
-#include "platform/FileSystem.hpp"
-#include "platform/Images.hpp"
-#include "platform/Log.hpp"
-#include "platform/Panels.hpp"
-#include "platform/Permissions.hpp"
-#include "platform/Preferences.hpp"
-#include "platform/RunLoop.hpp"
-#include "platform/StatusBar.hpp"
-#include "platform/WindowCapture.hpp"
-#include "platform/WindowList.hpp"
-#include "platform/Workspace.hpp"
+#include "platform/Ports.hpp"
 
 namespace gridmere {
 
-// The operating-system services the product uses, handed to each service at construction.
+// The operating-system services the product uses, handed to each service at construction:
+// one reference per row of GRIDMERE_PORTS, named as the row names it.
 struct Platform {
-    Accessibility& accessibility;
-    WindowList& windowList;
-    Displays& displays;
-    Screens& screens;
-    RunLoop& runLoop;
-    Preferences& preferences;
-    FileSystem& fileSystem;
-    Log& log;
-    Workspace& workspace;
-    Permissions& permissions;
-    Events& events;
-    Application& application;
-    Panels& panels;
-    StatusBar& statusBar;
-    WindowCapture& windowCapture;
-    Images& images;
-    BackgroundWork& background;
+#define GRIDMERE_PLATFORM_MEMBER(Type, member) Type& member;
+    GRIDMERE_PORTS(GRIDMERE_PLATFORM_MEMBER)
+#undef GRIDMERE_PLATFORM_MEMBER
 };
 
 } // namespace gridmere

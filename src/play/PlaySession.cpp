@@ -3,8 +3,6 @@
 #include "platform/Hash.hpp"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -15,28 +13,6 @@ using sim::Permission;
 using sim::SimDisplay;
 
 namespace {
-
-// A number as a scenario writes it: the shortest text that reads back as the same value.
-std::string number(double value) {
-    std::array<char, 32> text{};
-    auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() ? std::string(text.data(), end) : "0";
-}
-
-std::string pair(double a, double b) {
-    return number(a) + "," + number(b);
-}
-
-// A scenario word in double quotes, whatever it holds.
-std::string scenarioWord(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
 
 struct PresetDisplay {
     const char* name;
@@ -212,39 +188,14 @@ std::string PlaySession::attach(Preset preset) {
     // To the right of everything, top edges level with the primary display's.
     const auto whole = area();
     const double x = whole ? whole->maxX() : 0;
-    std::string line = "display " + scenarioWord(name) + " at=" + pair(x, 0) +
-                       " size=" + pair(p.size.width, p.size.height) +
-                       " pixels=" + pair(p.pixels.width, p.pixels.height) +
-                       " menubar=" + number(p.menuBar) + " vendor=" + std::to_string(p.vendor) +
-                       " model=" + std::to_string(p.model) +
+    std::string line = "display " + sim::scenarioWord(name) + " at=" + sim::scenarioPair(x, 0) +
+                       " size=" + sim::scenarioPair(p.size.width, p.size.height) +
+                       " pixels=" + sim::scenarioPair(p.pixels.width, p.pixels.height) +
+                       " menubar=" + sim::scenarioNumber(p.menuBar) +
+                       " vendor=" + std::to_string(p.vendor) + " model=" + std::to_string(p.model) +
                        " serial=" + std::to_string(presetSerial_++) + (p.builtin ? " builtin" : "");
     const auto error = command(line);
     return error.empty() ? "Attached " + name + " (" + p.what + ")" : error;
-}
-
-std::string PlaySession::displayLine(const SimDisplay& d) {
-    std::string line = "display " + scenarioWord(d.name) + " at=" + pair(d.bounds.x, d.bounds.y) +
-                       " size=" + pair(d.bounds.width, d.bounds.height);
-    // Option values cannot be quoted in a scenario; UUIDs and display names given in
-    // options have no spaces there either.
-    line += d.uuid ? " uuid=" + *d.uuid : std::string(" no-uuid");
-    line += " vendor=" + std::to_string(d.vendor) + " model=" + std::to_string(d.model) +
-            " serial=" + std::to_string(d.serial);
-    if (d.builtin)
-        line += " builtin";
-    line += " pixels=" + pair(d.pixels.width, d.pixels.height);
-    line += " menubar=" + number(d.menuBarHeight);
-    if (d.dock != sim::DockEdge::none && d.dockSize > 0) {
-        const char* edge = d.dock == sim::DockEdge::bottom ? "bottom"
-                           : d.dock == sim::DockEdge::left ? "left"
-                                                           : "right";
-        line += std::string(" dock=") + edge + ":" + number(d.dockSize);
-    }
-    if (d.mirrors)
-        line += " mirrors=" + *d.mirrors;
-    if (!d.hasScreenNumber)
-        line += " no-screen-number";
-    return line;
 }
 
 std::string PlaySession::unplugUnderPointer() {
@@ -257,8 +208,8 @@ std::string PlaySession::unplugUnderPointer() {
         if (d.bounds.contains(world.pointer()))
             chosen = &d;
     const std::string name = chosen->name;
-    const std::string line = displayLine(*chosen);
-    const auto error = command("unplug " + scenarioWord(name));
+    const std::string line = sim::displayLine(*chosen);
+    const auto error = command("unplug " + sim::scenarioWord(name));
     if (!error.empty())
         return error;
     unplugged_.push_back(line);
@@ -299,8 +250,9 @@ std::string PlaySession::newWindow() {
                      std::max(200.0, std::min(640.0, visible.absWidth() - 120)),
                      std::max(120.0, std::min(440.0, visible.absHeight() - 120))};
     const std::string title = "Untitled " + std::to_string(++newWindows_);
-    lines += "window " + scenarioWord(appName) + " " + scenarioWord(title) +
-             " frame=" + pair(frame.x, frame.y) + "," + pair(frame.width, frame.height) + "\n";
+    lines += "window " + sim::scenarioWord(appName) + " " + sim::scenarioWord(title) +
+             " frame=" + sim::scenarioPair(frame.x, frame.y) + "," +
+             sim::scenarioPair(frame.width, frame.height) + "\n";
     const auto error = command(lines);
     return error.empty() ? "Opened \"" + title + "\" in " + appName : error;
 }

@@ -58,8 +58,6 @@ public:
     // `quit` belong to the window and do nothing here.
     std::string perform(Control control);
     std::string attach(Preset preset);
-    // The scenario line that attaches this display as it is now.
-    static std::string displayLine(const sim::SimDisplay& display);
 
     // --- Picture --------------------------------------------------------------------------
     // The bounding box of every display (the window shows exactly this); none without one.

@@ -92,6 +92,38 @@ Runner::Action displayCommand(Args& args) {
     };
 }
 
+} // namespace
+
+// The display line that attaches a display as it is now, options in the order and form
+// displayCommand reads them (kept beside it so the two change together).
+std::string displayLine(const SimDisplay& d) {
+    std::string line = "display " + scenarioWord(d.name) +
+                       " at=" + scenarioPair(d.bounds.x, d.bounds.y) +
+                       " size=" + scenarioPair(d.bounds.width, d.bounds.height);
+    // Option values cannot be quoted in a scenario; UUIDs and display names given in
+    // options have no spaces there either.
+    line += d.uuid ? " uuid=" + *d.uuid : std::string(" no-uuid");
+    line += " vendor=" + std::to_string(d.vendor) + " model=" + std::to_string(d.model) +
+            " serial=" + std::to_string(d.serial);
+    if (d.builtin)
+        line += " builtin";
+    line += " pixels=" + scenarioPair(d.pixels.width, d.pixels.height);
+    line += " menubar=" + scenarioNumber(d.menuBarHeight);
+    if (d.dock != DockEdge::none && d.dockSize > 0) {
+        const char* edge = d.dock == DockEdge::bottom ? "bottom"
+                           : d.dock == DockEdge::left ? "left"
+                                                      : "right";
+        line += std::string(" dock=") + edge + ":" + scenarioNumber(d.dockSize);
+    }
+    if (d.mirrors)
+        line += " mirrors=" + *d.mirrors;
+    if (!d.hasScreenNumber)
+        line += " no-screen-number";
+    return line;
+}
+
+namespace {
+
 Runner::Action appCommand(Args& args) {
     SimApp app = World::makeApp(args.positional("application name"));
     if (auto bundle = args.option("bundle"))

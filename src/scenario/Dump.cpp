@@ -3,9 +3,13 @@
 #include "app/MenuContent.hpp"
 #include "display/TopologyRecallService.hpp"
 #include "display/TopologySignature.hpp"
+#include "platform/Ports.hpp"
 #include "scenario/Runner.hpp"
 #include "ui/LayoutPopoverController.hpp"
 #include "ui/SnapAssistController.hpp"
+
+#include <cctype>
+#include <vector>
 
 namespace gridmere::sim {
 
@@ -122,11 +126,10 @@ Json popover(Runner& runner, AppCoordinator& coordinator) {
     if (!state)
         return nullptr;
     const Rect& frame = state->frameCocoa;
-    const double flip = runner.world().primaryHeight();
     const auto optional = [](const auto& value) { return value ? Json(*value) : Json(nullptr); };
     return {
         {"frameCocoa", rect(frame)},
-        {"frameAX", rect({frame.minX(), flip - frame.maxY(), frame.absWidth(), frame.absHeight()})},
+        {"frameAX", rect(flippedVertically(frame, runner.world().primaryHeight()))},
         {"alpha", state->alpha},
         {"hoveredLayout", optional(state->hoveredLayout)},
         {"hoveredZone", optional(state->hoveredZone)}};
@@ -213,26 +216,17 @@ Json preferencesJson(const std::map<std::string, PlistValue>& values) {
 }
 
 std::map<std::string, std::uint64_t> portCalls(const CallCounter& counter) {
-    // The dump's name of each port and the prefix of its operations in the counter.
-    static constexpr std::pair<const char*, const char*> ports[] = {
-        {"accessibility", "Accessibility."},
-        {"windowList", "WindowList."},
-        {"displays", "Displays."},
-        {"screens", "Screens."},
-        {"events", "Events."},
-        {"runLoop", "RunLoop."},
-        {"panels", "Panels."},
-        {"images", "Images."},
-        {"statusBar", "StatusBar."},
-        {"preferences", "Preferences."},
-        {"fileSystem", "FileSystem."},
-        {"log", "Log."},
-        {"workspace", "Workspace."},
-        {"permissions", "Permissions."},
-        {"windowCapture", "WindowCapture."},
-        {"application", "Application."},
-        {"backgroundWork", "BackgroundWork."},
-    };
+    // Each port's operations are counted as "Type.operation"; the dump names the port by
+    // its type with a lower-case first letter ("WindowList." -> "windowList").
+    static const auto ports = [] {
+        std::vector<std::pair<std::string, std::string>> rows;
+#define GRIDMERE_DUMP_PORT(Type, member) rows.emplace_back(#Type, #Type ".");
+        GRIDMERE_PORTS(GRIDMERE_DUMP_PORT)
+#undef GRIDMERE_DUMP_PORT
+        for (auto& [name, prefix] : rows)
+            name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+        return rows;
+    }();
     std::map<std::string, std::uint64_t> calls;
     for (const auto& [name, prefix] : ports)
         calls[name] = counter.total(prefix);

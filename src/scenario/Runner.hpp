@@ -130,6 +130,9 @@ Permission parsePermission(const std::string& text);
 
 // The command families; each registers its commands with the runner.
 void addDesktopCommands(Runner& runner);
+// The `display` line that attaches a display exactly as it is now (gridmere play keeps it
+// for a display it unplugs, to plug the same one back in).
+std::string displayLine(const SimDisplay& display);
 void addCheckCommands(Runner& runner);
 void addGridmereCommands(Runner& runner);
 void addInputCommands(Runner& runner);

@@ -1,6 +1,7 @@
 #include "scenario/Script.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -317,6 +318,26 @@ void Args::finish() {
             throw ScriptError(command_ + ": unknown option " + shownWord(text.substr(0, eq)));
         throw ScriptError(command_ + ": unexpected word " + shownWord(text));
     }
+}
+
+std::string scenarioNumber(double value) {
+    std::array<char, 32> text{};
+    auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() ? std::string(text.data(), end) : "0";
+}
+
+std::string scenarioPair(double a, double b) {
+    return scenarioNumber(a) + "," + scenarioNumber(b);
+}
+
+std::string scenarioWord(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
 }
 
 } // namespace gridmere::sim

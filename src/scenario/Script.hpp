@@ -78,6 +78,14 @@ Point parsePoint(std::string_view text, std::string_view what);
 Size parseSize(std::string_view text, std::string_view what);
 Rect parseRect(std::string_view text, std::string_view what);
 
+// Scenario text as a file holds it, for whatever writes commands for a run to read back.
+// A number: the shortest text that reads back as the same value.
+std::string scenarioNumber(double value);
+// Two numbers as one word, "A,B" (a point or a size).
+std::string scenarioPair(double a, double b);
+// A word in double quotes, whatever it holds.
+std::string scenarioWord(std::string_view text);
+
 // A name of one of Gridmere's files for `command`: not empty, not "." or "..", without a
 // folder separator and without NUL (the system would end the name there and write another
 // file than the one named).

@@ -2,6 +2,9 @@
 
 namespace gridmere::sim {
 
+// The adapters are built in the order GRIDMERE_PORTS lists them: -Wreorder holds the list
+// below to it, and an adapter left out does not compile. How each is wired is its own.
+#define GRIDMERE_DESKTOP_BUNDLE(Type, member) member##_,
 Desktop::Desktop(std::filesystem::path root)
     : runLoop_(counter_), accessibility_(world_, counter_, runLoop_), windowList_(world_, counter_),
       displays_(world_, counter_), screens_(world_, counter_, runLoop_), preferences_(counter_),
@@ -10,12 +13,7 @@ Desktop::Desktop(std::filesystem::path root)
       panels_(world_, counter_, runLoop_), events_(world_, counter_, runLoop_, panels_),
       application_(world_, counter_), statusBar_(world_, counter_, runLoop_),
       windowCapture_(world_, counter_), images_(counter_),
-      background_(counter_, runLoop_), platform_{accessibility_, windowList_, displays_,
-                                                 screens_,       runLoop_,    preferences_,
-                                                 fileSystem_,    log_,        workspace_,
-                                                 permissions_,   events_,     application_,
-                                                 panels_,        statusBar_,  windowCapture_,
-                                                 images_,        background_} {
+      background_(counter_, runLoop_), platform_{GRIDMERE_PORTS(GRIDMERE_DESKTOP_BUNDLE)} {
     events_.setStatusBar(&statusBar_);
     // The system's own later steps (a display coming back in stages, repeated notices,
     // windows put back) run on the main run loop's virtual clock, like everything else.
@@ -23,5 +21,6 @@ Desktop::Desktop(std::filesystem::path root)
         runLoop_.postAfter(delay, std::move(work)).release();
     });
 }
+#undef GRIDMERE_DESKTOP_BUNDLE
 
 } // namespace gridmere::sim

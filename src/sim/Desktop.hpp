@@ -37,18 +37,10 @@ public:
     // The bundle with one port replaced by `port`, for a test that puts a stand-in between
     // the product and one of the adapters; every other port is this desktop's.
     template <class Port> Platform platformWith(Port& port) {
-        static_assert(
-            std::is_base_of_v<Accessibility, Port> + std::is_base_of_v<WindowList, Port> +
-                    std::is_base_of_v<Displays, Port> + std::is_base_of_v<Screens, Port> +
-                    std::is_base_of_v<RunLoop, Port> + std::is_base_of_v<Preferences, Port> +
-                    std::is_base_of_v<FileSystem, Port> + std::is_base_of_v<Log, Port> +
-                    std::is_base_of_v<Workspace, Port> + std::is_base_of_v<Permissions, Port> +
-                    std::is_base_of_v<Events, Port> + std::is_base_of_v<Application, Port> +
-                    std::is_base_of_v<Panels, Port> + std::is_base_of_v<StatusBar, Port> +
-                    std::is_base_of_v<WindowCapture, Port> + std::is_base_of_v<Images, Port> +
-                    std::is_base_of_v<BackgroundWork, Port> ==
-                1,
-            "a stand-in replaces exactly one port");
+#define GRIDMERE_DESKTOP_IS_PORT(Type, member) +std::is_base_of_v<Type, Port>
+        static_assert((0 GRIDMERE_PORTS(GRIDMERE_DESKTOP_IS_PORT)) == 1,
+                      "a stand-in replaces exactly one port");
+#undef GRIDMERE_DESKTOP_IS_PORT
         auto pick = [&]<class P>(P& own) -> P& {
             if constexpr (std::is_base_of_v<P, Port>)
                 return port;
@@ -56,57 +48,36 @@ public:
                 return own;
         };
         const Platform& p = platform_;
-        Platform bundle{pick(p.accessibility), pick(p.windowList), pick(p.displays),
-                        pick(p.screens),       pick(p.runLoop),    pick(p.preferences),
-                        pick(p.fileSystem),    pick(p.log),        pick(p.workspace),
-                        pick(p.permissions),   pick(p.events),     pick(p.application),
-                        pick(p.panels),        pick(p.statusBar),  pick(p.windowCapture),
-                        pick(p.images),        pick(p.background)};
+#define GRIDMERE_DESKTOP_PICK(Type, member) pick(p.member),
+        Platform bundle{GRIDMERE_PORTS(GRIDMERE_DESKTOP_PICK)};
+#undef GRIDMERE_DESKTOP_PICK
         return bundle;
     }
 
-    World& world() { return world_; }
-    CallCounter& counter() { return counter_; }
-    SimRunLoop& runLoop() { return runLoop_; }
-    SimAccessibility& accessibility() { return accessibility_; }
-    SimWindowList& windowList() { return windowList_; }
-    SimDisplays& displays() { return displays_; }
-    SimScreens& screens() { return screens_; }
-    SimPreferences& preferences() { return preferences_; }
-    SimFileSystem& fileSystem() { return fileSystem_; }
-    SimLog& log() { return log_; }
-    SimWorkspace& workspace() { return workspace_; }
-    SimPermissions& permissions() { return permissions_; }
-    SimEvents& events() { return events_; }
-    SimApplication& application() { return application_; }
-    SimPanels& panels() { return panels_; }
-    SimStatusBar& statusBar() { return statusBar_; }
-    SimWindowCapture& windowCapture() { return windowCapture_; }
-    SimImages& images() { return images_; }
-    SimBackgroundWork& background() { return background_; }
+    World& world() {
+        return world_;
+    }
+    CallCounter& counter() {
+        return counter_;
+    }
+    // Each port's adapter, by the bundle's name for the port: runLoop(), accessibility(), ...
+#define GRIDMERE_DESKTOP_ADAPTER(Type, member)                                                     \
+    Sim##Type& member() {                                                                          \
+        return member##_;                                                                          \
+    }
+    GRIDMERE_PORTS(GRIDMERE_DESKTOP_ADAPTER)
+#undef GRIDMERE_DESKTOP_ADAPTER
 
 private:
     // Declaration order is construction order: the counter and the world first, the
     // bundle last.
     CallCounter counter_;
     World world_;
-    SimRunLoop runLoop_;
-    SimAccessibility accessibility_;
-    SimWindowList windowList_;
-    SimDisplays displays_;
-    SimScreens screens_;
-    SimPreferences preferences_;
-    SimFileSystem fileSystem_;
-    SimLog log_;
-    SimWorkspace workspace_;
-    SimPermissions permissions_;
-    SimPanels panels_;
-    SimEvents events_;
-    SimApplication application_;
-    SimStatusBar statusBar_;
-    SimWindowCapture windowCapture_;
-    SimImages images_;
-    SimBackgroundWork background_;
+    // One adapter per port, SimRunLoop runLoop_ to SimBackgroundWork background_, in the
+    // table's order, which lets an adapter be handed the ones before it.
+#define GRIDMERE_DESKTOP_MEMBER(Type, member) Sim##Type member##_;
+    GRIDMERE_PORTS(GRIDMERE_DESKTOP_MEMBER)
+#undef GRIDMERE_DESKTOP_MEMBER
     Platform platform_;
 };
 

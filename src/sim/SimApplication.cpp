@@ -6,13 +6,9 @@ std::vector<ApplicationWindow> SimApplication::windows() {
     counter_.count("Application.windows");
     std::vector<ApplicationWindow> result;
     const double flip = world_.primaryHeight();
-    for (const auto& w : world_.windows()) {
-        if (w.pid != world_.ownPid())
-            continue;
-        const Rect& f = w.frame;
-        result.push_back(
-            {world_.isOnScreen(w), {f.minX(), flip - f.maxY(), f.absWidth(), f.absHeight()}});
-    }
+    for (const auto& w : world_.windows())
+        if (w.pid == world_.ownPid())
+            result.push_back({world_.isOnScreen(w), flippedVertically(w.frame, flip)});
     return result;
 }
 

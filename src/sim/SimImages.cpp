@@ -74,7 +74,8 @@ public:
         const double height = cairo_image_surface_get_height(surface_.get());
         cairo_t* cr = cairo_create(surface_.get());
         // The context's y grows upwards from its bottom edge; Cairo's grows downwards.
-        cairo_translate(cr, rect.minX(), height - rect.maxY());
+        const Point origin = flippedVertically(rect, height).origin();
+        cairo_translate(cr, origin.x, origin.y);
         cairo_scale(cr, rect.absWidth() / bitmap->width(), rect.absHeight() / bitmap->height());
         cairo_set_source_surface(cr, source.get(), 0, 0);
         cairo_pattern_t* pattern = cairo_get_source(cr);

@@ -16,10 +16,7 @@ struct SimPanels::State {
     bool everMain = false;
 
     double now() const { return runLoop.now(); }
-    Rect toAX(const Rect& cocoa) const {
-        return {cocoa.minX(), world.primaryHeight() - cocoa.maxY(), cocoa.absWidth(),
-                cocoa.absHeight()};
-    }
+    Rect toAX(const Rect& cocoa) const { return flippedVertically(cocoa, world.primaryHeight()); }
     // The flip between the two spaces is its own inverse.
     Rect toCocoa(const Rect& ax) const { return toAX(ax); }
     SimPanel* panelFor(std::uint32_t window) const;
@@ -41,7 +38,7 @@ public:
         : state_(std::move(state)), size_(viewFrame.size()),
           // AppKit gives a layer-backed view's layer the anchor (0, 0) and puts it at the
           // view's origin in the (y up) superlayer space.
-          position_{viewFrame.minX(), panelHeight - viewFrame.maxY()} {}
+          position_(flippedVertically(viewFrame, panelHeight).origin()) {}
 
     Point anchorPoint() const override { return anchor_; }
     void setAnchorPoint(Point anchor) override { anchor_ = anchor; }
@@ -253,10 +250,10 @@ public:
             // The layer's frame and anchor, flipped from its y-up space into the panel's.
             const double height = frame_.absHeight();
             const Rect f = layer_->frame();
-            look.contentFrame = {f.minX(), height - f.maxY(), f.absWidth(), f.absHeight()};
+            look.contentFrame = flippedVertically(f, height);
             const Point a = layer_->anchorPoint();
-            look.anchor = {f.minX() + a.x * f.absWidth(),
-                           height - (f.minY() + a.y * f.absHeight())};
+            look.anchor = flippedVertically(
+                Point{f.minX() + a.x * f.absWidth(), f.minY() + a.y * f.absHeight()}, height);
             look.scale = layer_->presentation(state.now()).sx;
         }
         return look;

@@ -15,7 +15,7 @@ namespace gridmere::sim {
 // What the renderer needs to draw one of Gridmere's panels as it looks at this moment.
 struct PanelLook {
     std::uint32_t window = 0; // its window number in the world
-    int level = 0;
+    int level = windowlevel::normal;
     Rect frameAX;     // the panel's frame, accessibility coordinates
     double alpha = 1; // presentation alpha now
     bool opaque = true;

@@ -9,9 +9,7 @@ void SimWindowCapture::setPainter(WindowBitmapPainter painter) {
 }
 
 double SimWindowCapture::pixelDensity(const World& world, const Rect& frame) {
-    const SimDisplay* display = world.displayForFrame(frame);
-    if (!display)
-        display = world.primaryDisplay();
+    const SimDisplay* display = world.displayForFrameOrPrimary(frame);
     if (!display || display->bounds.absWidth() <= 0)
         return 1;
     const double density = display->pixels.width / display->bounds.absWidth();

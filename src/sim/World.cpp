@@ -53,6 +53,13 @@ Rect placeInside(const Rect& frame, const Rect& from, const Rect& into,
     return {x, y, width, height};
 }
 
+// A display's pixel size unless it says otherwise: twice its size in points (a Retina
+// display), whole, and at least one pixel a side, also for a fractional size in points.
+Size defaultPixels(Size points) {
+    return {std::max(1.0, std::round(points.width * 2)),
+            std::max(1.0, std::round(points.height * 2))};
+}
+
 Rect shifted(const Rect& r, Point delta) {
     return {r.x + delta.x, r.y + delta.y, r.width, r.height};
 }
@@ -105,9 +112,7 @@ SimDisplay World::makeDisplay(std::string name, Rect bounds) {
     d.uuid = uuidForName(name);
     d.name = std::move(name);
     d.bounds = bounds;
-    // Pixel counts are whole, also for a display of a fractional size in points.
-    d.pixels = {std::max(1.0, std::round(bounds.absWidth() * 2)),
-                std::max(1.0, std::round(bounds.absHeight() * 2))};
+    d.pixels = defaultPixels({bounds.absWidth(), bounds.absHeight()});
     return d;
 }
 
@@ -160,8 +165,7 @@ double World::primaryHeight() const {
 }
 
 Rect World::frameCocoa(const SimDisplay& display) const {
-    const Rect& b = display.bounds;
-    return {b.minX(), primaryHeight() - b.maxY(), b.absWidth(), b.absHeight()};
+    return flippedVertically(display.bounds, primaryHeight());
 }
 
 Rect World::visibleFrameAX(const SimDisplay& display) const {
@@ -190,8 +194,7 @@ Rect World::visibleFrameAX(const SimDisplay& display) const {
 }
 
 Rect World::visibleFrameCocoa(const SimDisplay& display) const {
-    const Rect r = visibleFrameAX(display);
-    return {r.minX(), primaryHeight() - r.maxY(), r.absWidth(), r.absHeight()};
+    return flippedVertically(visibleFrameAX(display), primaryHeight());
 }
 
 const SimDisplay* World::displayForFrame(const Rect& frame) const {
@@ -205,6 +208,11 @@ const SimDisplay* World::displayForFrame(const Rect& frame) const {
         }
     }
     return best;
+}
+
+const SimDisplay* World::displayForFrameOrPrimary(const Rect& frame) const {
+    const auto* display = displayForFrame(frame);
+    return display ? display : primaryDisplay();
 }
 
 void World::setReconfigurationHandler(ReconfigurationHandler handler) {
@@ -391,8 +399,7 @@ void World::reshapeDisplay(DisplayID id, std::optional<std::string> mirrors, Rec
         const Rect before = d->bounds;
         d->mirrors = std::move(mirrors);
         d->bounds = bounds;
-        d->pixels = pixels.value_or(Size{std::max(1.0, std::round(bounds.absWidth() * 2)),
-                                         std::max(1.0, std::round(bounds.absHeight() * 2))});
+        d->pixels = pixels.value_or(defaultPixels({bounds.absWidth(), bounds.absHeight()}));
         const bool isMirror = mirrorTarget(*d) != nullptr;
         std::uint32_t flags = 0;
         if (wasMirror && !isMirror)
@@ -593,7 +600,7 @@ void World::setDisplayMode(const std::string& name, Size size) {
             return std::vector<ReconfigurationCall>{};
         const Rect before = d->bounds;
         d->bounds = {before.minX(), before.minY(), size.width, size.height};
-        d->pixels = {std::round(size.width * 2), std::round(size.height * 2)};
+        d->pixels = defaultPixels(size);
         const Rect visible = visibleFrameAX(*d);
         for (auto number : riders) {
             auto& w = windowRef(number);
@@ -721,9 +728,7 @@ void World::prepareToOpen(SimWindow& window) {
     }
     if (window.fullscreen) {
         window.frameBeforeFullscreen = window.frame;
-        const auto* home = displayForFrame(window.frame);
-        if (!home)
-            home = primaryDisplay();
+        const auto* home = displayForFrameOrPrimary(window.frame);
         if (home)
             window.frame = home->bounds;
     }
@@ -874,9 +879,7 @@ void World::setFullScreen(std::uint32_t number, bool fullscreen) {
     // The title bar is built anew on each side of full screen, its buttons with it.
     ++w.greenButtonGeneration;
     if (fullscreen) {
-        const auto* home = displayForFrame(w.frame);
-        if (!home)
-            home = primaryDisplay();
+        const auto* home = displayForFrameOrPrimary(w.frame);
         w.frameBeforeFullscreen = w.frame;
         if (home)
             w.frame = home->bounds;
@@ -891,9 +894,7 @@ void World::setFullScreen(std::uint32_t number, bool fullscreen) {
 
 void World::zoomNatively(std::uint32_t number) {
     auto& w = windowRef(number);
-    const auto* home = displayForFrame(w.frame);
-    if (!home)
-        home = primaryDisplay();
+    const auto* home = displayForFrameOrPrimary(w.frame);
     if (!home)
         return;
     // The application's standard frame: its own size where it has one (kept at the
@@ -921,9 +922,7 @@ Size World::constrainedSize(const SimWindow& window, Size requested) const {
         s.width = std::min(s.width, window.maxSize->width);
         s.height = std::min(s.height, window.maxSize->height);
     }
-    const auto* screen = displayForFrame(window.frame);
-    if (!screen)
-        screen = primaryDisplay();
+    const auto* screen = displayForFrameOrPrimary(window.frame);
     if (screen) {
         const Rect visible = visibleFrameAX(*screen);
         s.width = std::min(s.width, visible.absWidth());
@@ -971,9 +970,9 @@ bool World::greenButtonEnabled(const SimWindow& window) {
 int World::defaultLayer(WindowSubrole subrole) {
     switch (subrole) {
     case WindowSubrole::floating:
-        return floatingLevel;
+        return windowlevel::floating;
     case WindowSubrole::systemDialog:
-        return modalPanelLevel;
+        return windowlevel::modalPanel;
     case WindowSubrole::standard:
     case WindowSubrole::dialog:
     case WindowSubrole::unknown:
@@ -1048,9 +1047,9 @@ std::optional<SystemHit> World::systemPartAt(Point p) const {
             continue;
         // The menu bar spans the top; a Dock on a side starts below it.
         if (const Rect bar = menuBarFrame(*d); bar.contains(p))
-            return SystemHit{SystemPart::menuBar, d->id, bar, menuBarLevel};
+            return SystemHit{SystemPart::menuBar, d->id, bar, windowlevel::mainMenu};
         if (const auto dock = dockFrame(*d); dock && dock->contains(p))
-            return SystemHit{SystemPart::dock, d->id, *dock, dockLevel};
+            return SystemHit{SystemPart::dock, d->id, *dock, windowlevel::dock};
         return SystemHit{SystemPart::desktop, d->id, d->bounds, 0};
     }
     return std::nullopt;
@@ -1093,7 +1092,7 @@ const SimWindow* World::keyWindow() const {
 // --- Pointer --------------------------------------------------------------------------
 
 Point World::pointerCocoa() const {
-    return {pointer_.x, primaryHeight() - pointer_.y};
+    return flippedVertically(pointer_, primaryHeight());
 }
 
 // --- Permissions ----------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "platform/Displays.hpp"
 #include "platform/Geometry.hpp"
+#include "platform/WindowLevel.hpp"
 #include "sim/MenuBar.hpp"
 
 #include <atomic>
@@ -87,7 +88,7 @@ struct SimWindow {
     std::optional<std::string> listName;
     bool listNameFollowsTitle = true; // the record's name is the title (listName unused)
     Rect frame;
-    int layer = 0;
+    int layer = windowlevel::normal;
     bool minimized = false;
     bool fullscreen = false;
     bool otherSpace = false;
@@ -208,7 +209,7 @@ struct SystemHit {
     SystemPart part = SystemPart::desktop;
     DisplayID display = 0;
     Rect area;
-    int level = 0;
+    int level = windowlevel::normal;
 };
 
 // What lies under a point: the frontmost visible window there and its deepest part.
@@ -263,12 +264,6 @@ public:
     // How far an application with misplacesWhileEnhanced puts a window off the position
     // written while its enhanced interface is on.
     static constexpr double enhancedMisplacement = 40;
-    // Window levels (kCGWindowLayer) of the system's own surfaces and of the windows that
-    // float above documents: a floating panel, a modal alert.
-    static constexpr int dockLevel = 20;
-    static constexpr int menuBarLevel = 24;
-    static constexpr int floatingLevel = 3;
-    static constexpr int modalPanelLevel = 8;
     // The processes that own the menu bar, the Dock and the desktop (not applications a
     // scenario launches).
     static constexpr std::int32_t menuBarPid = 88;
@@ -361,6 +356,9 @@ public:
     // The screen display that holds the largest part of the rectangle; none if it is on
     // no display.
     const SimDisplay* displayForFrame(const Rect& frame) const;
+    // The same, else the primary display: where the system puts a window that is on no
+    // display when it fills, zooms or clamps it. None only without displays.
+    const SimDisplay* displayForFrameOrPrimary(const Rect& frame) const;
     static Rect menuBarFrame(const SimDisplay& display);
     static std::optional<Rect> dockFrame(const SimDisplay& display); // none: no Dock
 

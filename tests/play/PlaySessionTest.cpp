@@ -114,7 +114,7 @@ TEST_F(PlaySessionTest, AnUnpluggedDisplayComesBackAsItWas) {
     SimDisplay expected = before;
     expected.id = after->id; // a new run-time id on every attach, as on a Mac
     EXPECT_EQ(after->bounds, expected.bounds);
-    EXPECT_EQ(PlaySession::displayLine(*after), PlaySession::displayLine(expected));
+    EXPECT_EQ(sim::displayLine(*after), sim::displayLine(expected));
     EXPECT_EQ(after->uuid, before.uuid);
     EXPECT_EQ(after->dock, before.dock);
     EXPECT_EQ(after->dockSize, before.dockSize);
@@ -137,7 +137,7 @@ TEST_F(PlaySessionTest, DisplayLinesReadBackAsTheSameDisplay) {
     std::ostringstream out;
     PlaySession other(folder.path() / "other", out);
     const auto result = other.setUp(sim::parseScript(
-        "display Studio at=0,0 size=800,600\n" + PlaySession::displayLine(odd) + "\n", "lines"));
+        "display Studio at=0,0 size=800,600\n" + sim::displayLine(odd) + "\n", "lines"));
     ASSERT_EQ(result.status, 0) << result.message;
     const SimDisplay* read = other.runner().world().displayNamed(odd.name);
     ASSERT_NE(read, nullptr);
@@ -150,7 +150,7 @@ TEST_F(PlaySessionTest, DisplayLinesReadBackAsTheSameDisplay) {
     EXPECT_EQ(read->dock, odd.dock);
     EXPECT_EQ(read->mirrors, odd.mirrors);
     EXPECT_EQ(read->hasScreenNumber, odd.hasScreenNumber);
-    EXPECT_EQ(PlaySession::displayLine(*read), PlaySession::displayLine(odd));
+    EXPECT_EQ(sim::displayLine(*read), sim::displayLine(odd));
 }
 
 TEST_F(PlaySessionTest, TheLastDisplayStaysPluggedIn) {
