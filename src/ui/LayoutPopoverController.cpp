@@ -130,6 +130,9 @@ void LayoutPopoverController::hide(bool animated) {
     auto panel = std::move(panel_);
     panel_.reset();
     if (animated && panel->panel().isVisible()) {
+        // A popover on its way out takes no clicks: the second click of a double click on a
+        // zone goes to what lies beneath, not to the same zone again.
+        panel->panel().setIgnoresMouseEvents(true);
         // The fade acts on this panel alone: a newer popover shown meanwhile stays.
         panel->panel().animateAlpha(0, {fadeOutDuration, TimingFunctionName::easeIn}, [panel] {
             panel->panel().orderOut();

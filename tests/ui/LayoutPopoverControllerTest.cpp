@@ -41,6 +41,19 @@ protected:
         const Rect f = *frameCocoa();
         return {f.minX(), 900 - f.maxY(), f.absWidth(), f.absHeight()};
     }
+    // The popover shown and faded in for the green button of an editor's window, which lies
+    // beneath it; the window's number.
+    std::uint32_t showOverEditor() {
+        attachBuiltIn();
+        const auto editor = open(launch("Editor"), "Notes", {200, 150, 800, 600});
+        show();
+        run(0.2);
+        return editor;
+    }
+    // Halves is the second miniature; its right zone starts 46 points into it.
+    Point halvesRightZone() const {
+        return {frameAX().minX() + 118 + 60, frameAX().minY() + 14 + 20};
+    }
 
     std::shared_ptr<LayoutPopoverController> popover =
         LayoutPopoverController::create(desktop.platform());
@@ -253,13 +266,8 @@ TEST_F(Popover, HideWithNothingShownClearsTheAnchorOnly) {
 }
 
 TEST_F(Popover, TheFirstClickChoosesAZoneWithoutActivatingGridmereOrTakingFocus) {
-    attachBuiltIn();
-    const auto editor = open(launch("Editor"), "Notes", {200, 150, 800, 600});
-    show();
-    run(0.2);
-    // Halves is the second miniature; its right zone starts 46 points into it.
-    const Point target{frameAX().minX() + 118 + 60, frameAX().minY() + 14 + 20};
-    desktop.events().click(target);
+    const auto editor = showOverEditor();
+    desktop.events().click(halvesRightZone());
     EXPECT_THAT(selected, ::testing::ElementsAre(std::pair<std::string, int>{"halves", 1}));
     EXPECT_EQ(heldWhenSelected, false);
     EXPECT_TRUE(world.activations().empty());
@@ -273,6 +281,20 @@ TEST_F(Popover, TheFirstClickChoosesAZoneWithoutActivatingGridmereOrTakingFocus)
     run(0.13);
     EXPECT_TRUE(desktop.panels().visiblePanels().empty());
     EXPECT_EQ(desktop.panels().panelCount(), 0u);
+}
+
+TEST_F(Popover, TheSecondClickOfADoubleClickGoesPastTheFadingPopover) {
+    const auto editor = showOverEditor();
+    const Point target = halvesRightZone();
+    desktop.events().click(target);
+    run(0.05);
+    ASSERT_EQ(desktop.panels().visiblePanels().size(), 1u) << "still fading out";
+    desktop.events().clearDeliveries();
+    desktop.events().click(target);
+    EXPECT_THAT(selected, ::testing::ElementsAre(std::pair<std::string, int>{"halves", 1}));
+    ASSERT_FALSE(desktop.events().deliveries().empty());
+    EXPECT_EQ(desktop.events().deliveries().front().window, editor);
+    EXPECT_FALSE(desktop.events().deliveries().front().own);
 }
 
 TEST_F(Popover, ThePanelRefusesKeyAndMainWhenAsked) {
