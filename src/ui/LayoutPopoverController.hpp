@@ -52,9 +52,10 @@ private:
     ChildViews children_;
 };
 
-// Shows the layout popover just below a window's green button and takes it away again:
-// on a selection, when asked, or on its own once the pointer has stayed away from both the
-// popover and the button for a grace period. Main thread only.
+// Shows the layout popover just below a window's green button (above it where there is no
+// room below) and takes it away again: on a selection, when asked, or on its own once the
+// pointer has stayed away from both the popover and the button for a grace period. Main
+// thread only.
 class LayoutPopoverController : public std::enable_shared_from_this<LayoutPopoverController> {
 public:
     using OnSelect = std::function<void(const SnapLayout&, int)>;
@@ -94,7 +95,21 @@ public:
     bool polling() const { return static_cast<bool>(pollTimer_); }
 
 private:
+    // Where the popover goes: its origin in Cocoa coordinates, and whether it opens above
+    // the button rather than below it.
+    struct Placement {
+        Point origin;
+        bool above = false;
+    };
+
     explicit LayoutPopoverController(Platform& platform) : platform_(platform) {}
+
+    // Where a popover of `size` goes for the button `anchorCocoa` on a screen whose visible
+    // frame is `visibleFrame` (none: no screen, no clamping). Below the button where it
+    // fits, else above it; where neither fits, on the side with more room, kept on the
+    // screen but never over more of the button than the 4-point overlap.
+    static Placement place(const Rect& anchorCocoa, Size size,
+                           const std::optional<Rect>& visibleFrame);
 
     void hide(bool animated);
     void startPolling();

@@ -80,13 +80,18 @@ const SimDisplay builtIn = display("Built-in", {0, 0, 1440, 900});
 
 class PopoverPlacement : public Popover, public ::testing::WithParamInterface<PlacementCase> {};
 
-TEST_P(PopoverPlacement, IsCentredUnderTheButtonAndKeptOnItsScreen) {
+TEST_P(PopoverPlacement, IsCentredOnTheButtonKeptOnItsScreenAndLeavesTheButtonClear) {
     const auto& c = GetParam();
     for (const auto& d : c.displays)
         world.attachDisplay(d);
     show(c.button);
     ASSERT_TRUE(frameCocoa());
     EXPECT_EQ(*frameCocoa(), (Rect{c.origin, {328, 156}}));
+    // Whatever the screen, a click on the middle of the button reaches the button.
+    const Rect anchor = *popover->anchorCocoa();
+    EXPECT_FALSE(frameCocoa()->contains(anchor.center()));
+    const auto overlap = frameCocoa()->intersection(anchor);
+    EXPECT_LE(overlap ? overlap->height : 0, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -97,7 +102,25 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"near the left edge: V.minX + 4", {builtIn}, {0, 300, 14, 14}, {4, 434}},
         PlacementCase{
             "near the right edge: V.maxX - w - 4", {builtIn}, {1430, 300, 14, 14}, {1108, 434}},
-        PlacementCase{"near the bottom: V.minY + 4", {builtIn}, {600, 880, 14, 14}, {443, 4}},
+        PlacementCase{"near the bottom: above the button, its bottom edge 4 points below the "
+                      "button's top",
+                      {builtIn},
+                      {600, 880, 14, 14},
+                      {443, 16}},
+        PlacementCase{"a title bar 100 points above the bottom: above the button",
+                      {builtIn},
+                      {248, 807, 14, 14},
+                      {91, 89}},
+        PlacementCase{"room neither way, more below: below, hanging off the screen rather "
+                      "than over the button",
+                      {display("Short", {0, 0, 800, 300})},
+                      {100, 150, 14, 14},
+                      {4, -16}},
+        PlacementCase{"room neither way, more above: above, past the top margin rather than "
+                      "over the button",
+                      {display("Short", {0, 0, 800, 250})},
+                      {100, 180, 14, 14},
+                      {4, 66}},
         PlacementCase{"too wide: the upper bound wins",
                       {display("Narrow", {0, 0, 300, 600})},
                       {100, 100, 14, 14},
@@ -225,6 +248,14 @@ TEST_F(Popover, FadesAndGrowsInFromTheTopCentre) {
     run(0.08);
     EXPECT_EQ(look().alpha, 1);
     EXPECT_EQ(look().scale, 1);
+}
+
+TEST_F(Popover, AboveItsButtonItGrowsFromTheBottomCentre) {
+    attachBuiltIn();
+    show({248, 807, 14, 14});
+    const auto look = *desktop.panels().look(world.windows().front().number);
+    EXPECT_EQ(look.anchor, (Point{164, 156}));
+    EXPECT_EQ(look.contentFrame, (Rect{0, 0, 328, 156}));
 }
 
 TEST_F(Popover, ShowWhileShownReplacesThePanelAtOnce) {
