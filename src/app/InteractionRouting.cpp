@@ -101,10 +101,16 @@ void AppCoordinator::handleHover(const Rect& buttonFrame, const AXElement& windo
     if (!hoverPopoverEnabled_)
         return;
     // The window is held for as long as the popover may report a choice; the coordinator
-    // is not.
-    popover_->show(buttonFrame, weakly(weak_from_this(),
-                                       [window](AppCoordinator& self, const SnapLayout& layout,
-                                                int zone) { self.snap(window, layout, zone); }));
+    // is not. The popover stays only while the hovered button is still in its place.
+    std::weak_ptr<ZoomButtonMonitor> monitor = zoomMonitor_;
+    popover_->show(
+        buttonFrame,
+        weakly(weak_from_this(), [window](AppCoordinator& self, const SnapLayout& layout,
+                                          int zone) { self.snap(window, layout, zone); }),
+        [monitor] {
+            auto m = monitor.lock();
+            return !m || m->confirmHoverButton();
+        });
 }
 
 void AppCoordinator::handleHoverExit() {
@@ -114,6 +120,9 @@ void AppCoordinator::handleHoverExit() {
 }
 
 void AppCoordinator::handleClick(const AXElement& window, const AXElement& button) {
+    // The click on the button is the user's answer to the popover over it: the window is
+    // about to zoom or go full screen, and the layouts would float over what it becomes.
+    popover_->hide();
     // The switch may have changed since the click was swallowed; it is read now.
     if (trueZoomEnabled_) {
         if (const auto frame = accessor_->frame(window)) {

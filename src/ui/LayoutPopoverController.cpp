@@ -34,7 +34,8 @@ std::shared_ptr<LayoutPopoverController> LayoutPopoverController::create(Platfor
     return std::shared_ptr<LayoutPopoverController>(new LayoutPopoverController(platform));
 }
 
-void LayoutPopoverController::show(const Rect& near, OnSelect onSelect) {
+void LayoutPopoverController::show(const Rect& near, OnSelect onSelect,
+                                   ButtonStillThere buttonStillThere) {
     hide(false);
 
     // A selection closes the popover first, if the controller is still there, and always
@@ -100,7 +101,15 @@ void LayoutPopoverController::show(const Rect& near, OnSelect onSelect) {
     panel_ = std::move(panel);
     hasEntered_ = false;
     outsideSince_.reset();
+    buttonStillThere_ = std::move(buttonStillThere);
+    pollsSinceButtonCheck_ = 0;
     startPolling();
+    // A click in another application leaves the popover nothing to offer: the user has
+    // turned to something else, or clicked the green button itself and the window zoomed,
+    // went full screen or was minimized by its own application.
+    clickMonitor_ = platform_.events.addGlobalMonitor(
+        eventmask::mouseDowns,
+        weakly(weak_from_this(), [](LayoutPopoverController& self, EventRef) { self.hide(); }));
 }
 
 LayoutPopoverController::Placement
@@ -148,6 +157,8 @@ void LayoutPopoverController::hide() {
 
 void LayoutPopoverController::hide(bool animated) {
     stopPolling();
+    clickMonitor_.reset();
+    buttonStillThere_ = nullptr;
     outsideSince_.reset();
     anchorCocoa_.reset();
     if (!panel_)
@@ -180,6 +191,15 @@ void LayoutPopoverController::stopPolling() {
 }
 
 void LayoutPopoverController::tick() {
+    // A popover whose window has closed, moved away or left the screen offers layouts for
+    // nothing, wherever the pointer is.
+    if (buttonStillThere_ && ++pollsSinceButtonCheck_ >= pollsPerButtonCheck) {
+        pollsSinceButtonCheck_ = 0;
+        if (!buttonStillThere_()) {
+            hide(true);
+            return;
+        }
+    }
     if (isPointerInside()) {
         hasEntered_ = true;
         outsideSince_.reset();

@@ -328,6 +328,38 @@ TEST_F(Popover, TheSecondClickOfADoubleClickGoesPastTheFadingPopover) {
     EXPECT_FALSE(desktop.events().deliveries().front().own);
 }
 
+TEST_F(Popover, AClickInAnotherApplicationTakesItAway) {
+    showOverEditor();
+    desktop.events().click(Point{700, 600});
+    EXPECT_FALSE(shown());
+    EXPECT_TRUE(selected.empty());
+    EXPECT_EQ(desktop.events().monitorCount(), 0u) << "the monitor went with the popover";
+}
+
+TEST_F(Popover, TheButtonIsAskedOnEveryFourthPollAndItsLossTakesThePopoverAway) {
+    attachBuiltIn();
+    pointer(button.center()); // which alone would keep the popover up
+    int asked = 0;
+    bool there = true;
+    popover->show(button, {}, [&] {
+        ++asked;
+        return there;
+    });
+    run(4 * LayoutPopoverController::pollInterval - 0.01);
+    EXPECT_EQ(asked, 0);
+    run(0.02);
+    EXPECT_EQ(asked, 1);
+    run(4 * LayoutPopoverController::pollInterval);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(shown());
+    there = false;
+    run(4 * LayoutPopoverController::pollInterval);
+    EXPECT_EQ(asked, 3);
+    EXPECT_FALSE(shown());
+    run(1);
+    EXPECT_EQ(asked, 3) << "nothing is asked while nothing is shown";
+}
+
 TEST_F(Popover, ThePanelRefusesKeyAndMainWhenAsked) {
     attachBuiltIn();
     show();
