@@ -257,6 +257,7 @@ void ZoomButtonMonitor::dwellElapsed() {
         return;
     hit->frame = *live;
     active_ = std::move(hit);
+    confirmGaveUp_ = false;
     // Without further mouse-moved events the pointer would not be looked at again.
     armRecheck(recheckAfterHover);
     zlog("hover enter");
@@ -265,6 +266,31 @@ void ZoomButtonMonitor::dwellElapsed() {
     const AXElement window = active_->window;
     if (onHoverEnter)
         onHoverEnter(frame, window);
+}
+
+bool ZoomButtonMonitor::confirmHoverButton() {
+    if (!active_ || confirmGaveUp_)
+        return true;
+    const Point centre = active_->frame.center();
+    const auto at = platform_.accessibility.copyElementAtPosition(
+        systemWide_, static_cast<float>(centre.x), static_cast<float>(centre.y));
+    switch (at.error) {
+    case AXError::success:
+        if (at.element && axEqual(at.element, active_->button))
+            return true;
+        break;
+    case AXError::cannotComplete:
+        // A hung application would cost the timeout on every look; its button is left to
+        // the pointer.
+        confirmGaveUp_ = true;
+        return true;
+    case AXError::apiDisabled:
+        return true; // nothing can be seen without the permission, gone or not
+    default:
+        break; // nothing at all there: the display has gone
+    }
+    resetHover(false);
+    return false;
 }
 
 void ZoomButtonMonitor::armTrailingCheck(double now) {

@@ -79,6 +79,14 @@ public:
     // Master switch: while false, moves are ignored, no hover begins and clicks pass.
     bool isEnabled = true;
 
+    // Looks once (one hit test) whether the green button of the active hover is still
+    // what lies at its place. When its window has closed, moved, been minimized or made
+    // full screen, or left with its display, or something now covers the button, the hover
+    // ends without a report and the answer is false. Without an active hover the answer
+    // is true, and so it is for an application that does not answer in time, which is
+    // then not asked again during this hover.
+    bool confirmHoverButton();
+
     // Whether the event tap is installed.
     bool clickInterceptionActive() const { return clickInterceptionActive_; }
     // The frame of the button being dwelt on, and of the button of the active hover.
@@ -144,6 +152,8 @@ private:
     Registration exitTimer_;
     Registration patientTimer_;
     bool timedOut_ = false;
+    // The active hover's application did not answer confirmHoverButton in time.
+    bool confirmGaveUp_ = false;
     // The resting position last asked with patience, so that a hung application under a
     // still pointer is waited for once, not on every look.
     std::optional<Point> patientPoint_;

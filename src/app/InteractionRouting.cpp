@@ -46,7 +46,12 @@ void AppCoordinator::handleHover(const Rect& buttonFrame, const AXElement& windo
     // The switch is read when the hover arrives, so a change applies to the next hover.
     if (!hoverPopoverEnabled_)
         return;
-    snapService_->showPicker(buttonFrame, window);
+    // The popover stays only while the hovered button is still in its place.
+    std::weak_ptr<ZoomButtonMonitor> monitor = zoomMonitor_;
+    snapService_->showPicker(buttonFrame, window, [monitor] {
+        auto m = monitor.lock();
+        return !m || m->confirmHoverButton();
+    });
 }
 
 void AppCoordinator::handleHoverExit() {
@@ -54,6 +59,9 @@ void AppCoordinator::handleHoverExit() {
 }
 
 void AppCoordinator::handleClick(const AXElement& window, const AXElement& button) {
+    // The click on the button is the user's answer to the popover over it: the window is
+    // about to zoom or go full screen, and the layouts would float over what it becomes.
+    popover_->hide();
     // The tap swallowed this click, so Snap Assist's monitor of clicks in other applications
     // never saw it; it ends here as for any other such click (the window is about to zoom
     // out of its zone, or to do whatever its button does).

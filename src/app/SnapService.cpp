@@ -29,14 +29,15 @@ const SnapLayout* SnapService::layout(std::string_view id) const {
     return it == layouts_.end() ? nullptr : &*it;
 }
 
-void SnapService::showPicker(const Rect& buttonFrame, const AXElement& window) {
+void SnapService::showPicker(const Rect& buttonFrame, const AXElement& window,
+                             LayoutPopoverController::ButtonStillThere buttonStillThere) {
     // The window is held for as long as the popover may report a choice; the service is
     // not.
     popover_->show(
         buttonFrame, layouts_,
-        weakly(weak_from_this(), [window](SnapService& self, const SnapLayout& layout, int zone) {
-            self.snap(window, layout, zone);
-        }));
+        weakly(weak_from_this(), [window](SnapService& self, const SnapLayout& layout,
+                                          int zone) { self.snap(window, layout, zone); }),
+        std::move(buttonStillThere));
 }
 
 void SnapService::showPickerFor(const AXElement& window) {

@@ -36,8 +36,10 @@ public:
     const SnapLayout* layout(std::string_view id) const;
 
     // Shows the layouts below the green button at `buttonFrame` (accessibility
-    // coordinates); a zone chosen there snaps `window` into it.
-    void showPicker(const Rect& buttonFrame, const AXElement& window);
+    // coordinates); a zone chosen there snaps `window` into it. `buttonStillThere`, if
+    // given, is asked while the popover is up, and its popover goes once it says no.
+    void showPicker(const Rect& buttonFrame, const AXElement& window,
+                    LayoutPopoverController::ButtonStillThere buttonStillThere = {});
     // Shows the layouts below the window's green button, as a hover on it would; nothing
     // when the window has no green button whose frame can be read.
     void showPickerFor(const AXElement& window);

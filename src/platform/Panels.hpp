@@ -115,6 +115,10 @@ public:
     virtual Rect frame() const = 0;
     virtual void setFrameOrigin(Point origin) = 0;
     virtual void setFrame(const Rect& frame) = 0;
+    // NSWindow ignoresMouseEvents: a panel that ignores the mouse is passed over by
+    // hit-testing, so clicks and moves over it go to whatever lies beneath it.
+    virtual void setIgnoresMouseEvents(bool ignores) = 0;
+    virtual bool ignoresMouseEvents() const = 0;
 
     // NSWindow alphaValue: while an animation runs, the value shown at this moment.
     virtual double alphaValue() const = 0;

@@ -154,6 +154,7 @@ public:
         w.button = GreenButtonKind::none;
         w.listNameFollowsTitle = false;
         w.layer = level_;
+        w.passThrough = ignoresMouse_;
         number_ = world.openWindow(std::move(w));
         visible_ = true;
     }
@@ -178,6 +179,16 @@ public:
         if (state && visible_ && state->world.findWindow(number_))
             state->world.moveWindow(number_, state->toAX(frame_));
     }
+
+    void setIgnoresMouseEvents(bool ignores) override {
+        ignoresMouse_ = ignores;
+        auto state = state_.lock();
+        if (!state || !visible_)
+            return;
+        if (auto* w = state->world.findWindow(number_))
+            w->passThrough = ignores;
+    }
+    bool ignoresMouseEvents() const override { return ignoresMouse_; }
 
     double alphaValue() const override {
         auto state = state_.lock();
@@ -315,6 +326,7 @@ private:
     std::unique_ptr<SimLayer> layer_;
     std::uint32_t number_ = 0;
     bool visible_ = false;
+    bool ignoresMouse_ = false;
     bool key_ = false;
     bool main_ = false;
     double alpha_ = 1;

@@ -27,7 +27,7 @@ std::shared_ptr<LayoutPopoverController> LayoutPopoverController::create(Platfor
 }
 
 void LayoutPopoverController::show(const Rect& near, std::vector<SnapLayout> layouts,
-                                   OnSelect onSelect) {
+                                   OnSelect onSelect, ButtonStillThere buttonStillThere) {
     hide(false);
 
     // A selection closes the popover first, if the controller is still there, and always
@@ -59,26 +59,19 @@ void LayoutPopoverController::show(const Rect& near, std::vector<SnapLayout> lay
     const Rect anchor = geometry.cocoaRectFromAX(near);
     anchorCocoa_ = anchor;
 
-    // Centred under the button, its top edge 4 points above the button's bottom edge.
-    double x = anchor.midX() - w * 0.5;
-    double y = anchor.minY() - h + edgeMargin;
-    if (const auto screen = screenFor(anchor)) {
-        const Rect& v = screen->visibleFrame;
-        // The upper bound last: a popover too large for the screen keeps its right and top
-        // edges on it.
-        x = std::min(std::max(x, v.minX() + edgeMargin), v.maxX() - w - edgeMargin);
-        y = std::min(std::max(y, v.minY() + edgeMargin), v.maxY() - h - edgeMargin);
-    }
-    window.setFrameOrigin({x, y});
+    const auto screen = screenFor(anchor);
+    const Placement placement =
+        place(anchor, {w, h}, screen ? std::optional<Rect>(screen->visibleFrame) : std::nullopt);
+    window.setFrameOrigin(placement.origin);
     window.setAlphaValue(0);
 
     if (Layer* layer = window.contentViewLayer()) {
-        // Grows from the middle of its top edge, towards the button. The frame is read
+        // Grows from the middle of the edge that meets the button. The frame is read
         // before the anchor moves: moving the anchor moves the frame, and a position taken
         // from the moved frame would leave the content displaced.
         const Rect frame = layer->frame();
-        layer->setAnchorPoint({0.5, 1.0});
-        layer->setPosition({frame.midX(), frame.maxY()});
+        layer->setAnchorPoint({0.5, placement.above ? 0.0 : 1.0});
+        layer->setPosition({frame.midX(), placement.above ? frame.minY() : frame.maxY()});
         layer->setTransform(Transform3D::scale(initialScale, initialScale, 1));
     }
     window.orderFrontRegardless();
@@ -95,7 +88,47 @@ void LayoutPopoverController::show(const Rect& near, std::vector<SnapLayout> lay
     grid_ = std::move(grid);
     hasEntered_ = false;
     outsideSince_.reset();
+    buttonStillThere_ = std::move(buttonStillThere);
+    pollsSinceButtonCheck_ = 0;
     startPolling();
+    // A click in another application leaves the popover nothing to offer: the user has
+    // turned to something else, or clicked the green button itself and the window zoomed,
+    // went full screen or was minimized by its own application.
+    clickMonitor_ = platform_.events.addGlobalMonitor(
+        eventmask::mouseDowns,
+        weakly(weak_from_this(), [](LayoutPopoverController& self, EventRef) { self.hide(); }));
+}
+
+LayoutPopoverController::Placement
+LayoutPopoverController::place(const Rect& anchorCocoa, Size size,
+                               const std::optional<Rect>& visibleFrame) {
+    const double w = size.width;
+    const double h = size.height;
+    // Centred on the button and overlapping it by 4 points, so the pointer crosses from
+    // the button into the popover without leaving both: below it, the top edge 4 points
+    // above the button's bottom edge; above it, the bottom edge 4 points below its top.
+    double x = anchorCocoa.midX() - w * 0.5;
+    const double below = anchorCocoa.minY() - h + edgeMargin;
+    const double above = anchorCocoa.maxY() - edgeMargin;
+    if (!visibleFrame)
+        return {{x, below}, false};
+    const Rect& v = *visibleFrame;
+    // The upper bound last: a popover too wide for the screen keeps its right edge on it.
+    x = std::min(std::max(x, v.minX() + edgeMargin), v.maxX() - w - edgeMargin);
+    const auto clamp = [&](double y) {
+        return std::min(std::max(y, v.minY() + edgeMargin), v.maxY() - h - edgeMargin);
+    };
+    const auto fits = [&](double y) { return clamp(y) == y; };
+    if (fits(below))
+        return {{x, below}, false};
+    if (fits(above))
+        return {{x, above}, true};
+    // Fits neither way (a short screen, or a button off it): on the side with more room,
+    // kept on the screen as far as that does not bring it further over the button. A
+    // popover pushed over its button would take the click meant for the button.
+    if (v.maxY() - anchorCocoa.maxY() > anchorCocoa.minY() - v.minY())
+        return {{x, std::max(clamp(above), above)}, true};
+    return {{x, std::min(clamp(below), below)}, false};
 }
 
 std::optional<PopoverState> LayoutPopoverController::state() const {
@@ -122,6 +155,8 @@ void LayoutPopoverController::hide() {
 
 void LayoutPopoverController::hide(bool animated) {
     stopPolling();
+    clickMonitor_.reset();
+    buttonStillThere_ = nullptr;
     outsideSince_.reset();
     anchorCocoa_.reset();
     if (!panel_)
@@ -130,6 +165,9 @@ void LayoutPopoverController::hide(bool animated) {
     panel_.reset();
     grid_.reset();
     if (animated && panel->panel().isVisible()) {
+        // A popover on its way out takes no clicks: the second click of a double click on a
+        // zone goes to what lies beneath, not to the same zone again.
+        panel->panel().setIgnoresMouseEvents(true);
         // The fade acts on this panel alone: a newer popover shown meanwhile stays.
         panel->panel().animateAlpha(0, {fadeOutDuration, TimingFunctionName::easeIn}, [panel] {
             panel->panel().orderOut();
@@ -152,6 +190,15 @@ void LayoutPopoverController::stopPolling() {
 }
 
 void LayoutPopoverController::tick() {
+    // A popover whose window has closed, moved away or left the screen offers layouts for
+    // nothing, wherever the pointer is.
+    if (buttonStillThere_ && ++pollsSinceButtonCheck_ >= pollsPerButtonCheck) {
+        pollsSinceButtonCheck_ = 0;
+        if (!buttonStillThere_()) {
+            hide(true);
+            return;
+        }
+    }
     if (isPointerInside()) {
         hasEntered_ = true;
         outsideSince_.reset();

@@ -57,16 +57,24 @@ struct PopoverState {
     std::optional<int> hoveredZone;
 };
 
-// Shows the layout popover just below a window's green button and takes it away again:
-// on a selection, when asked, or on its own once the pointer has stayed away from both the
-// popover and the button for a grace period. Main thread only.
+// Shows the layout popover just below a window's green button (above it where there is no
+// room below) and takes it away again: on a selection, when asked, on a click in another
+// application, once the button it belongs to has gone from its place, or on its own once the
+// pointer has stayed away from both the popover and the button for a grace period. Main
+// thread only.
 class LayoutPopoverController : public std::enable_shared_from_this<LayoutPopoverController> {
 public:
     using OnSelect = std::function<void(const SnapLayout&, int)>;
+    // Asked now and then while the popover is shown: whether the button it belongs to is
+    // still where it was. False takes the popover away.
+    using ButtonStillThere = std::function<bool()>;
 
     static constexpr double leaveGrace = 0.3;   // outside, after having been inside
     static constexpr double initialGrace = 1.0; // outside, never having been inside
     static constexpr double pollInterval = 0.05;
+    // The button is looked at on every fourth poll (5 times a second): one accessibility
+    // query each time, and none while nothing is shown.
+    static constexpr int pollsPerButtonCheck = 4;
     static constexpr double edgeMargin = 4; // inside margin, button overlap, screen margin
     static constexpr double fadeInDuration = 0.16;
     static constexpr double fadeOutDuration = 0.12;
@@ -85,8 +93,10 @@ public:
     // Shows the popover with a miniature of each of `layouts` for the green button whose
     // frame `near` is given in accessibility coordinates, replacing any popover shown.
     // `onSelect` receives the chosen layout and zone index, after the popover has begun to
-    // fade out.
-    void show(const Rect& near, std::vector<SnapLayout> layouts, OnSelect onSelect);
+    // fade out. `buttonStillThere`, if given, is asked while the popover is shown; once it
+    // answers false the popover goes.
+    void show(const Rect& near, std::vector<SnapLayout> layouts, OnSelect onSelect,
+              ButtonStillThere buttonStillThere = {});
     // Fades the popover out.
     void hide();
     // Whether the pointer is over the shown popover (not within 4 points of its edge) or
@@ -101,7 +111,21 @@ public:
     bool polling() const { return static_cast<bool>(pollTimer_); }
 
 private:
+    // Where the popover goes: its origin in Cocoa coordinates, and whether it opens above
+    // the button rather than below it.
+    struct Placement {
+        Point origin;
+        bool above = false;
+    };
+
     explicit LayoutPopoverController(Platform& platform) : platform_(platform) {}
+
+    // Where a popover of `size` goes for the button `anchorCocoa` on a screen whose visible
+    // frame is `visibleFrame` (none: no screen, no clamping). Below the button where it
+    // fits, else above it; where neither fits, on the side with more room, kept on the
+    // screen but never over more of the button than the 4-point overlap.
+    static Placement place(const Rect& anchorCocoa, Size size,
+                           const std::optional<Rect>& visibleFrame);
 
     void hide(bool animated);
     void startPolling();
@@ -115,6 +139,9 @@ private:
     std::shared_ptr<PassivePanel> panel_;
     std::shared_ptr<LayoutGridView> grid_; // the content of panel_
     Registration pollTimer_;
+    Registration clickMonitor_;
+    ButtonStillThere buttonStillThere_;
+    int pollsSinceButtonCheck_ = 0;
     std::optional<double> outsideSince_;
     bool hasEntered_ = false;
     std::optional<Rect> anchorCocoa_;

@@ -561,6 +561,87 @@ TEST_F(MonitorTest, APointerRestingOnAKnownButtonCostsNoAccessibilityQuery) {
     EXPECT_EQ(exits, 0);
 }
 
+// --- Confirming the hovered button ---------------------------------------------------
+
+struct ConfirmCase {
+    const char* what;
+    std::function<void(World&, std::uint32_t window, std::int32_t pid)> change;
+    bool there;
+};
+
+class ConfirmTest : public MonitorTest, public ::testing::WithParamInterface<ConfirmCase> {};
+
+TEST_P(ConfirmTest, OneHitTestTellsWhetherTheButtonIsStillInItsPlace) {
+    const auto& c = GetParam();
+    startMonitor();
+    hover(left);
+    const auto hitTests = [&] {
+        return desktop.counter().get("Accessibility.copyElementAtPosition");
+    };
+    const auto before = queries();
+    const auto hitTestsBefore = hitTests();
+    if (c.change)
+        c.change(world, left, pid);
+    EXPECT_EQ(monitor->confirmHoverButton(), c.there);
+    EXPECT_EQ(queries() - before, 1u);
+    EXPECT_EQ(hitTests() - hitTestsBefore, 1u);
+    // A button that has gone takes the hover with it, silently: the next move looks afresh.
+    EXPECT_EQ(monitor->activeButton().has_value(), c.there);
+    EXPECT_EQ(exits, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ConfirmTest,
+    ::testing::Values(
+        ConfirmCase{"untouched", {}, true},
+        ConfirmCase{"resized from its far corner, the button where it was",
+                    [](World& w, std::uint32_t n, std::int32_t) {
+                        w.moveWindow(n, {100, 100, 700, 600});
+                    },
+                    true},
+        ConfirmCase{"closed", [](World& w, std::uint32_t n, std::int32_t) { w.closeWindow(n); },
+                    false},
+        ConfirmCase{"its application quit",
+                    [](World& w, std::uint32_t, std::int32_t pid) { w.quitApp(pid); }, false},
+        ConfirmCase{"moved away",
+                    [](World& w, std::uint32_t n, std::int32_t) {
+                        w.moveWindow(n, {300, 300, 500, 400});
+                    },
+                    false},
+        ConfirmCase{"minimized",
+                    [](World& w, std::uint32_t n, std::int32_t) { w.setMinimized(n, true); },
+                    false},
+        ConfirmCase{"made full screen",
+                    [](World& w, std::uint32_t n, std::int32_t) { w.setFullScreen(n, true); },
+                    false},
+        ConfirmCase{"covered by another window",
+                    [](World& w, std::uint32_t, std::int32_t) {
+                        w.openWindow(World::makeWindow(w.launchApp(World::makeApp("Mail")), "Inbox",
+                                                       {50, 50, 400, 300}));
+                    },
+                    false},
+        ConfirmCase{"its display gone",
+                    [](World& w, std::uint32_t, std::int32_t) {
+                        w.attachDisplay(World::makeDisplay("External", {1440, 0, 1920, 1080}));
+                        w.detachDisplay("Built-in");
+                    },
+                    false}));
+
+TEST_F(MonitorTest, ConfirmingAsksNothingWithoutAHoverAndGivesUpOnAHungApplication) {
+    startMonitor();
+    const auto before = queries();
+    EXPECT_TRUE(monitor->confirmHoverButton());
+    EXPECT_EQ(queries(), before);
+
+    hover(left);
+    world.findApp(pid)->unresponsive = true;
+    const auto hung = queries();
+    EXPECT_TRUE(monitor->confirmHoverButton()) << "a slow answer is no verdict";
+    EXPECT_TRUE(monitor->confirmHoverButton());
+    EXPECT_EQ(queries() - hung, 1u) << "a hung application is asked once per hover";
+    EXPECT_TRUE(monitor->activeButton());
+}
+
 // --- Hit test -------------------------------------------------------------------------
 
 struct MarginCase {

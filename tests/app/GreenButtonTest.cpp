@@ -147,6 +147,8 @@ TEST_F(GreenButton, RequestingInputMonitoringPromptsAndReinstallsTheMonitor) {
     desktop.events().movePointer(green(notes).center());
     desktop.runLoop().runFor(0.3);
     ASSERT_TRUE(monitor.activeButton());
+    // The hover monitor's, and the shown popover's own (it goes on a click elsewhere).
+    const auto monitors = desktop.events().monitorCount();
 
     coordinator->requestInputMonitoring();
     EXPECT_EQ(world.prompts(Permission::inputMonitoring), 1u);
@@ -154,7 +156,7 @@ TEST_F(GreenButton, RequestingInputMonitoringPromptsAndReinstallsTheMonitor) {
     EXPECT_FALSE(monitor.activeButton()); // dropped without a report
     EXPECT_EQ(exits, 0);
     EXPECT_EQ(desktop.log().count("monitor start"), 2u);
-    EXPECT_EQ(desktop.events().monitorCount(), 1u);
+    EXPECT_EQ(desktop.events().monitorCount(), monitors) << "replaced, not added";
 
     world.grant(Permission::inputMonitoring); // the user allows it in the settings
     coordinator->requestInputMonitoring();

@@ -116,6 +116,32 @@ TEST_F(Panels, ViewsHearThePointerInTheirOwnTopLeftCoordinatesAndMonitorsDoNot) 
     EXPECT_EQ(monitored, 1) << "only the move bound for another application";
 }
 
+TEST_F(Panels, APanelThatIgnoresTheMouseLetsClicksThroughToWhatLiesBeneath) {
+    const auto editor = open(launch("Editor"), "Notes", {250, 150, 400, 300});
+    auto view = std::make_shared<ProbeView>(true);
+    auto p = panel(panelstyle::nonactivatingPanel, view);
+    events().movePointer({310, 220});
+    p->setIgnoresMouseEvents(true);
+    EXPECT_TRUE(p->ignoresMouseEvents());
+    events().movePointer({320, 230});
+    events().clearDeliveries();
+    events().click();
+    EXPECT_EQ(view->heard, (std::vector<std::string>{"entered 10,20", "moved 10,20", "exited"}));
+    ASSERT_FALSE(events().deliveries().empty());
+    EXPECT_EQ(events().deliveries().front().window, editor);
+    const auto element = desktop.accessibility().copyElementAtPosition(
+        desktop.accessibility().createSystemWide(), 320, 230);
+    ASSERT_EQ(element.error, AXError::success);
+    EXPECT_EQ(SimAccessibility::describe(element.element)->window(), editor);
+
+    // Shown again, it still lets the mouse through until told otherwise.
+    p->orderOut();
+    p->orderFrontRegardless();
+    EXPECT_EQ(world.hitTest({320, 230})->window, editor);
+    p->setIgnoresMouseEvents(false);
+    EXPECT_EQ(world.hitTest({320, 230})->window, world.windows().front().number);
+}
+
 struct ClickCase {
     const char* what;
     std::uint64_t style;

@@ -43,6 +43,19 @@ protected:
         const Rect f = *frameCocoa();
         return {f.minX(), 900 - f.maxY(), f.absWidth(), f.absHeight()};
     }
+    // The popover shown and faded in for the green button of an editor's window, which lies
+    // beneath it; the window's number.
+    std::uint32_t showOverEditor() {
+        attachBuiltIn();
+        const auto editor = open(launch("Editor"), "Notes", {200, 150, 800, 600});
+        show();
+        run(0.2);
+        return editor;
+    }
+    // Halves is the second miniature; its right zone starts 46 points into it.
+    Point halvesRightZone() const {
+        return {frameAX().minX() + 118 + 60, frameAX().minY() + 14 + 20};
+    }
 
     std::shared_ptr<LayoutPopoverController> popover =
         LayoutPopoverController::create(desktop.platform());
@@ -69,13 +82,18 @@ const SimDisplay builtIn = display("Built-in", {0, 0, 1440, 900});
 
 class PopoverPlacement : public Popover, public ::testing::WithParamInterface<PlacementCase> {};
 
-TEST_P(PopoverPlacement, IsCentredUnderTheButtonAndKeptOnItsScreen) {
+TEST_P(PopoverPlacement, IsCentredOnTheButtonKeptOnItsScreenAndLeavesTheButtonClear) {
     const auto& c = GetParam();
     for (const auto& d : c.displays)
         world.attachDisplay(d);
     show(c.button);
     ASSERT_TRUE(frameCocoa());
     EXPECT_EQ(*frameCocoa(), (Rect{c.origin, {328, 156}}));
+    // Whatever the screen, a click on the middle of the button reaches the button.
+    const Rect anchor = *popover->anchorCocoa();
+    EXPECT_FALSE(frameCocoa()->contains(anchor.center()));
+    const auto overlap = frameCocoa()->intersection(anchor);
+    EXPECT_LE(overlap ? overlap->height : 0, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,7 +104,25 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"near the left edge: V.minX + 4", {builtIn}, {0, 300, 14, 14}, {4, 434}},
         PlacementCase{
             "near the right edge: V.maxX - w - 4", {builtIn}, {1430, 300, 14, 14}, {1108, 434}},
-        PlacementCase{"near the bottom: V.minY + 4", {builtIn}, {600, 880, 14, 14}, {443, 4}},
+        PlacementCase{"near the bottom: above the button, its bottom edge 4 points below the "
+                      "button's top",
+                      {builtIn},
+                      {600, 880, 14, 14},
+                      {443, 16}},
+        PlacementCase{"a title bar 100 points above the bottom: above the button",
+                      {builtIn},
+                      {248, 807, 14, 14},
+                      {91, 89}},
+        PlacementCase{"room neither way, more below: below, hanging off the screen rather "
+                      "than over the button",
+                      {display("Short", {0, 0, 800, 300})},
+                      {100, 150, 14, 14},
+                      {4, -16}},
+        PlacementCase{"room neither way, more above: above, past the top margin rather than "
+                      "over the button",
+                      {display("Short", {0, 0, 800, 250})},
+                      {100, 180, 14, 14},
+                      {4, 66}},
         PlacementCase{"too wide: the upper bound wins",
                       {display("Narrow", {0, 0, 300, 600})},
                       {100, 100, 14, 14},
@@ -216,6 +252,14 @@ TEST_F(Popover, FadesAndGrowsInFromTheTopCentre) {
     EXPECT_EQ(look().scale, 1);
 }
 
+TEST_F(Popover, AboveItsButtonItGrowsFromTheBottomCentre) {
+    attachBuiltIn();
+    show({248, 807, 14, 14});
+    const auto look = *desktop.panels().look(world.windows().front().number);
+    EXPECT_EQ(look.anchor, (Point{164, 156}));
+    EXPECT_EQ(look.contentFrame, (Rect{0, 0, 328, 156}));
+}
+
 TEST_F(Popover, ShowWhileShownReplacesThePanelAtOnce) {
     attachBuiltIn();
     show();
@@ -255,13 +299,8 @@ TEST_F(Popover, HideWithNothingShownClearsTheAnchorOnly) {
 }
 
 TEST_F(Popover, TheFirstClickChoosesAZoneWithoutActivatingGridmereOrTakingFocus) {
-    attachBuiltIn();
-    const auto editor = open(launch("Editor"), "Notes", {200, 150, 800, 600});
-    show();
-    run(0.2);
-    // Halves is the second miniature; its right zone starts 46 points into it.
-    const Point target{frameAX().minX() + 118 + 60, frameAX().minY() + 14 + 20};
-    desktop.events().click(target);
+    const auto editor = showOverEditor();
+    desktop.events().click(halvesRightZone());
     EXPECT_THAT(selected, ::testing::ElementsAre(std::pair<std::string, int>{"halves", 1}));
     EXPECT_EQ(heldWhenSelected, false);
     EXPECT_TRUE(world.activations().empty());
@@ -275,6 +314,52 @@ TEST_F(Popover, TheFirstClickChoosesAZoneWithoutActivatingGridmereOrTakingFocus)
     run(0.13);
     EXPECT_TRUE(desktop.panels().visiblePanels().empty());
     EXPECT_EQ(desktop.panels().panelCount(), 0u);
+}
+
+TEST_F(Popover, TheSecondClickOfADoubleClickGoesPastTheFadingPopover) {
+    const auto editor = showOverEditor();
+    const Point target = halvesRightZone();
+    desktop.events().click(target);
+    run(0.05);
+    ASSERT_EQ(desktop.panels().visiblePanels().size(), 1u) << "still fading out";
+    desktop.events().clearDeliveries();
+    desktop.events().click(target);
+    EXPECT_THAT(selected, ::testing::ElementsAre(std::pair<std::string, int>{"halves", 1}));
+    ASSERT_FALSE(desktop.events().deliveries().empty());
+    EXPECT_EQ(desktop.events().deliveries().front().window, editor);
+    EXPECT_FALSE(desktop.events().deliveries().front().own);
+}
+
+TEST_F(Popover, AClickInAnotherApplicationTakesItAway) {
+    showOverEditor();
+    desktop.events().click(Point{700, 600});
+    EXPECT_FALSE(shown());
+    EXPECT_TRUE(selected.empty());
+    EXPECT_EQ(desktop.events().monitorCount(), 0u) << "the monitor went with the popover";
+}
+
+TEST_F(Popover, TheButtonIsAskedOnEveryFourthPollAndItsLossTakesThePopoverAway) {
+    attachBuiltIn();
+    pointer(button.center()); // which alone would keep the popover up
+    int asked = 0;
+    bool there = true;
+    popover->show(button, testsupport::testLayouts(), {}, [&] {
+        ++asked;
+        return there;
+    });
+    run(4 * LayoutPopoverController::pollInterval - 0.01);
+    EXPECT_EQ(asked, 0);
+    run(0.02);
+    EXPECT_EQ(asked, 1);
+    run(4 * LayoutPopoverController::pollInterval);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(shown());
+    there = false;
+    run(4 * LayoutPopoverController::pollInterval);
+    EXPECT_EQ(asked, 3);
+    EXPECT_FALSE(shown());
+    run(1);
+    EXPECT_EQ(asked, 3) << "nothing is asked while nothing is shown";
 }
 
 TEST_F(Popover, ItsStateNamesTheLayoutAndZoneUnderThePointer) {
