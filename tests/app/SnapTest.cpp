@@ -1,6 +1,7 @@
 #include "app/AppCoordinator.hpp"
 #include "support/SimDesktop.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <gmock/gmock.h>
@@ -270,11 +271,12 @@ TEST_F(Snap, SnappedAndPickedWindowsComeToTheFront) {
 
     auto zones = coordinator->assist().zones();
     ASSERT_EQ(zones.size(), 1u);
-    for (const auto& tile : zones[0].view->tiles()) {
-        if (tile->window().id == inbox) {
-            EXPECT_TRUE(tile->performAccessibilityAction(ax::actionPress));
-        }
-    }
+    const auto& zone = zones[0];
+    const auto tile = std::find_if(zone.tiles.begin(), zone.tiles.end(),
+                                   [&](const SnapAssistTileState& t) { return t.window == inbox; });
+    ASSERT_NE(tile, zone.tiles.end());
+    desktop.events().click(
+        Point{zone.frameAX.minX() + tile->frame.midX(), zone.frameAX.minY() + tile->frame.midY()});
     EXPECT_EQ(frameOf(inbox), Rect(720, 25, 720, 875));
     EXPECT_EQ(frontmost(), inbox);
     EXPECT_FALSE(coordinator->assist().isActive());

@@ -781,7 +781,7 @@ TEST_F(AccessibilityTest, CloseAndMinimizeButtonsDoWhatTheySay) {
 TEST_F(AccessibilityTest, RaiseBringsTheWindowToTheFrontOfItsLevel) {
     const auto other = open(pid, "Other", {200, 200, 400, 300});
     const auto floating = open(pid, "Palette", {300, 300, 200, 200},
-                               [](SimWindow& w) { w.layer = World::floatingLevel; });
+                               [](SimWindow& w) { w.layer = windowlevel::floating; });
     ASSERT_EQ(world.windows()[1].number, other);
     const AXElement raised = window();
     ASSERT_EQ(ax.performAction(raised, "AXRaise"), AXError::success);
