@@ -377,8 +377,11 @@ EventRef ZoomButtonMonitor::handleTap(EventType type, EventRef event) {
     switch (type) {
     case EventType::tapDisabledByTimeout:
     case EventType::tapDisabledByUserInput:
-        // A swallowed mouse-down's mouse-up may have gone by while the tap was off.
-        swallowedDown_ = false;
+        // The notice comes with the next event the tap would have seen, which after a
+        // swallowed mouse-down is usually its mouse-up: the swallow stays in force, so the
+        // tap turned back on drops that mouse-up and the window never gets a mouse-up
+        // without its mouse-down. Had the mouse-up gone by while the tap was off, the next
+        // mouse-down ends the swallow.
         if (tap_)
             platform_.events.tapEnable(tap_->ref, true);
         return event;

@@ -876,16 +876,23 @@ TEST_P(DisabledTapTest, TheNoticeEnablesTheTapAgain) {
     EXPECT_FALSE(delivered(EventType::leftMouseDown));
 }
 
-TEST_P(DisabledTapTest, AMouseUpAfterTheNoticeReachesTheWindowAlone) {
+TEST_P(DisabledTapTest, TheMouseUpOfASwallowedClickIsSwallowedAfterTheNotice) {
     startMonitor();
     move(centre(green(left)));
     desktop.events().mouseDown();
+    // The notice comes with the mouse-up itself, and the tap turned back on sees it.
     desktop.events().disableTaps(GetParam());
     desktop.events().mouseUp();
     EXPECT_EQ(clicks.size(), 1u);
     EXPECT_FALSE(delivered(EventType::leftMouseDown));
+    EXPECT_FALSE(delivered(EventType::leftMouseUp))
+        << "a mouse-up the window has no mouse-down for";
+
+    // The swallow is over with that mouse-up: the next click elsewhere is the window's.
+    desktop.events().click(contentPoint(right));
+    EXPECT_TRUE(delivered(EventType::leftMouseDown));
     EXPECT_TRUE(delivered(EventType::leftMouseUp));
-    EXPECT_FALSE(world.findWindow(left)->fullscreen); // half a click does nothing
+    EXPECT_EQ(clicks.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reasons, DisabledTapTest,
