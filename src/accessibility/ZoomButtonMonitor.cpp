@@ -477,9 +477,9 @@ EventRef ZoomButtonMonitor::handleTap(EventType type, EventRef event) {
         const Point loc = platform_.events.eventGetLocation(event);
         if (isOverOwnWindow(loc))
             return event;
-        // Waited for in part only: a click the system took from a tap that kept it too long
-        // would reach the window and be True Zoom as well. One it cannot decide in time
-        // goes to the window untouched.
+        // A slow application's answers are waited for within the budget only: a click the
+        // system took from a tap that kept it too long would reach the window and be True
+        // Zoom as well. A click not decided in time goes to the window untouched.
         ClickBudget budget(*this);
         auto hit = clickedButton(loc);
         if (!hit || budget.spent())
