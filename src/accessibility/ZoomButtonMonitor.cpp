@@ -10,7 +10,8 @@
 namespace gridmere {
 
 ZoomButtonMonitor::ZoomButtonMonitor(Platform& platform)
-    : platform_(platform), subsystem_(platform.workspace.ownBundleIdentifier()) {
+    : platform_(platform), subsystem_(platform.workspace.ownBundleIdentifier()),
+      ax_(&platform.accessibility) {
     systemWide_ = platform_.accessibility.createSystemWide();
     // Set on the system-wide element, the timeout becomes the default for every query of
     // the process, so a hung application under the pointer costs at most this per query.
@@ -60,19 +61,19 @@ Point ZoomButtonMonitor::pointerAX() {
 }
 
 AXElement ZoomButtonMonitor::owningWindow(const AXElement& element) {
-    if (axread::string(platform_.accessibility, element, ax::role) == ax::roleWindow)
+    if (axread::string(*ax_, element, ax::role) == ax::roleWindow)
         return element;
-    if (auto window = axread::element(platform_.accessibility, element, ax::window))
+    if (auto window = axread::element(*ax_, element, ax::window))
         return window;
     // Some toolkits leave "AXWindow" off their title-bar parts; the window is then found
     // by climbing, but only so far: a button sits a few levels below its window, and a
     // deeper element is not part of a title bar.
     AXElement current = element;
     for (int step = 0; step < maxParentSteps; ++step) {
-        AXElement parent = axread::element(platform_.accessibility, current, ax::parent);
+        AXElement parent = axread::element(*ax_, current, ax::parent);
         if (!parent)
             return nullptr;
-        const auto role = axread::string(platform_.accessibility, parent, ax::role);
+        const auto role = axread::string(*ax_, parent, ax::role);
         if (role == ax::roleWindow)
             return parent;
         // Above a window there is only its application: the element was no window's part
@@ -100,6 +101,88 @@ private:
     ZoomButtonMonitor& monitor_;
 };
 
+// Stands in front of the platform's accessibility interface while a click is decided. A
+// click is worth a slow application's patient answer, but only for as long as the system
+// waits for the tap: each question gets no more time than the budget has left, and once it
+// is spent no question is asked (it fails at once, as one the application did not answer).
+class ZoomButtonMonitor::ClickBudget final : public Accessibility {
+public:
+    explicit ClickBudget(ZoomButtonMonitor& monitor)
+        : monitor_(monitor), patience_(monitor),
+          deadline_(monitor.platform_.runLoop.uptime() + clickDecisionBudget) {
+        monitor_.ax_ = this;
+    }
+    ~ClickBudget() override { monitor_.ax_ = &inner(); }
+    ClickBudget(const ClickBudget&) = delete;
+    ClickBudget& operator=(const ClickBudget&) = delete;
+
+    // Whether the decision ran into the end of the budget: a question went unasked or was
+    // cut short by it, so an answer made of the replies may be missing a part.
+    bool spent() { return refused_ || monitor_.platform_.runLoop.uptime() >= deadline_; }
+
+    bool isProcessTrustedWithOptions(bool prompt) override {
+        return inner().isProcessTrustedWithOptions(prompt);
+    }
+    bool isProcessTrusted() override { return inner().isProcessTrusted(); }
+    AXElement createApplication(std::int32_t pid) override {
+        return inner().createApplication(pid);
+    }
+    AXElement createSystemWide() override { return inner().createSystemWide(); }
+    AXError setMessagingTimeout(const AXElement& element, float seconds) override {
+        return inner().setMessagingTimeout(element, seconds);
+    }
+    AXPidResult getPid(const AXElement& element) override { return inner().getPid(element); }
+
+    AXCopyResult copyAttributeValue(const AXElement& element, std::string_view attribute) override {
+        if (!ask())
+            return {AXError::cannotComplete, std::nullopt};
+        return inner().copyAttributeValue(element, attribute);
+    }
+    AXError setAttributeValue(const AXElement& element, std::string_view attribute,
+                              const AXAttributeValue& value) override {
+        if (!ask())
+            return AXError::cannotComplete;
+        return inner().setAttributeValue(element, attribute, value);
+    }
+    AXElementAtResult copyElementAtPosition(const AXElement& systemWide, float x,
+                                            float y) override {
+        if (!ask())
+            return {AXError::cannotComplete, nullptr};
+        return inner().copyElementAtPosition(systemWide, x, y);
+    }
+    AXError performAction(const AXElement& element, std::string_view action) override {
+        if (!ask())
+            return AXError::cannotComplete;
+        return inner().performAction(element, action);
+    }
+
+private:
+    Accessibility& inner() { return monitor_.platform_.accessibility; }
+
+    // Whether a round trip may still be made; shortens the process-wide timeout to what is
+    // left once that is less than patientTimeout (only a slow application gets that far, so
+    // a healthy one costs no extra call).
+    bool ask() {
+        const auto left = static_cast<float>(deadline_ - monitor_.platform_.runLoop.uptime());
+        // A zero timeout would mean "the default" to the system, not "none".
+        if (!(left > 0)) {
+            refused_ = true;
+            return false;
+        }
+        if (left < timeout_) {
+            timeout_ = left;
+            inner().setMessagingTimeout(monitor_.systemWide_, timeout_);
+        }
+        return true;
+    }
+
+    ZoomButtonMonitor& monitor_;
+    Patience patience_; // puts the short timeout back last, after any shortening here
+    double deadline_;
+    float timeout_ = patientTimeout;
+    bool refused_ = false;
+};
+
 std::optional<ZoomButtonMonitor::ButtonHit> ZoomButtonMonitor::zoomButtonPatiently(Point p) {
     Patience patience(*this);
     return zoomButton(p);
@@ -107,8 +190,8 @@ std::optional<ZoomButtonMonitor::ButtonHit> ZoomButtonMonitor::zoomButtonPatient
 
 std::optional<ZoomButtonMonitor::ButtonHit> ZoomButtonMonitor::zoomButton(Point p) {
     timedOut_ = false;
-    const auto at = platform_.accessibility.copyElementAtPosition(
-        systemWide_, static_cast<float>(p.x), static_cast<float>(p.y));
+    const auto at =
+        ax_->copyElementAtPosition(systemWide_, static_cast<float>(p.x), static_cast<float>(p.y));
     if (at.error != AXError::success || !at.element) {
         timedOut_ = at.error == AXError::cannotComplete;
         return std::nullopt;
@@ -117,17 +200,16 @@ std::optional<ZoomButtonMonitor::ButtonHit> ZoomButtonMonitor::zoomButton(Point 
     // A disabled green button does nothing for the user; Gridmere offers nothing on it
     // either. Applications that do not say count as enabled.
     const auto enabled = [&](const AXElement& button) {
-        return axread::boolean(platform_.accessibility, button, ax::enabled) != false;
+        return axread::boolean(*ax_, button, ax::enabled) != false;
     };
 
     // Each read is a round trip to the application: the subrole only matters for buttons.
-    const auto role = axread::string(platform_.accessibility, element, ax::role);
+    const auto role = axread::string(*ax_, element, ax::role);
     const bool isButton = role == ax::roleButton;
     const std::string subrole =
-        isButton ? axread::string(platform_.accessibility, element, ax::subrole).value_or("")
-                 : std::string();
+        isButton ? axread::string(*ax_, element, ax::subrole).value_or("") : std::string();
     if (isButton && (subrole == ax::subroleZoomButton || subrole == ax::subroleFullScreenButton)) {
-        const auto frame = axread::frame(platform_.accessibility, element);
+        const auto frame = axread::frame(*ax_, element);
         if (frame) {
             if (auto window = owningWindow(element)) {
                 if (!enabled(element))
@@ -144,10 +226,10 @@ std::optional<ZoomButtonMonitor::ButtonHit> ZoomButtonMonitor::zoomButton(Point 
     if (!window)
         return std::nullopt;
     for (const char* name : {ax::fullScreenButton, ax::zoomButton}) {
-        AXElement button = axread::element(platform_.accessibility, window, name);
+        AXElement button = axread::element(*ax_, window, name);
         if (!button)
             continue;
-        const auto frame = axread::frame(platform_.accessibility, button);
+        const auto frame = axread::frame(*ax_, button);
         if (frame && frame->insetBy(-buttonMargin, -buttonMargin).contains(p)) {
             if (!enabled(button))
                 return std::nullopt;
@@ -403,8 +485,11 @@ EventRef ZoomButtonMonitor::handleTap(EventType type, EventRef event) {
     switch (type) {
     case EventType::tapDisabledByTimeout:
     case EventType::tapDisabledByUserInput:
-        // A swallowed mouse-down's mouse-up may have gone by while the tap was off.
-        swallowedDown_ = false;
+        // The notice comes with the next event the tap would have seen, which after a
+        // swallowed mouse-down is usually its mouse-up: the swallow stays in force, so the
+        // tap turned back on drops that mouse-up and the window never gets a mouse-up
+        // without its mouse-down. Had the mouse-up gone by while the tap was off, the next
+        // mouse-down ends the swallow.
         if (tap_)
             platform_.events.tapEnable(tap_->ref, true);
         return event;
@@ -418,28 +503,14 @@ EventRef ZoomButtonMonitor::handleTap(EventType type, EventRef event) {
         const Point loc = platform_.events.eventGetLocation(event);
         if (isOverOwnWindow(loc))
             return event;
-        // A click is worth waiting for a slow application's answer: the tap's own limit is
-        // far longer, and without the answer the click would go to the application.
-        Patience patience(*this);
-        bool stale = false;
-        if (active_ && active_->frame.contains(loc)) {
-            // The button may have moved since the hover began; only its live frame counts.
-            AXError read = AXError::success;
-            const auto frame = axread::frame(platform_.accessibility, active_->button, &read);
-            if (frame && frame->contains(loc))
-                return swallow(active_->window, active_->button);
-            // A window that went into full screen and back has a new green button; the one
-            // the hover holds answers no more, and the button under the click is found anew.
-            if (read != AXError::invalidUIElement)
-                return event;
-            stale = true;
-        }
-        auto hit = zoomButton(loc);
-        if (!hit)
+        // A slow application's answers are waited for within the budget only: a click the
+        // system took from a tap that kept it too long would reach the window and be True
+        // Zoom as well. A click not decided in time goes to the window untouched.
+        ClickBudget budget(*this);
+        auto hit = clickedButton(loc);
+        if (!hit || budget.spent())
             return event;
-        if (stale && axEqual(hit->window, active_->window))
-            active_->button = hit->button;
-        return swallow(hit->window, hit->button);
+        return swallow(std::move(*hit));
     }
     case EventType::leftMouseUp:
         if (swallowedDown_) {
@@ -452,7 +523,34 @@ EventRef ZoomButtonMonitor::handleTap(EventType type, EventRef event) {
     }
 }
 
-EventRef ZoomButtonMonitor::swallow(const AXElement& window, const AXElement& button) {
+std::optional<ZoomButtonMonitor::ButtonHit> ZoomButtonMonitor::clickedButton(Point p) {
+    bool stale = false;
+    if (active_ && active_->frame.contains(p)) {
+        // The button may have moved since the hover began; only its live frame counts.
+        AXError read = AXError::success;
+        const auto frame = axread::frame(*ax_, active_->button, &read);
+        if (frame && frame->contains(p))
+            return active_;
+        // A window that went into full screen and back has a new green button; the one
+        // the hover holds answers no more, and the button under the click is found anew.
+        if (read != AXError::invalidUIElement)
+            return std::nullopt;
+        stale = true;
+    } else if (pending_ && pending_->frame.contains(p)) {
+        // The dwell's hit test has found this button already. Confirming it takes two
+        // questions where a hit test takes eight, which is what lets a slow application's
+        // button be decided within the budget.
+        const auto frame = axread::frame(*ax_, pending_->button);
+        if (frame && frame->contains(p))
+            return pending_;
+    }
+    auto hit = zoomButton(p);
+    if (hit && stale && axEqual(hit->window, active_->window))
+        active_->button = hit->button;
+    return hit;
+}
+
+EventRef ZoomButtonMonitor::swallow(ButtonHit hit) {
     swallowedDown_ = true;
     // A click is no hover: a dwell begun by the move onto the button would otherwise end
     // after True Zoom has moved the window away, and open the popover under a button that
@@ -460,10 +558,11 @@ EventRef ZoomButtonMonitor::swallow(const AXElement& window, const AXElement& bu
     dwellTimer_.reset();
     pending_.reset();
     // Reported after the tap has answered: the system disables a tap whose callback is slow.
-    platform_.runLoop.post(weakly(weak_from_this(), [window, button](ZoomButtonMonitor& self) {
-        if (self.onClick)
-            self.onClick(window, button);
-    }));
+    platform_.runLoop.post(
+        weakly(weak_from_this(), [hit = std::move(hit)](ZoomButtonMonitor& self) {
+            if (self.onClick)
+                self.onClick(hit.window, hit.button);
+        }));
     return nullptr;
 }
 

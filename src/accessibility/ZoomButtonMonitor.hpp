@@ -46,6 +46,14 @@ public:
     // How long the pointer must rest on a slow application before it is asked again with
     // patientTimeout (once per resting position).
     static constexpr double patientLookDelay = 0.1;
+    // The time a click's mouse-down may spend in the tap callback. The system takes out a
+    // tap that keeps an event about a second and gives the event to the window, while
+    // Gridmere would already have answered "swallowed" and reported the click: the window
+    // would get the click and True Zoom act on it as well. Past this the click is not
+    // decided and goes to the window. It holds a whole hit test (eight questions) of an
+    // application answering in 80 ms, and leaves 0.3 s of the system's second for the rest
+    // of the callback and for a clock that is not quite the system's.
+    static constexpr double clickDecisionBudget = 0.7;
     // Left mouse-down and mouse-up.
     static constexpr EventMask tapMask =
         eventMaskBit(EventType::leftMouseDown) | eventMaskBit(EventType::leftMouseUp);
@@ -115,6 +123,8 @@ private:
     std::optional<ButtonHit> zoomButtonPatiently(Point p);
     // Holds the process-wide timeout at patientTimeout until dropped.
     class Patience;
+    // Holds the questions of one click's decision to clickDecisionBudget until dropped.
+    class ClickBudget;
     void armPatientLook(Point p);
     // A hit becomes the pending hover and its dwell starts.
     void beginDwell(ButtonHit hit);
@@ -131,10 +141,16 @@ private:
     void removeTap();
     bool isOverOwnWindow(Point p);
     EventRef handleTap(EventType type, EventRef event);
-    EventRef swallow(const AXElement& window, const AXElement& button);
+    // The green button a mouse-down at `p` falls on: the hover's or the dwell's button when
+    // the click is on it, else the one a hit test finds.
+    std::optional<ButtonHit> clickedButton(Point p);
+    EventRef swallow(ButtonHit hit);
 
     Platform& platform_;
     std::string subsystem_; // this application's reverse-DNS identifier
+    // Where the hit test's questions go: the platform's accessibility interface, or while a
+    // click is decided, the click's budget in front of it.
+    Accessibility* ax_;
 
     bool clickInterceptionActive_ = false;
     Registration moveMonitor_;

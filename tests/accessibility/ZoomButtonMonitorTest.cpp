@@ -924,6 +924,63 @@ TEST_F(MonitorTest, AClickAfterFullScreenAndBackFindsTheNewGreenButton) {
     EXPECT_EQ(desktop.counter().get("Accessibility.copyElementAtPosition"), hitTests);
 }
 
+// An application too slow for a whole hit test inside the time the system gives a tap:
+// each click is either swallowed and reported (True Zoom) or the window's own, never both.
+struct SlowClickCase {
+    double latency;
+    bool resting; // the pointer rested long enough for a dwell to begin, not for a hover
+};
+
+class SlowClickTest : public MonitorTest, public ::testing::WithParamInterface<SlowClickCase> {
+protected:
+    std::size_t deliveredCount(EventType type) {
+        std::size_t n = 0;
+        for (const auto& d : desktop.events().deliveries())
+            n += d.type == type && d.window == left;
+        return n;
+    }
+};
+
+TEST_P(SlowClickTest, AClickIsTrueZoomOrTheWindowsOwnNeverBoth) {
+    const auto& c = GetParam();
+    world.findApp(pid)->latency = AnswerTimes::fixed(c.latency);
+    startMonitor();
+    move(centre(green(left)));
+    if (c.resting) {
+        // The short hit test times out; the patient look finds the button and the dwell runs.
+        wait(ZoomButtonMonitor::patientLookDelay + 0.01);
+        ASSERT_TRUE(monitor->pendingButton()) << c.latency;
+        ASSERT_THAT(enters, IsEmpty()) << c.latency;
+    }
+    desktop.events().mouseDown();
+    // Had the callback kept the mouse-down past the system's limit, the tap would be out.
+    EXPECT_TRUE(desktop.events().tapEnabled(desktop.events().tapRefs().front())) << c.latency;
+    desktop.events().mouseUp();
+    wait(1);
+
+    const bool zoomed = !clicks.empty();
+    const std::size_t downs = deliveredCount(EventType::leftMouseDown);
+    EXPECT_LE(clicks.size(), 1u) << c.latency;
+    EXPECT_NE(zoomed, downs == 1) << c.latency << ": reported " << clicks.size()
+                                  << ", mouse-downs delivered " << downs;
+    // The window gets both halves of its click or neither.
+    EXPECT_EQ(deliveredCount(EventType::leftMouseUp), downs) << c.latency;
+    EXPECT_NE(world.findWindow(left)->fullscreen, zoomed) << c.latency;
+    if (c.resting) {
+        EXPECT_TRUE(zoomed) << c.latency << ": the dwell's button needs no new hit test";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Latencies, SlowClickTest,
+                         ::testing::Values(SlowClickCase{0.15, false}, SlowClickCase{0.2, false},
+                                           SlowClickCase{0.24, false}, SlowClickCase{0.15, true},
+                                           SlowClickCase{0.2, true}, SlowClickCase{0.24, true}),
+                         [](const auto& info) {
+                             return std::to_string(
+                                        static_cast<int>(info.param.latency * 1000 + 0.5)) +
+                                    (info.param.resting ? "msResting" : "msStraight");
+                         });
+
 TEST_F(MonitorTest, WithoutInputMonitoringClicksAreNativeAndHoversStillWork) {
     world.revoke(Permission::inputMonitoring);
     startMonitor();
@@ -957,16 +1014,23 @@ TEST_P(DisabledTapTest, TheNoticeEnablesTheTapAgain) {
     EXPECT_FALSE(delivered(EventType::leftMouseDown));
 }
 
-TEST_P(DisabledTapTest, AMouseUpAfterTheNoticeReachesTheWindowAlone) {
+TEST_P(DisabledTapTest, TheMouseUpOfASwallowedClickIsSwallowedAfterTheNotice) {
     startMonitor();
     move(centre(green(left)));
     desktop.events().mouseDown();
+    // The notice comes with the mouse-up itself, and the tap turned back on sees it.
     desktop.events().disableTaps(GetParam());
     desktop.events().mouseUp();
     EXPECT_EQ(clicks.size(), 1u);
     EXPECT_FALSE(delivered(EventType::leftMouseDown));
+    EXPECT_FALSE(delivered(EventType::leftMouseUp))
+        << "a mouse-up the window has no mouse-down for";
+
+    // The swallow is over with that mouse-up: the next click elsewhere is the window's.
+    desktop.events().click(contentPoint(right));
+    EXPECT_TRUE(delivered(EventType::leftMouseDown));
     EXPECT_TRUE(delivered(EventType::leftMouseUp));
-    EXPECT_FALSE(world.findWindow(left)->fullscreen); // half a click does nothing
+    EXPECT_EQ(clicks.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reasons, DisabledTapTest,
