@@ -14,7 +14,7 @@ namespace gridmere::sim {
 namespace {
 
 // Table rows print as their description.
-using sim::PrintTo;
+using testsupport::PrintTo;
 
 // One row as a person reads it: kind, text, check mark, key equivalent.
 struct Row {

@@ -3,6 +3,7 @@
 #include "sim/SimFileSystem.hpp"
 #include "sim/SimLog.hpp"
 #include "sim/SimRunLoop.hpp"
+#include "support/CaseNames.hpp"
 #include "support/TestFolder.hpp"
 
 #include <atomic>
@@ -24,6 +25,8 @@
 
 namespace gridmere {
 namespace {
+
+using testsupport::PrintTo;
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -288,7 +291,6 @@ struct DamagedFile {
     std::string contents;
     std::string reason; // what the log line says after the names (its start)
     bool unreadable = false;
-    friend void PrintTo(const DamagedFile& d, std::ostream* os) { *os << d.name; }
 };
 
 class DamagedFileTest : public ProfileStoreTest,

@@ -1,6 +1,7 @@
 #include "display/TopologyRecallService.hpp"
 
 #include "accessibility/WindowAccessor.hpp"
+#include "support/CaseNames.hpp"
 #include "support/SimDesktop.hpp"
 
 #include <algorithm>
@@ -19,6 +20,8 @@
 
 namespace gridmere {
 namespace {
+
+using testsupport::PrintTo;
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -607,7 +610,6 @@ struct RestoreCase {
     std::vector<PlacementRow> placements; // in stored order
     std::vector<int> expected;            // per window: the placement it gets, or -1
     int count;
-    friend void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RestoreTest : public RecallTest, public ::testing::WithParamInterface<RestoreCase> {};
@@ -745,7 +747,6 @@ TEST_F(RecallTest, RestoreWithoutPlacementsListsNothing) {
 struct UnusableCase {
     const char* what;
     NormalizedRect normalized;
-    friend void PrintTo(const UnusableCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class UnusablePlacementTest : public RecallTest,

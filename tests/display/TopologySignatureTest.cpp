@@ -1,5 +1,6 @@
 #include "display/TopologySignature.hpp"
 
+#include "support/CaseNames.hpp"
 #include "support/SimDesktop.hpp"
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 
 namespace gridmere {
 namespace {
+
+using testsupport::PrintTo;
 
 // The expected id, computed here from a canonical string written out by hand, through
 // OpenSSL's one-shot SHA256 rather than the code under test.
@@ -46,7 +49,6 @@ struct KnownSetup {
     std::vector<DisplayInfo> input;
     std::string canonical;                // written by hand
     std::vector<std::string> arrangement; // expected order of `displays`
-    friend void PrintTo(const KnownSetup& s, std::ostream* os) { *os << s.name; }
 };
 
 class KnownSetupTest : public ::testing::TestWithParam<KnownSetup> {};
@@ -196,7 +198,6 @@ struct SystemSetup {
     const char* name;
     std::vector<sim::SimDisplay> attached; // in the system's order
     std::string canonical;                 // written by hand
-    friend void PrintTo(const SystemSetup& s, std::ostream* os) { *os << s.name; }
 };
 
 class CurrentSignatureFieldsTest : public sim::SimDesktopTest {

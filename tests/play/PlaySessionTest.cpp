@@ -1,6 +1,7 @@
 #include "play/PlaySession.hpp"
 
 #include "play/PlayWindow.hpp"
+#include "support/CaseNames.hpp"
 #include "support/TestFolder.hpp"
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 
 namespace gridmere::play {
 namespace {
+
+using testsupport::PrintTo;
 
 using sim::Permission;
 using sim::SimDisplay;
@@ -64,10 +67,6 @@ struct PresetCase {
     Size size;
     bool builtin;
 };
-
-void PrintTo(const PresetCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class Presets : public PlaySessionTest, public ::testing::WithParamInterface<PresetCase> {};
 

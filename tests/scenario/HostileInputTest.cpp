@@ -4,6 +4,7 @@
 // failure.
 
 #include "scenario/Runner.hpp"
+#include "support/CaseNames.hpp"
 #include "support/TestFolder.hpp"
 
 #include <filesystem>
@@ -16,6 +17,8 @@
 
 namespace gridmere::sim {
 namespace {
+
+using testsupport::PrintTo;
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -30,10 +33,6 @@ struct Case {
     int status;
     std::string message; // the whole message after "hostile.scenario:"
 };
-
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.what;
-}
 
 class HostileScriptTest : public ::testing::TestWithParam<Case> {};
 

@@ -1,4 +1,5 @@
 #include "sim/SimAccessibility.hpp"
+#include "support/CaseNames.hpp"
 #include "support/SimDesktop.hpp"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 
 namespace gridmere::sim {
 namespace {
+
+using testsupport::PrintTo;
 
 // A view that notes what it hears, in its own coordinates.
 class ProbeView final : public View {
@@ -149,9 +152,6 @@ struct ClickCase {
     bool viewGetsClick;
     bool activates;
 };
-void PrintTo(const ClickCase& c, std::ostream* os) {
-    *os << c.what;
-}
 class PanelClick : public Panels, public ::testing::WithParamInterface<ClickCase> {};
 
 TEST_P(PanelClick, ActivatesAndDeliversAsAMacDoes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sim/Desktop.hpp"
+#include "support/CaseNames.hpp"
 #include "support/TestFolder.hpp"
 
 #include <functional>
@@ -10,14 +11,8 @@
 
 namespace gridmere::sim {
 
-// Table rows print as their description in test names' failure reports.
-template <class Case>
-requires requires(const Case& c) {
-    c.what;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.what;
-}
+// Rows declared in this namespace print as their description.
+using testsupport::PrintTo;
 
 // A simulated desktop in a folder of its own, with the few steps most tests take on it.
 class SimDesktopTest : public ::testing::Test {

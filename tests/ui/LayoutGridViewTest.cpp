@@ -1,5 +1,6 @@
 #include "ui/LayoutGridView.hpp"
 
+#include "support/CaseNames.hpp"
 #include "ui/RecordingCanvas.hpp"
 #include "ui/TestLayouts.hpp"
 
@@ -12,6 +13,8 @@
 
 namespace gridmere {
 namespace {
+
+using testsupport::PrintTo;
 
 using testsupport::RecordingCanvas;
 using Kind = RecordingCanvas::Kind;
@@ -32,10 +35,6 @@ struct ZoneCase {
     Point p;
     std::optional<int> zone;
 };
-void PrintTo(const ZoneCase& c, std::ostream* os) {
-    *os << c.what;
-}
-
 class MiniatureZone : public ::testing::TestWithParam<ZoneCase> {};
 
 TEST_P(MiniatureZone, HoverAndClickFindTheZoneOfTheFullUnitRectangle) {

@@ -1,5 +1,6 @@
 #include "ui/LayoutPopoverController.hpp"
 
+#include "support/CaseNames.hpp"
 #include "support/SimDesktop.hpp"
 #include "ui/TestLayouts.hpp"
 
@@ -11,6 +12,8 @@
 
 namespace gridmere::sim {
 namespace {
+
+using testsupport::PrintTo;
 
 // A green button in the middle of the built-in display: 248,157 to 262,171.
 constexpr Rect button{248, 157, 14, 14};
@@ -71,10 +74,6 @@ struct PlacementCase {
     Rect button;
     Point origin; // Cocoa
 };
-void PrintTo(const PlacementCase& c, std::ostream* os) {
-    *os << c.what;
-}
-
 SimDisplay display(const char* name, Rect bounds) {
     return World::makeDisplay(name, bounds); // 25-point menu bar, no Dock
 }
@@ -198,9 +197,6 @@ struct EdgeCase {
     double inset; // how far inside the panel's left edge, points
     bool inside;
 };
-void PrintTo(const EdgeCase& c, std::ostream* os) {
-    *os << c.what;
-}
 class PopoverEdge : public Popover, public ::testing::WithParamInterface<EdgeCase> {};
 
 TEST_P(PopoverEdge, TheOutermostFourPointsCountAsOutside) {

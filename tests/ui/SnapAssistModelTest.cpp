@@ -1,11 +1,15 @@
 #include "ui/SnapAssistModel.hpp"
 
+#include "support/CaseNames.hpp"
+
 #include <cmath>
 #include <gtest/gtest.h>
 #include <ostream>
 
 namespace gridmere {
 namespace {
+
+using testsupport::PrintTo;
 
 using namespace snapassist;
 
@@ -22,10 +26,6 @@ struct ZonesCase {
     int filled;
     std::vector<int> offered;
 };
-void PrintTo(const ZonesCase& c, std::ostream* os) {
-    *os << c.what;
-}
-
 class RemainingZonesTest : public ::testing::TestWithParam<ZonesCase> {};
 
 TEST_P(RemainingZonesTest, EveryOtherZoneAscending) {
@@ -48,10 +48,6 @@ struct ColumnsCase {
     std::size_t candidates;
     std::size_t columns;
 };
-void PrintTo(const ColumnsCase& c, std::ostream* os) {
-    *os << c.what;
-}
-
 class ColumnCountTest : public ::testing::TestWithParam<ColumnsCase> {};
 
 TEST_P(ColumnCountTest, FollowsTheWidthButNeverExceedsTheCandidates) {
@@ -78,10 +74,6 @@ struct TextCase {
     std::string caption;
     std::string label;
 };
-void PrintTo(const TextCase& c, std::ostream* os) {
-    *os << c.what;
-}
-
 class TileTextTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(TileTextTest, CaptionAndLabel) {

@@ -1,6 +1,7 @@
 #include "ui/WindowScanner.hpp"
 
 #include "render/DesktopRenderer.hpp"
+#include "support/CaseNames.hpp"
 #include "support/SimDesktop.hpp"
 
 #include <cmath>
@@ -9,6 +10,8 @@
 
 namespace gridmere {
 namespace {
+
+using testsupport::PrintTo;
 
 using sim::Permission;
 using sim::SimBitmap;
@@ -25,10 +28,6 @@ struct SizeCase {
     Size maxSize;
     std::optional<PixelSize> expected;
 };
-
-void PrintTo(const SizeCase& c, std::ostream* os) {
-    *os << c.what;
-}
 
 class ThumbnailSizeTest : public ::testing::TestWithParam<SizeCase> {};
 
