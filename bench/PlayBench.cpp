@@ -40,7 +40,7 @@ std::string busyDesktop() {
 void BM_FullRedraw(benchmark::State& state) {
     std::ostringstream transcript;
     PlaySession session(std::filesystem::temp_directory_path() / "gridmere-play-bench", transcript);
-    const auto result = session.setUp(sim::parseScript(busyDesktop(), "bench"));
+    const auto result = session.setUp(scenario::parseScript(busyDesktop(), "bench"));
     if (result.status != 0) {
         state.SkipWithError(result.message.c_str());
         return;

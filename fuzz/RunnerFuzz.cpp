@@ -29,11 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::filesystem::remove_all(folder(), ec);
     std::filesystem::create_directories(folder(), ec);
     std::ostringstream out;
-    gridmere::sim::RunResult result;
+    gridmere::scenario::RunResult result;
     {
-        gridmere::sim::Runner runner(folder(), out);
+        gridmere::scenario::Runner runner(folder(), out);
         runner.setWritesOutputs(false);
-        result = runner.run(gridmere::sim::parseScript(text, "fuzz.scenario"));
+        result = runner.run(gridmere::scenario::parseScript(text, "fuzz.scenario"));
     }
     // The statuses the README promises, and a FILE:LINE: message with every failure.
     if (result.status < 0 || result.status > 2)

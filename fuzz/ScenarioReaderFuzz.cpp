@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace gridmere::sim;
+using namespace gridmere::scenario;
 
 template <typename Read> void attempt(Read read) {
     try {

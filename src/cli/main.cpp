@@ -53,7 +53,7 @@ std::optional<fs::path> prepareOutput(const std::string& requested) {
     }
 }
 
-int report(const gridmere::sim::RunResult& result) {
+int report(const gridmere::scenario::RunResult& result) {
     if (result.status != 0)
         std::cerr << result.message << "\n";
     return result.status;
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
         gridmere::play::PlaySession session(*folder, std::cout);
         const auto result =
             playFile.empty()
-                ? session.setUp(gridmere::sim::parseScript(playDesktop, "play.scenario"))
+                ? session.setUp(gridmere::scenario::parseScript(playDesktop, "play.scenario"))
                 : session.setUpFile(playFile);
         if (result.status != 0)
             return report(result);
@@ -139,14 +139,14 @@ int main(int argc, char** argv) {
     const auto folder = prepareOutput(isDemo ? demoOut : out);
     if (!folder)
         return 2;
-    gridmere::sim::Runner runner(*folder, std::cout);
+    gridmere::scenario::Runner runner(*folder, std::cout);
     if (isDemo ? demoVerbose : verbose)
         runner.desktop().log().setSink([](const std::string& line) { std::cerr << line << "\n"; });
 
     if (!isDemo)
         return report(runner.runFile(file));
 
-    const auto result = runner.run(gridmere::sim::parseScript(demoScenario, "demo.scenario"));
+    const auto result = runner.run(gridmere::scenario::parseScript(demoScenario, "demo.scenario"));
     if (result.status == 0)
         std::cout << "demo: shots and dump written to " << folder->string() << "\n";
     return report(result);

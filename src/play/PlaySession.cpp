@@ -54,18 +54,18 @@ void mix(std::size_t& h, const Rect& r) {
 PlaySession::PlaySession(std::filesystem::path outDir, std::ostream& transcript)
     : runner_(std::move(outDir), transcript), transcript_(transcript) {}
 
-sim::RunResult PlaySession::setUp(const sim::Script& script) {
+scenario::RunResult PlaySession::setUp(const scenario::Script& script) {
     return started(runner_.run(script));
 }
 
-sim::RunResult PlaySession::setUpFile(const std::filesystem::path& file) {
+scenario::RunResult PlaySession::setUpFile(const std::filesystem::path& file) {
     return started(runner_.runFile(file));
 }
 
-sim::RunResult PlaySession::started(sim::RunResult setUp) {
+scenario::RunResult PlaySession::started(scenario::RunResult setUp) {
     if (setUp.status != 0 || runner_.gridmere())
         return setUp;
-    return runner_.run(sim::parseScript("start\n", "play"));
+    return runner_.run(scenario::parseScript("start\n", "play"));
 }
 
 // --- Time -------------------------------------------------------------------------------
@@ -137,7 +137,7 @@ std::string PlaySession::command(const std::string& lines) {
         start = end == std::string::npos ? lines.size() : end + 1;
     }
     transcript_.flush();
-    const auto result = runner_.run(sim::parseScript(lines, "play"));
+    const auto result = runner_.run(scenario::parseScript(lines, "play"));
     return result.status == 0 ? std::string() : result.message;
 }
 
@@ -188,10 +188,11 @@ std::string PlaySession::attach(Preset preset) {
     // To the right of everything, top edges level with the primary display's.
     const auto whole = area();
     const double x = whole ? whole->maxX() : 0;
-    std::string line = "display " + sim::scenarioWord(name) + " at=" + sim::scenarioPair(x, 0) +
-                       " size=" + sim::scenarioPair(p.size.width, p.size.height) +
-                       " pixels=" + sim::scenarioPair(p.pixels.width, p.pixels.height) +
-                       " menubar=" + sim::scenarioNumber(p.menuBar) +
+    std::string line = "display " + scenario::scenarioWord(name) +
+                       " at=" + scenario::scenarioPair(x, 0) +
+                       " size=" + scenario::scenarioPair(p.size.width, p.size.height) +
+                       " pixels=" + scenario::scenarioPair(p.pixels.width, p.pixels.height) +
+                       " menubar=" + scenario::scenarioNumber(p.menuBar) +
                        " vendor=" + std::to_string(p.vendor) + " model=" + std::to_string(p.model) +
                        " serial=" + std::to_string(presetSerial_++) + (p.builtin ? " builtin" : "");
     const auto error = command(line);
@@ -208,8 +209,8 @@ std::string PlaySession::unplugUnderPointer() {
         if (d.bounds.contains(world.pointer()))
             chosen = &d;
     const std::string name = chosen->name;
-    const std::string line = sim::displayLine(*chosen);
-    const auto error = command("unplug " + sim::scenarioWord(name));
+    const std::string line = scenario::displayLine(*chosen);
+    const auto error = command("unplug " + scenario::scenarioWord(name));
     if (!error.empty())
         return error;
     unplugged_.push_back(line);
@@ -250,9 +251,9 @@ std::string PlaySession::newWindow() {
                      std::max(200.0, std::min(640.0, visible.absWidth() - 120)),
                      std::max(120.0, std::min(440.0, visible.absHeight() - 120))};
     const std::string title = "Untitled " + std::to_string(++newWindows_);
-    lines += "window " + sim::scenarioWord(appName) + " " + sim::scenarioWord(title) +
-             " frame=" + sim::scenarioPair(frame.x, frame.y) + "," +
-             sim::scenarioPair(frame.width, frame.height) + "\n";
+    lines += "window " + scenario::scenarioWord(appName) + " " + scenario::scenarioWord(title) +
+             " frame=" + scenario::scenarioPair(frame.x, frame.y) + "," +
+             scenario::scenarioPair(frame.width, frame.height) + "\n";
     const auto error = command(lines);
     return error.empty() ? "Opened \"" + title + "\" in " + appName : error;
 }

@@ -31,10 +31,10 @@ public:
     PlaySession(std::filesystem::path outDir, std::ostream& transcript);
 
     // Runs the setting-up scenario, then starts Gridmere if the scenario did not.
-    sim::RunResult setUp(const sim::Script& script);
-    sim::RunResult setUpFile(const std::filesystem::path& file);
+    scenario::RunResult setUp(const scenario::Script& script);
+    scenario::RunResult setUpFile(const std::filesystem::path& file);
 
-    sim::Runner& runner() { return runner_; }
+    scenario::Runner& runner() { return runner_; }
     const sim::World& world() { return runner_.world(); }
 
     // --- Time ---------------------------------------------------------------------------
@@ -76,7 +76,7 @@ public:
 
 private:
     // Starts Gridmere after a setting-up run that went well, unless it is running.
-    sim::RunResult started(sim::RunResult setUp);
+    scenario::RunResult started(scenario::RunResult setUp);
     // Runs scenario lines as if they were a file; the message, or empty when they ran.
     std::string command(const std::string& lines);
     // A value that changes whenever the picture would.
@@ -86,7 +86,7 @@ private:
     std::string togglePermission(sim::Permission permission, const char* name);
     std::string saveNumbered();
 
-    sim::Runner runner_;
+    scenario::Runner runner_;
     std::ostream& transcript_;
     std::optional<double> clockBase_;    // virtual time at the first advance
     std::vector<std::string> unplugged_; // display lines, the latest last

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <utility>
 
-namespace gridmere::sim {
+namespace gridmere::scenario {
 
 namespace {
 
@@ -213,7 +213,7 @@ Runner::Handler expectCalls() {
 
 // How `expect menu` writes a row: "---" for a separator, "[x] TEXT" or "[ ] TEXT" for a
 // check-mark item, else its text.
-std::string menuRowWord(const SimMenuRow& row) {
+std::string menuRowWord(const sim::SimMenuRow& row) {
     switch (row.kind) {
     case MenuItemKind::separator:
         return "---";
@@ -323,4 +323,4 @@ void addCheckCommands(Runner& runner) {
     });
 }
 
-} // namespace gridmere::sim
+} // namespace gridmere::scenario

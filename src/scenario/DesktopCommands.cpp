@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace gridmere::sim {
+namespace gridmere::scenario {
 
 namespace {
 
@@ -413,4 +413,4 @@ void addDesktopCommands(Runner& runner) {
     });
 }
 
-} // namespace gridmere::sim
+} // namespace gridmere::scenario

@@ -11,7 +11,7 @@
 #include <cctype>
 #include <vector>
 
-namespace gridmere::sim {
+namespace gridmere::scenario {
 
 namespace {
 
@@ -48,11 +48,12 @@ Json windows(World& world) {
     for (const auto& w : world.windows()) {
         const auto* app = world.findApp(w.pid);
         Json buttons = {
-            {"close", rect(titlebar::buttonFrame(w.frame, titlebar::Button::close))},
-            {"minimize", rect(titlebar::buttonFrame(w.frame, titlebar::Button::minimize))},
+            {"close", rect(sim::titlebar::buttonFrame(w.frame, sim::titlebar::Button::close))},
+            {"minimize",
+             rect(sim::titlebar::buttonFrame(w.frame, sim::titlebar::Button::minimize))},
             {"zoom", w.button == GreenButtonKind::none
                          ? Json(nullptr)
-                         : rect(titlebar::buttonFrame(w.frame, titlebar::Button::zoom))}};
+                         : rect(sim::titlebar::buttonFrame(w.frame, sim::titlebar::Button::zoom))}};
         list.push_back({{"number", w.number},
                         {"app", app ? Json(app->name) : Json(nullptr)},
                         {"bundle", app ? optionalText(app->bundleId) : Json(nullptr)},
@@ -112,8 +113,8 @@ Json menu(Runner& runner, bool autoRestore) {
     }
     const auto state = MenuState::of(runner.gridmere()->coordinator(), autoRestore);
     for (const auto& item : MenuContent::rows(state, {})) {
-        SimMenuRow row{item.kind,          item.title,        item.checked,
-                       item.keyEquivalent, item.keyModifiers, {}};
+        sim::SimMenuRow row{item.kind,          item.title,        item.checked,
+                            item.keyEquivalent, item.keyModifiers, {}};
         rows.push_back(menuRow(row.kind, row.title, row.checked, row.keyEquivalentLabel()));
     }
     return rows;
@@ -127,12 +128,11 @@ Json popover(Runner& runner, AppCoordinator& coordinator) {
         return nullptr;
     const Rect& frame = state->frameCocoa;
     const auto optional = [](const auto& value) { return value ? Json(*value) : Json(nullptr); };
-    return {
-        {"frameCocoa", rect(frame)},
-        {"frameAX", rect(flippedVertically(frame, runner.world().primaryHeight()))},
-        {"alpha", state->alpha},
-        {"hoveredLayout", optional(state->hoveredLayout)},
-        {"hoveredZone", optional(state->hoveredZone)}};
+    return {{"frameCocoa", rect(frame)},
+            {"frameAX", rect(flippedVertically(frame, runner.world().primaryHeight()))},
+            {"alpha", state->alpha},
+            {"hoveredLayout", optional(state->hoveredLayout)},
+            {"hoveredZone", optional(state->hoveredZone)}};
 }
 
 // Snap Assist's open zones: each zone's frame and candidates, whether its panel is the key
@@ -241,7 +241,7 @@ Json dumpState(Runner& runner) {
     auto& world = runner.world();
     Json log = Json::array();
     for (const auto& record : runner.desktop().log().records())
-        log.push_back(SimLog::format(record));
+        log.push_back(sim::SimLog::format(record));
     Json state = {{"time", runner.desktop().runLoop().now()},
                   {"displays", displays(world)},
                   {"windows", windows(world)},
@@ -261,4 +261,4 @@ Json dumpState(Runner& runner) {
     return state;
 }
 
-} // namespace gridmere::sim
+} // namespace gridmere::scenario

@@ -8,7 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace gridmere::sim {
+namespace gridmere::scenario {
+
+using sim::CallCounter;
 
 class Runner;
 
@@ -23,4 +25,4 @@ std::map<std::string, std::uint64_t> portCalls(const CallCounter& counter);
 // Preference values as JSON (Booleans, numbers, strings, arrays, dictionaries).
 nlohmann::ordered_json preferencesJson(const std::map<std::string, PlistValue>& values);
 
-} // namespace gridmere::sim
+} // namespace gridmere::scenario

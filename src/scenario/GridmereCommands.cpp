@@ -14,7 +14,7 @@
 #include <optional>
 #include <sstream>
 
-namespace gridmere::sim {
+namespace gridmere::scenario {
 
 namespace {
 
@@ -53,7 +53,7 @@ Runner::Action snapCommand(Runner& runner, Args& args) {
         if (!layout)
             throw RunError("snap: Gridmere was not running when the line was read");
         // The element the popover's owner holds: the window that owns the hovered button.
-        const auto element = SimAccessibility::windowElement(r.window(name));
+        const auto element = sim::SimAccessibility::windowElement(r.window(name));
         perform(coordinator, ActionID::snap, {element, layout->id, zone});
     };
 }
@@ -82,7 +82,7 @@ void openMenu(Runner& r, const char* command) {
         throw RunError(std::string(command) + ": a click on Gridmere's item opened no menu");
 }
 
-std::string rowList(const SimOpenMenu& menu) {
+std::string rowList(const sim::SimOpenMenu& menu) {
     std::ostringstream s;
     for (const auto& row : menu.rows)
         if (row.kind != MenuItemKind::separator)
@@ -108,7 +108,7 @@ Runner::Action menuChooseCommand(Args& args) {
         if (!r.world().openMenu())
             openMenu(r, "menu choose");
         const auto& menu = *r.world().openMenu();
-        const SimMenuRow* row = nullptr;
+        const sim::SimMenuRow* row = nullptr;
         for (const auto& candidate : menu.rows)
             if (candidate.kind != MenuItemKind::separator && candidate.title == text)
                 row = &candidate;
@@ -274,4 +274,4 @@ void addGridmereCommands(Runner& runner) {
     runner.addCommand("expect assist", expectAssist);
 }
 
-} // namespace gridmere::sim
+} // namespace gridmere::scenario

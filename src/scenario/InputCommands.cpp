@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace gridmere::sim {
+namespace gridmere::scenario {
 
 namespace {
 
@@ -21,7 +21,7 @@ Runner::Action glideCommand(Args& args) {
     const double seconds = parseSeconds(over, "over");
     int steps = 10;
     if (auto v = args.option("steps"))
-        steps = static_cast<int>(parseInteger(*v, "steps", 1, SimEvents::maxGlideSteps));
+        steps = static_cast<int>(parseInteger(*v, "steps", 1, sim::SimEvents::maxGlideSteps));
     args.finish();
     return [=](Runner& r) { r.desktop().events().glide(to, seconds, steps); };
 }
@@ -89,24 +89,24 @@ Runner::Action disableTapsCommand(Args& args) {
     if (reason != "timeout" && reason != "user-input")
         throw ScriptError("disable-taps: the reason is timeout or user-input, not " +
                           shownWord(reason));
-    const auto why = reason == "timeout" ? SimEvents::TapDisabledReason::timeout
-                                         : SimEvents::TapDisabledReason::userInput;
+    const auto why = reason == "timeout" ? sim::SimEvents::TapDisabledReason::timeout
+                                         : sim::SimEvents::TapDisabledReason::userInput;
     return [why](Runner& r) { r.desktop().events().disableTaps(why); };
 }
 
 // `block-main SECONDS`: Gridmere's main thread is busy that long from now; the input that
-// follows arrives while it is blocked (see SimEvents::blockMainThread).
+// follows arrives while it is blocked (see sim::SimEvents::blockMainThread).
 Runner::Action blockMainCommand(Args& args) {
     const double seconds = parseSeconds(args.positional("seconds"), "block-main");
     args.finish();
-    if (seconds > SimEvents::maxMainThreadBlock)
+    if (seconds > sim::SimEvents::maxMainThreadBlock)
         throw ScriptError("block-main: at most 3600 seconds");
     return [seconds](Runner& r) { r.desktop().events().blockMainThread(seconds); };
 }
 
 Runner::Action keyCommand(Args& args) {
     const auto name = args.positional("key name");
-    if (!SimEvents::isKeyName(name))
+    if (!sim::SimEvents::isKeyName(name))
         throw ScriptError("key: unknown key \"" + name +
                           "\" (escape, return, tab, f1 to f12, or one character)");
     const bool option = args.flag("option");
@@ -129,4 +129,4 @@ void addInputCommands(Runner& runner) {
     runner.addCommand("mouse-up", [](Args& args) { return mouseCommand(args, false); });
 }
 
-} // namespace gridmere::sim
+} // namespace gridmere::scenario

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <system_error>
 
-namespace gridmere::sim {
+namespace gridmere::scenario {
 
 Runner::Runner(std::filesystem::path outDir, std::ostream& out)
     : outDir_(std::move(outDir)), out_(out), desktop_(std::make_unique<Desktop>(outDir_)) {
@@ -256,4 +256,4 @@ const SimDisplay& Runner::display(const std::string& name) {
     throw RunError("no display named \"" + name + "\"");
 }
 
-} // namespace gridmere::sim
+} // namespace gridmere::scenario

@@ -16,7 +16,20 @@
 #include <string>
 #include <string_view>
 
-namespace gridmere::sim {
+namespace gridmere::scenario {
+
+// The scenario language speaks of the simulated desktop's things by their own names.
+using sim::AnswerTimes;
+using sim::Desktop;
+using sim::DockEdge;
+using sim::GreenButtonKind;
+using sim::Permission;
+using sim::SimApp;
+using sim::SimDisplay;
+using sim::SimWindow;
+using sim::SystemFaults;
+using sim::WindowSubrole;
+using sim::World;
 
 // A command that could not be carried out as the script asked while running (unknown
 // window or display, ...). Exit status 1.
@@ -137,4 +150,4 @@ void addCheckCommands(Runner& runner);
 void addGridmereCommands(Runner& runner);
 void addInputCommands(Runner& runner);
 
-} // namespace gridmere::sim
+} // namespace gridmere::scenario

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <system_error>
 
-namespace gridmere::sim {
+namespace gridmere::scenario {
 
 namespace {
 
@@ -340,4 +340,4 @@ std::string scenarioWord(std::string_view text) {
     return out + "\"";
 }
 
-} // namespace gridmere::sim
+} // namespace gridmere::scenario

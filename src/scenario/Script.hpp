@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace gridmere::sim {
+namespace gridmere::scenario {
 
 // One word of a scenario line. Quoted words are never options or flags.
 struct Word {
@@ -126,4 +126,4 @@ private:
     std::size_t next_ = 0;
 };
 
-} // namespace gridmere::sim
+} // namespace gridmere::scenario

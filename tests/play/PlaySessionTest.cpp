@@ -36,7 +36,7 @@ grant screen-recording
 class PlaySessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto result = session.setUp(sim::parseScript(desktop, "desktop"));
+        const auto result = session.setUp(scenario::parseScript(desktop, "desktop"));
         ASSERT_EQ(result.status, 0) << result.message;
     }
     sim::World& world() { return session.runner().world(); }
@@ -52,9 +52,9 @@ TEST_F(PlaySessionTest, GridmereRunsAfterTheSettingUpScenarioAndAFailureStopsIt)
 
     std::ostringstream out;
     PlaySession failing(folder.path() / "failing", out);
-    const auto result = failing.setUp(sim::parseScript("display A at=0,0 size=800,600\n"
-                                                       "expect window Nowhere frame=0,0,1,1\n",
-                                                       "bad"));
+    const auto result = failing.setUp(scenario::parseScript("display A at=0,0 size=800,600\n"
+                                                            "expect window Nowhere frame=0,0,1,1\n",
+                                                            "bad"));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(failing.runner().gridmere(), nullptr);
     EXPECT_EQ(failing.setUpFile(folder.path() / "missing.scenario").status, 2);
@@ -113,7 +113,7 @@ TEST_F(PlaySessionTest, AnUnpluggedDisplayComesBackAsItWas) {
     SimDisplay expected = before;
     expected.id = after->id; // a new run-time id on every attach, as on a Mac
     EXPECT_EQ(after->bounds, expected.bounds);
-    EXPECT_EQ(sim::displayLine(*after), sim::displayLine(expected));
+    EXPECT_EQ(scenario::displayLine(*after), scenario::displayLine(expected));
     EXPECT_EQ(after->uuid, before.uuid);
     EXPECT_EQ(after->dock, before.dock);
     EXPECT_EQ(after->dockSize, before.dockSize);
@@ -135,8 +135,8 @@ TEST_F(PlaySessionTest, DisplayLinesReadBackAsTheSameDisplay) {
 
     std::ostringstream out;
     PlaySession other(folder.path() / "other", out);
-    const auto result = other.setUp(sim::parseScript(
-        "display Studio at=0,0 size=800,600\n" + sim::displayLine(odd) + "\n", "lines"));
+    const auto result = other.setUp(scenario::parseScript(
+        "display Studio at=0,0 size=800,600\n" + scenario::displayLine(odd) + "\n", "lines"));
     ASSERT_EQ(result.status, 0) << result.message;
     const SimDisplay* read = other.runner().world().displayNamed(odd.name);
     ASSERT_NE(read, nullptr);
@@ -149,7 +149,7 @@ TEST_F(PlaySessionTest, DisplayLinesReadBackAsTheSameDisplay) {
     EXPECT_EQ(read->dock, odd.dock);
     EXPECT_EQ(read->mirrors, odd.mirrors);
     EXPECT_EQ(read->hasScreenNumber, odd.hasScreenNumber);
-    EXPECT_EQ(sim::displayLine(*read), sim::displayLine(odd));
+    EXPECT_EQ(scenario::displayLine(*read), scenario::displayLine(odd));
 }
 
 TEST_F(PlaySessionTest, TheLastDisplayStaysPluggedIn) {

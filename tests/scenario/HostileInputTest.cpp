@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-namespace gridmere::sim {
+namespace gridmere::scenario {
 namespace {
 
 using testsupport::PrintTo;
@@ -199,4 +199,4 @@ TEST_F(HostileFileTest, PreferencesAreReplacedByANewFileNotRewrittenInPlace) {
 }
 
 } // namespace
-} // namespace gridmere::sim
+} // namespace gridmere::scenario

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-namespace gridmere::sim {
+namespace gridmere::scenario {
 namespace {
 
 using testsupport::TestFolder;
@@ -57,4 +57,4 @@ TEST(ShotIndexTest, NoIndexWithoutCaptions) {
 }
 
 } // namespace
-} // namespace gridmere::sim
+} // namespace gridmere::scenario

@@ -25,6 +25,7 @@ namespace {
 
 using namespace gridmere;
 using namespace gridmere::sim;
+using namespace gridmere::scenario;
 
 struct Options {
     std::uint64_t seed = 1;
