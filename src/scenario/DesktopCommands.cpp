@@ -119,6 +119,9 @@ std::string displayLine(const SimDisplay& d) {
         line += " mirrors=" + *d.mirrors;
     if (!d.hasScreenNumber)
         line += " no-screen-number";
+    // Said only where it was said: left to its kind, the display keeps following its kind.
+    if (d.sleep != SimDisplay::Sleep::byKind)
+        line += d.sleep == SimDisplay::Sleep::drops ? " sleep=drops" : " sleep=stays";
     return line;
 }
 

@@ -132,6 +132,7 @@ TEST_F(PlaySessionTest, DisplayLinesReadBackAsTheSameDisplay) {
     odd.dockSize = 70;
     odd.mirrors = "Studio";
     odd.hasScreenNumber = false;
+    odd.sleep = SimDisplay::Sleep::stays; // an external display that stays while the Mac sleeps
 
     std::ostringstream out;
     PlaySession other(folder.path() / "other", out);
@@ -149,6 +150,7 @@ TEST_F(PlaySessionTest, DisplayLinesReadBackAsTheSameDisplay) {
     EXPECT_EQ(read->dock, odd.dock);
     EXPECT_EQ(read->mirrors, odd.mirrors);
     EXPECT_EQ(read->hasScreenNumber, odd.hasScreenNumber);
+    EXPECT_EQ(read->sleep, odd.sleep);
     EXPECT_EQ(scenario::displayLine(*read), scenario::displayLine(odd));
 }
 
