@@ -40,7 +40,7 @@ public:
     static double primaryHeight(const std::vector<Screen>& screens);
     // Converts between the spaces for a given primary height; the flip is its own inverse.
     static Rect flipped(const Rect& r, double primaryHeight) {
-        return {r.minX(), primaryHeight - r.maxY(), r.absWidth(), r.absHeight()};
+        return flippedVertically(r, primaryHeight);
     }
 
     // Pure helpers; both rectangles in the same coordinate space.
