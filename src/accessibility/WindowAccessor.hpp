@@ -26,6 +26,11 @@ public:
     static bool isTrusted(Accessibility& accessibility, bool prompt);
 
     std::optional<Rect> frame(const AXElement& window);
+    // The window with the keyboard focus: the focused application of the system-wide
+    // element, then that application's focused window, asked with the applications'
+    // timeout. Null when either cannot be read (no permission, no focused application, an
+    // application that does not answer), and for Gridmere's own windows.
+    AXElement focusedWindow();
     // Size, position, size, with the application's enhanced-interface mode switched off
     // around the writes (while it is on, some applications animate or misplace frames).
     void setFrame(const AXElement& window, const Rect& frame) override;

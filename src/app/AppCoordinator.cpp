@@ -1,5 +1,6 @@
 #include "app/AppCoordinator.hpp"
 
+#include "app/Actions.hpp"
 #include "platform/Weakly.hpp"
 #include "ui/WindowScanner.hpp"
 
@@ -19,7 +20,14 @@ AppCoordinator::AppCoordinator(Platform& platform)
       assist_(SnapAssistController::create(platform, scanner_)),
       snapService_(SnapService::create(platform, accessor_, popover_, assist_)),
       topologyMonitor_(std::make_shared<DisplayTopologyMonitor>(platform, displayChangeDebounce)),
-      store_(std::make_shared<ProfileStore>(platform)) {
+      store_(std::make_shared<ProfileStore>(platform)),
+      shortcuts_(KeyboardShortcuts::create(
+          platform, [accessor = accessor_] { return accessor->focusedWindow(); },
+          [this](std::string_view name, const AXElement& window) {
+              // The shortcuts live no longer than the coordinator that owns them.
+              if (const auto* entry = findAction(name))
+                  entry->run(*this, {window, {}, 0});
+          })) {
     accessibilityGranted_ = WindowAccessor::isTrusted(platform_.accessibility, false);
     screenCaptureGranted_ = WindowScanner::screenCaptureGranted(platform_.permissions);
     clickInterceptionActive_ = false;
@@ -41,6 +49,7 @@ void AppCoordinator::start() {
         return;
     started_ = true;
     wireZoomMonitor();
+    shortcuts_->start();
     if (accessibilityGranted_) {
         startServices();
         return;

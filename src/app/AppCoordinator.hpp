@@ -2,6 +2,7 @@
 
 #include "accessibility/WindowAccessor.hpp"
 #include "accessibility/ZoomButtonMonitor.hpp"
+#include "app/KeyboardShortcuts.hpp"
 #include "app/SnapService.hpp"
 #include "core/Layout.hpp"
 #include "core/WindowPlacing.hpp"
@@ -73,7 +74,13 @@ public:
         return snapService_->snapCandidates();
     }
 
+    // What a click on the window's green button does, for the window's True Zoom
+    // shortcut: True Zoom while it is on, else (or when True Zoom does not act) the
+    // button's own action.
+    void zoomLikeGreenButton(const AXElement& window);
+
     WindowAccessor& accessor() { return *accessor_; }
+    KeyboardShortcuts& shortcuts() { return *shortcuts_; }
     ZoomButtonMonitor& zoomMonitor() { return *zoomMonitor_; }
     LayoutPopoverController& popover() { return *popover_; }
     SnapAssistController& assist() { return *assist_; }
@@ -103,6 +110,8 @@ private:
     void handleHover(const Rect& buttonFrame, const AXElement& window);
     void handleHoverExit();
     void handleClick(const AXElement& window, const AXElement& button);
+    // True Zoom on the window, else the button's press (when there is a button).
+    void zoom(const AXElement& window, const AXElement& button);
     bool isPointerInsidePopover() const;
     void announce();
 
@@ -120,6 +129,8 @@ private:
     std::shared_ptr<DisplayTopologyMonitor> topologyMonitor_;
     std::shared_ptr<ProfileStore> store_;
     std::shared_ptr<TopologyRecallService> recall_;
+    // Registered at start, with or without Accessibility: hot keys need no permission.
+    std::shared_ptr<KeyboardShortcuts> shortcuts_;
 
     bool accessibilityGranted_ = false;
     bool screenCaptureGranted_ = false;

@@ -5,6 +5,7 @@
 #include "platform/Weakly.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace gridmere {
@@ -29,34 +30,78 @@ const SnapLayout* SnapService::layout(std::string_view id) const {
     return it == layouts_.end() ? nullptr : &*it;
 }
 
+namespace {
+
+// The frame of the window's green button: the full-screen button where the window has
+// one, else the zoom button, as the hover monitor finds it.
+std::optional<Rect> greenButtonFrame(Accessibility& accessibility, const AXElement& window) {
+    for (const char* name : {ax::fullScreenButton, ax::zoomButton}) {
+        const AXElement button = axread::element(accessibility, window, name);
+        if (!button)
+            continue;
+        if (const auto frame = axread::frame(accessibility, button))
+            return frame;
+    }
+    return std::nullopt;
+}
+
+bool near(const Rect& a, const Rect& b, double tolerance) {
+    return std::abs(a.minX() - b.minX()) <= tolerance &&
+           std::abs(a.minY() - b.minY()) <= tolerance && std::abs(a.width - b.width) <= tolerance &&
+           std::abs(a.height - b.height) <= tolerance;
+}
+
+// A title bar is about this tall; a window without a green button gets its popover under
+// the middle of it.
+constexpr double titleBarHeight = 28;
+
+} // namespace
+
 void SnapService::showPicker(const Rect& buttonFrame, const AXElement& window,
-                             LayoutPopoverController::ButtonStillThere buttonStillThere) {
+                             LayoutPopoverController::ButtonStillThere buttonStillThere,
+                             PopoverOpening opening) {
     // The window is held for as long as the popover may report a choice; the service is
     // not.
     popover_->show(
         buttonFrame, layouts_,
         weakly(weak_from_this(), [window](SnapService& self, const SnapLayout& layout,
                                           int zone) { self.snap(window, layout, zone); }),
-        std::move(buttonStillThere));
+        std::move(buttonStillThere), opening);
 }
 
 void SnapService::showPickerFor(const AXElement& window) {
-    // The button the hover monitor would find: the full-screen button where the window
-    // has one, else the zoom button.
-    for (const char* name : {ax::fullScreenButton, ax::zoomButton}) {
-        const AXElement button = axread::element(platform_.accessibility, window, name);
-        if (!button)
-            continue;
-        if (const auto frame = axread::frame(platform_.accessibility, button)) {
-            showPicker(*frame, window);
+    if (const auto button = greenButtonFrame(platform_.accessibility, window))
+        showPicker(*button, window);
+}
+
+void SnapService::showKeyboardPickerFor(const AXElement& window) {
+    auto anchor = greenButtonFrame(platform_.accessibility, window);
+    if (!anchor) {
+        const auto frame = accessor_->frame(window);
+        if (!frame)
             return;
-        }
+        anchor = Rect{frame->midX(), frame->minY(), 0, titleBarHeight};
     }
+    // The popover stays while its window is where it was: one that closes or moves away
+    // leaves it offering layouts for nothing.
+    std::weak_ptr<WindowAccessor> weakAccessor = accessor_;
+    const auto opened = accessor_->frame(window);
+    showPicker(
+        *anchor, window,
+        [weakAccessor, window, opened] {
+            auto accessor = weakAccessor.lock();
+            if (!accessor || !opened)
+                return true;
+            const auto now = accessor->frame(window);
+            return now && near(*now, *opened, zoneTolerance);
+        },
+        PopoverOpening::keyboard);
 }
 
 void SnapService::buttonExited() {
-    // A pointer that went from the button into the popover keeps it.
-    if (!popover_->isPointerInside())
+    // A pointer that went from the button into the popover keeps it; one opened from the
+    // keyboard stays wherever the pointer goes.
+    if (!popover_->isPointerInside() && !popover_->openedByKeyboard())
         popover_->hide();
 }
 
@@ -81,8 +126,8 @@ void SnapService::snap(const AXElement& window, const SnapLayout& layout, int zo
     // A Snap Assist under way offers zones of the layout the window was in before; with the
     // window in a new layout (Fill included) it no longer fits what is on screen.
     assist_->end();
-    accessor_->setFrame(window, target);
-    raise(window);
+    const auto took = place(window, *current, target);
+    remember(window, SnappedZone{layout.id, zone, took.value_or(target)});
 
     snapCandidates_ = std::make_shared<const std::vector<PlacedWindow>>();
     if (layout.zones.size() < 2)
@@ -128,6 +173,131 @@ void SnapService::snap(const AXElement& window, const SnapLayout& layout, int zo
             self->raise(it->element);
         },
         snappedNumber);
+}
+
+void SnapService::move(const AXElement& window, Direction direction) {
+    const auto current = accessor_->frame(window);
+    if (!current)
+        return;
+    const ScreenGeometry geometry(platform_.screens, platform_.displays);
+    const auto screens = platform_.screens.screens();
+    std::vector<Rect> visible;
+    visible.reserve(screens.size());
+    for (const auto& screen : screens)
+        visible.push_back(geometry.visibleFrameAX(screen));
+
+    const auto* zone = snapped_.find(window);
+    if (zone && !near(*current, zone->frame, zoneTolerance)) {
+        // Moved or resized away by the user: what Gridmere knew of it no longer holds.
+        snapped_.erase(window);
+        zone = nullptr;
+    }
+    if (zone) {
+        const SnapLayout* inLayout = layout(zone->layout);
+        const auto on = std::find_if(visible.begin(), visible.end(), [&](const Rect& v) {
+            return v.contains(zone->frame.center());
+        });
+        if (!inLayout || on == visible.end())
+            return;
+        const auto next = nextZone(*inLayout, zone->zone, visible,
+                                   static_cast<std::size_t>(on - visible.begin()), direction);
+        if (!next)
+            return;
+        assist_->end();
+        const auto took = place(window, *current, next->frame);
+        remember(window, SnappedZone{inLayout->id, next->zone, took.value_or(next->frame)});
+        return;
+    }
+
+    const auto screen = geometry.screenForWindowAt(current->center());
+    if (!screen)
+        return;
+    const Rect v = geometry.visibleFrameAX(*screen);
+    switch (direction) {
+    case Direction::left:
+    case Direction::right: {
+        // Into a half, which from then on is a zone like any other: the next arrow goes
+        // on from it.
+        const SnapLayout* halves = LayoutCatalog::find("halves");
+        if (!halves)
+            return;
+        const int half = direction == Direction::left ? 0 : 1;
+        const Rect target = LayoutCatalog::frame(halves->zones[static_cast<std::size_t>(half)], v);
+        assist_->end();
+        const auto took = place(window, *current, target);
+        remember(window, SnappedZone{halves->id, half, took.value_or(target)});
+        return;
+    }
+    case Direction::up:
+        assist_->end();
+        (void)place(window, *current, v);
+        return;
+    case Direction::down: {
+        const Rect* before = before_.find(window);
+        if (!before || near(*before, *current, zoneTolerance))
+            return;
+        const Rect target = *before;
+        // Back where it was: that frame is spent, so a second arrow down does not undo it.
+        before_.erase(window);
+        assist_->end();
+        accessor_->setFrame(window, target);
+        raise(window);
+        return;
+    }
+    }
+}
+
+std::optional<SnapService::SnappedZone> SnapService::snappedZone(const AXElement& window) {
+    const auto* zone = snapped_.find(window);
+    if (!zone)
+        return std::nullopt;
+    const auto current = accessor_->frame(window);
+    if (!current || !near(*current, zone->frame, zoneTolerance)) {
+        snapped_.erase(window);
+        return std::nullopt;
+    }
+    return *zone;
+}
+
+std::optional<Rect> SnapService::place(const AXElement& window, const Rect& current,
+                                       const Rect& target) {
+    // A window already there keeps the frame it had before, so an arrow that changes
+    // nothing does not lose the way back.
+    if (!near(current, target, zoneTolerance))
+        before_.set(window, current);
+    accessor_->setFrame(window, target);
+    raise(window);
+    return accessor_->frame(window);
+}
+
+void SnapService::remember(const AXElement& window, std::optional<SnappedZone> zone) {
+    if (zone)
+        snapped_.set(window, std::move(*zone));
+    else
+        snapped_.erase(window);
+}
+
+template <class T> T* SnapService::WindowMemory<T>::find(const AXElement& window) {
+    for (auto& [element, value] : entries)
+        if (axEqual(element, window))
+            return &value;
+    return nullptr;
+}
+
+template <class T> void SnapService::WindowMemory<T>::set(const AXElement& window, T value) {
+    if (T* held = find(window)) {
+        *held = std::move(value);
+        return;
+    }
+    // The oldest goes first: a window snapped long ago and never touched since is the
+    // least likely to be moved by an arrow next.
+    if (entries.size() >= memoryCapacity)
+        entries.erase(entries.begin());
+    entries.emplace_back(window, std::move(value));
+}
+
+template <class T> void SnapService::WindowMemory<T>::erase(const AXElement& window) {
+    std::erase_if(entries, [&](const auto& entry) { return axEqual(entry.first, window); });
 }
 
 void SnapService::raise(const AXElement& window) {

@@ -3,6 +3,7 @@
 #include "accessibility/WindowAccessor.hpp"
 #include "core/Layout.hpp"
 #include "core/WindowPlacing.hpp"
+#include "core/ZoneNavigation.hpp"
 #include "platform/Platform.hpp"
 #include "ui/LayoutPopoverController.hpp"
 #include "ui/SnapAssistController.hpp"
@@ -39,10 +40,14 @@ public:
     // coordinates); a zone chosen there snaps `window` into it. `buttonStillThere`, if
     // given, is asked while the popover is up, and its popover goes once it says no.
     void showPicker(const Rect& buttonFrame, const AXElement& window,
-                    LayoutPopoverController::ButtonStillThere buttonStillThere = {});
+                    LayoutPopoverController::ButtonStillThere buttonStillThere = {},
+                    PopoverOpening opening = PopoverOpening::hover);
     // Shows the layouts below the window's green button, as a hover on it would; nothing
     // when the window has no green button whose frame can be read.
     void showPickerFor(const AXElement& window);
+    // Shows the layouts for the window from the keyboard: numbered, taking keys, below its
+    // green button, or centred under the middle of its title bar when it has none.
+    void showKeyboardPickerFor(const AXElement& window);
     // The pointer left the green button: the popover goes unless the pointer went into it.
     void buttonExited();
     // Whether the pointer is over the popover or the button it belongs to.
@@ -54,6 +59,29 @@ public:
     // The candidates of the last snap, kept for Snap Assist.
     const std::vector<PlacedWindow>& snapCandidates() const { return *snapCandidates_; }
 
+    // An arrow key for the window: into the zone that way of the layout Gridmere last
+    // snapped it into (on to the next display past the last zone), or, for a window not in
+    // such a zone (never snapped, or moved or resized away since), left and right to that
+    // half of its screen, up to the whole visible frame and down back to the frame it had
+    // before Gridmere last moved it. Nothing when there is nothing that way.
+    void move(const AXElement& window, Direction direction);
+
+    // What Gridmere remembers of a window it snapped: the layout and zone, and the frame
+    // the window took there (as read back, so an application that rounds its size still
+    // counts as in the zone).
+    struct SnappedZone {
+        std::string layout;
+        int zone = 0;
+        Rect frame;
+    };
+    // The zone the window is still in, if Gridmere put it there; none once it has been
+    // moved or resized away (and then it is forgotten).
+    std::optional<SnappedZone> snappedZone(const AXElement& window);
+    // How many windows' snaps and earlier frames are remembered at most.
+    static constexpr std::size_t memoryCapacity = 64;
+    // How far a window may be from its zone's frame and still be in it.
+    static constexpr double zoneTolerance = 1;
+
 private:
     SnapService(Platform& platform, std::shared_ptr<WindowAccessor> accessor,
                 std::shared_ptr<LayoutPopoverController> popover,
@@ -61,6 +89,20 @@ private:
 
     // Brings a window that was snapped or picked into a zone to the front.
     void raise(const AXElement& window);
+    // Moves the window to `target` for the keyboard or a snap, remembering the frame it
+    // leaves; the frame it took, if it can be read.
+    std::optional<Rect> place(const AXElement& window, const Rect& current, const Rect& target);
+    // Remembers (or, with none, forgets) the zone the window was snapped into.
+    void remember(const AXElement& window, std::optional<SnappedZone> zone);
+
+    // Per window, oldest first, at most memoryCapacity of each. Few entries, so a list
+    // searched with the elements' own equality serves.
+    template <class T> struct WindowMemory {
+        std::vector<std::pair<AXElement, T>> entries;
+        T* find(const AXElement& window);
+        void set(const AXElement& window, T value);
+        void erase(const AXElement& window);
+    };
 
     Platform& platform_;
     std::shared_ptr<WindowAccessor> accessor_;
@@ -70,6 +112,9 @@ private:
     // Shared with the pick handler of the Snap Assist that offers them; never null.
     std::shared_ptr<const std::vector<PlacedWindow>> snapCandidates_ =
         std::make_shared<const std::vector<PlacedWindow>>();
+    WindowMemory<SnappedZone> snapped_;
+    // The frame each window had before Gridmere last moved it.
+    WindowMemory<Rect> before_;
 };
 
 } // namespace gridmere

@@ -1,5 +1,6 @@
 // The commands that set up and change the simulated desktop, and `start` and `wait`.
 
+#include "app/KeyboardShortcuts.hpp"
 #include "scenario/Runner.hpp"
 
 #include <cmath>
@@ -377,6 +378,19 @@ void addDesktopCommands(Runner& runner) {
         const auto p = parsePermission(args.positional("permission"));
         args.finish();
         return [p](Runner& r) { r.world().revoke(p); };
+    });
+    // `hotkey-taken SHORTCUT`: another application registers the combination (written as
+    // Gridmere's settings write it, "control+option+z") for itself; the system refuses it
+    // to Gridmere from then on.
+    runner.addCommand("hotkey-taken", [](Args& args) -> Runner::Action {
+        const auto text = args.positional("shortcut");
+        args.finish();
+        const auto parsed = parseShortcut(text);
+        if (!parsed.key)
+            throw ScriptError("hotkey-taken: " + shownWord(text) + " is no shortcut (" +
+                              parsed.error + ")");
+        return
+            [key = *parsed.key](Runner& r) { r.desktop().hotKeys().takeByAnotherApplication(key); };
     });
     runner.addCommand("pref", [](Args& args) -> Runner::Action {
         const auto key = args.positional("preference key");

@@ -132,7 +132,18 @@ Json popover(Runner& runner, AppCoordinator& coordinator) {
             {"frameAX", rect(flippedVertically(frame, runner.world().primaryHeight()))},
             {"alpha", state->alpha},
             {"hoveredLayout", optional(state->hoveredLayout)},
-            {"hoveredZone", optional(state->hoveredZone)}};
+            {"hoveredZone", optional(state->hoveredZone)},
+            {"keyboard", state->keyboard},
+            {"litLayout", optional(state->litLayout)},
+            {"litZone", optional(state->litZone)}};
+}
+
+// The keyboard shortcuts registered now, as a Mac writes them ("⌃⌥Z").
+Json shortcuts(AppCoordinator& coordinator) {
+    Json keys = Json::array();
+    for (const auto& key : coordinator.shortcuts().registered())
+        keys.push_back(shortcutSymbols(key));
+    return keys;
 }
 
 // Snap Assist's open zones: each zone's frame and candidates, whether its panel is the key
@@ -156,7 +167,8 @@ Json assist(AppCoordinator& coordinator) {
                          {"key", z.key},
                          {"alpha", z.alpha},
                          {"thumbnails", thumbnails},
-                         {"scrolled", z.scrolled}});
+                         {"scrolled", z.scrolled},
+                         {"litTile", z.litTile ? Json(*z.litTile) : Json(nullptr)}});
     }
     return {{"zones", zones}};
 }
@@ -179,6 +191,7 @@ Json gridmere(Runner& runner) {
             {"hoverPopoverEnabled", c.hoverPopoverEnabled()},
             {"trueZoomEnabled", c.trueZoomEnabled()},
             {"autoRestore", autoRestore},
+            {"shortcuts", shortcuts(c)},
             {"popover", popover(runner, c)},
             {"menuOpen", runner.world().openMenu().has_value()},
             {"menu", menu(runner, autoRestore)},

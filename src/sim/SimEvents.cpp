@@ -1,5 +1,7 @@
 #include "sim/SimEvents.hpp"
 
+#include "platform/KeyCodes.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -134,25 +136,7 @@ std::uint16_t SimEvents::eventGetKeyCode(EventRef event) {
 }
 
 std::uint16_t SimEvents::keyCodeFor(const std::string& name) {
-    if (name == "escape")
-        return keycode::escape;
-    if (name == "return")
-        return 36;
-    if (name == "tab")
-        return 48;
-    if (name == " ")
-        return 49;
-    // The ANSI layout's codes, in code order from 0: the characters whose key has that code.
-    // "\001" stands for codes with no character here (the ISO key, Return).
-    static constexpr std::string_view byCode =
-        "asdfhgzxcv\001bqweryt123465=97-80]ou[ip\001lj'k;\\,/nm.";
-    if (name.size() == 1) {
-        const auto at =
-            byCode.find(static_cast<char>(std::tolower(static_cast<unsigned char>(name[0]))));
-        if (at != std::string_view::npos)
-            return static_cast<std::uint16_t>(at);
-    }
-    return 0xFFFF; // no key of the layout
+    return virtualKeyCode(name).value_or(0xFFFF); // 0xFFFF: no key of the layout
 }
 
 Point SimEvents::eventGetLocation(EventRef event) {
@@ -300,13 +284,11 @@ void SimEvents::deliver(const SimEvent& event) {
         // Gridmere's panel is the key window only when its class let it become one.
         d.window = *key;
     } else {
-        // Keys go to the frontmost window on screen of the active application; Gridmere's
-        // panels, which float in front, are passed over unless one is key.
-        for (const auto& w : world_.windows())
-            if (world_.isOnScreen(w) && w.pid != world_.ownPid()) {
-                d.window = w.number;
-                break;
-            }
+        // Keys go to the focused window of the active application; Gridmere's panels,
+        // which float in front, are passed over unless one is key.
+        if (const auto app = world_.focusedApp())
+            if (const auto* w = world_.focusedWindow(*app))
+                d.window = w->number;
     }
     if (d.window != 0)
         if (const auto* w = world_.findWindow(d.window))
@@ -327,10 +309,10 @@ void SimEvents::deliver(const SimEvent& event) {
                 grab = Grab::move;
             press_ = Press{hit->window, *hit, (event.flags & eventflags::maskAlternate) != 0,
                            grab,        p,    w ? w->frame : Rect{}};
-            // A click in a window brings it to the front; its title-bar buttons work
-            // without doing so.
+            // A click in a window brings it to the front and gives it the keyboard; its
+            // title-bar buttons work without doing so.
             if (hit->part != WindowPart::button)
-                world_.raiseWindow(hit->window);
+                world_.focusWindow(hit->window);
         }
     } else if (event.type == EventType::leftMouseDragged) {
         if (press_ && press_->grab != Grab::none)
@@ -493,7 +475,8 @@ void SimEvents::button(EventType type, bool option) {
 }
 
 bool SimEvents::isKeyName(const std::string& name) {
-    if (name == "escape" || name == "return" || name == "tab" || name.size() == 1)
+    if (name == "escape" || name == "return" || name == "tab" || name == "space" ||
+        name == "left" || name == "right" || name == "up" || name == "down" || name.size() == 1)
         return true;
     for (int n = 1; n <= 12; ++n)
         if (name == "f" + std::to_string(n))
@@ -501,14 +484,23 @@ bool SimEvents::isKeyName(const std::string& name) {
     return false;
 }
 
-void SimEvents::key(const std::string& name, bool option, bool command) {
+void SimEvents::key(const std::string& name, bool option, bool command, bool control, bool shift) {
     if (!isKeyName(name))
         throw std::invalid_argument("unknown key: " + name);
+    const std::uint64_t flags =
+        (option ? eventflags::maskAlternate : 0) | (command ? eventflags::maskCommand : 0) |
+        (control ? eventflags::maskControl : 0) | (shift ? eventflags::maskShift : 0);
+    // A registered hot key is the system's before any tap, window or monitor: both halves
+    // of the press go to whoever holds it.
+    if (hotKeys_ && hotKeys_->keyDown({keyCodeFor(name), SimHotKeys::modifiersFromFlags(flags)})) {
+        deliveries_.push_back({EventType::keyDown, flags, world_.pointer(), name, 0, true, {}});
+        runLoop_.runUntilIdle();
+        return;
+    }
     for (auto type : {EventType::keyDown, EventType::keyUp}) {
         SimEvent e;
         e.type = type;
-        e.flags =
-            (option ? eventflags::maskAlternate : 0) | (command ? eventflags::maskCommand : 0);
+        e.flags = flags;
         e.locationAX = world_.pointer();
         e.key = name;
         dispatch(e);

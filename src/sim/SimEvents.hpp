@@ -3,6 +3,7 @@
 #include "platform/Events.hpp"
 #include "sim/CallCounter.hpp"
 #include "sim/PortLifetime.hpp"
+#include "sim/SimHotKeys.hpp"
 #include "sim/SimPanels.hpp"
 #include "sim/SimRunLoop.hpp"
 #include "sim/SimStatusBar.hpp"
@@ -125,9 +126,11 @@ public:
     // Turns the scroll wheel (or swipes) by `delta` points over whatever is under the
     // pointer.
     void scroll(Point delta);
-    // Presses and releases a key: "escape", "return", "tab", "f1" to "f12" or one
-    // character, with the Option and Command modifiers.
-    void key(const std::string& name, bool option = false, bool command = false);
+    // Presses and releases a key: "escape", "return", "tab", "space", "left", "right",
+    // "up", "down", "f1" to "f12" or one character, with the modifiers held. A combination
+    // registered as a hot key goes to its holder alone (SimHotKeys).
+    void key(const std::string& name, bool option = false, bool command = false,
+             bool control = false, bool shift = false);
     static bool isKeyName(const std::string& name);
     // How far into a window's bottom-right corner a drag resizes it.
     static constexpr double resizeCorner = 14;
@@ -141,6 +144,8 @@ public:
     // The menu bar sees events after the taps and before any window: a click on a status
     // item, and everything while a menu is open, goes to it (as an event for Gridmere).
     void setStatusBar(SimStatusBar* statusBar) { statusBar_ = statusBar; }
+    // The system's hot keys see every key down first.
+    void setHotKeys(SimHotKeys* hotKeys) { hotKeys_ = hotKeys; }
 
     // --- Faults -----------------------------------------------------------------------
     // The system disables every enabled tap; each hears of it, through the disabled
@@ -226,6 +231,7 @@ private:
     std::vector<Delivery> deliveries_;
     PortLifetime lifetime_;
     SimStatusBar* statusBar_ = nullptr;
+    SimHotKeys* hotKeys_ = nullptr;
     double mainBusyUntil_ = 0; // virtual time at which Gridmere's main thread is free again
 };
 

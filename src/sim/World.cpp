@@ -1089,6 +1089,24 @@ const SimWindow* World::keyWindow() const {
     return w && isOnScreen(*w) ? w : nullptr;
 }
 
+std::optional<std::int32_t> World::focusedApp() const {
+    if (!activations_.empty() && activations_.back() != ownPid() && findApp(activations_.back()))
+        return activations_.back();
+    for (const auto& w : windows_)
+        if (isOnScreen(w) && w.pid != ownPid())
+            return w.pid;
+    return std::nullopt;
+}
+
+const SimWindow* World::focusedWindow(std::int32_t pid) const {
+    if (const auto* key = keyWindow(); key && key->pid == pid)
+        return key;
+    for (const SimWindow* w : windowsOf(pid))
+        if (isOnScreen(*w))
+            return w;
+    return nullptr;
+}
+
 // --- Pointer --------------------------------------------------------------------------
 
 Point World::pointerCocoa() const {

@@ -480,6 +480,14 @@ public:
     void focusWindow(std::uint32_t number);
     // The key window while it is still open and on screen, else none.
     const SimWindow* keyWindow() const;
+    // The application the keyboard goes to (the system-wide element's
+    // AXFocusedApplication): the last one activated while it still runs, else the owner of
+    // the frontmost window on screen; Gridmere never, as it is never activated. None when
+    // no application has a window on screen.
+    std::optional<std::int32_t> focusedApp() const;
+    // An application's focused window (AXFocusedWindow): the key window when it is the
+    // application's, else its frontmost window on screen; none when it has none.
+    const SimWindow* focusedWindow(std::int32_t pid) const;
     // Whether the application is the active one (the last one activated).
     bool isActive(std::int32_t pid) const {
         return !activations_.empty() && activations_.back() == pid;

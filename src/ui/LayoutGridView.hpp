@@ -29,6 +29,12 @@ public:
     const SnapLayout& layout() const { return layout_; }
     // The zone under the pointer, if any.
     std::optional<int> hovered() const { return hovered_; }
+    // The zone the keyboard has lit, if any: drawn as a hovered one, and what accessibility
+    // reports as selected.
+    std::optional<int> lit() const { return lit_; }
+    void setLit(std::optional<int> zone, double now);
+    // Whether each zone shows its 1-based number, for typing it.
+    void setShowsZoneNumbers(bool shows) { showsZoneNumbers_ = shows; }
     // Inset of every drawn tile from its zone's rectangle.
     double spacing() const { return spacing_; }
 
@@ -54,11 +60,15 @@ private:
     // edges belong to the next zone.
     std::optional<int> zoneIndex(Point p) const;
     void setHovered(std::optional<int> zone, double now);
+    // Eases every zone towards being lit when it is hovered or keyboard-lit.
+    void updateEmphasis(double now);
     void select(int zone);
 
     SnapLayout layout_;
     std::function<void(int)> onSelect_;
     std::optional<int> hovered_;
+    std::optional<int> lit_;
+    bool showsZoneNumbers_ = false;
     double spacing_ = 2;
     std::vector<Emphasis> emphasis_; // one per zone
 };
@@ -94,8 +104,27 @@ public:
     static constexpr double borderWidth = 0.5;
     static constexpr double borderOpacity = 0.18; // white
 
+    // The number badge of each miniature when the grid is opened from the keyboard.
+    static constexpr double badgeSize = 16;
+    static constexpr double badgeOffset = 7; // how far it reaches out past the corner
+
     LayoutGridView(std::vector<SnapLayout> layouts,
                    std::function<void(const SnapLayout&, int)> onSelect);
+
+    // Opened from the keyboard: each miniature shows its number, the first zone is lit, and
+    // keys choose (keyDown). `onCancel` is what Escape asks for.
+    void useKeyboard(std::function<void()> onCancel, double now);
+    bool usesKeyboard() const { return static_cast<bool>(onCancel_); }
+    // The popover is on its way out: keys that still reach it do nothing, so a second
+    // Return cannot choose twice.
+    void stopTakingKeys() { takesKeys_ = false; }
+    // The layout (its index among the miniatures) and zone the keyboard has lit.
+    struct LitZone {
+        std::size_t layout = 0;
+        int zone = 0;
+        friend bool operator==(const LitZone&, const LitZone&) = default;
+    };
+    std::optional<LitZone> litZone() const { return lit_; }
 
     const std::vector<std::shared_ptr<LayoutMiniatureView>>& miniatures() const {
         return miniatures_;
@@ -113,14 +142,31 @@ public:
     void mouseMoved(const MouseEvent& event) override { children_.mouseMoved(event); }
     void mouseExited(const MouseEvent& event) override { children_.mouseExited(event); }
     void mouseDown(const MouseEvent& event) override { (void)children_.mouseDown(event); }
+    // From the keyboard: a layout's number then a zone's number chooses that zone; the
+    // arrows move the lit zone (left and right through every zone in reading order, up and
+    // down to the miniature above or below); Return chooses the lit zone; Escape cancels.
+    bool keyDown(const KeyEvent& event) override;
     AccessibilityDescription accessibility() override;
 
 private:
+    void light(std::optional<LitZone> zone, double now);
+    // Left and right: the zone before or after the lit one, on through the miniatures.
+    void step(int direction, double now);
+    // Up and down: the same zone (or the nearest there is) of the miniature a row away.
+    void stepRow(int direction, double now);
+    void choose(std::size_t layout, int zone);
+    void drawBadges(Canvas& canvas) const;
+
     std::vector<SnapLayout> layouts_;
     std::function<void(const SnapLayout&, int)> onSelect_;
     std::shared_ptr<VisualEffectBlur> background_;
     std::vector<std::shared_ptr<LayoutMiniatureView>> miniatures_;
     ChildViews children_; // the miniatures
+    std::function<void()> onCancel_;
+    bool takesKeys_ = false;
+    std::optional<LitZone> lit_;
+    // A layout's number was typed; its zone's number is awaited.
+    std::optional<std::size_t> typedLayout_;
 };
 
 } // namespace gridmere

@@ -22,11 +22,12 @@ class SnapAssistPanel final : public FloatingPanel<SnapAssistPanel> {
 public:
     bool canBecomeKey() const override { return true; }
     bool canBecomeMain() const override { return false; }
-    // Escape calls onEscape and is taken either way; other keys go on.
+    // Escape calls onEscape and Tab onNextZone, each taken either way; other keys go on.
     bool keyDown(const KeyEvent& event) const override;
     void cancelOperation() const;
 
     std::function<void()> onEscape;
+    std::function<void()> onNextZone;
 
 private:
     friend class FloatingPanel<SnapAssistPanel>;
@@ -42,6 +43,7 @@ struct SnapAssistZoneState {
     bool key = false;                       // its panel is the key window
     double alpha = 0;                       // how far its panel has faded in
     double scrolled = 0;                    // how far its tiles are scrolled, in points
+    std::optional<std::uint32_t> litTile;   // the window whose tile the keyboard has lit
 };
 
 // Snap Assist: after a snap, one panel exactly over each zone still empty, listing the
@@ -103,6 +105,11 @@ private:
         : platform_(platform), scanner_(std::move(scanner)) {}
     void close(ZoneEntry& entry);
     void picked(const ManagedWindow& window, int zone);
+    // Gives the keyboard to the open zone at `index` of the entries: its panel becomes the
+    // key window and its first tile is lit; the other zones show no cursor.
+    void focusZone(std::size_t index);
+    // Tab: the keyboard goes on to the next open zone, after the last back to the first.
+    void nextZone();
     // Starts listening for display changes and rechecking the windows.
     void watchDesktop();
     // The displays changed (`display`: the one a reconfiguration callback reported).
