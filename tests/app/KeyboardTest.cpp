@@ -10,6 +10,8 @@
 namespace gridmere::sim {
 namespace {
 
+using testsupport::PrintTo;
+
 struct ParseCase {
     const char* what;
     const char* text;
@@ -24,8 +26,9 @@ TEST_P(ShortcutText, ReadsOnlyModifiersThenOneKey) {
     const auto parsed = parseShortcut(c.text);
     EXPECT_EQ(parsed.key, c.expected) << c.what;
     EXPECT_EQ(parsed.error.empty(), c.expected.has_value()) << c.what;
-    if (parsed.key)
+    if (parsed.key) {
         EXPECT_EQ(shortcutSymbols(*parsed.key), c.symbols);
+    }
 }
 
 constexpr std::uint32_t controlOption = hotkeymod::control | hotkeymod::option;

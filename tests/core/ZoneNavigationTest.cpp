@@ -8,14 +8,16 @@
 #include <vector>
 
 namespace gridmere {
-namespace {
 
-using testsupport::PrintTo;
-
+// Found by argument-dependent lookup, so it lives beside ZoneOnScreen.
 void PrintTo(const ZoneOnScreen& z, std::ostream* os) {
     *os << "screen " << z.screen << " zone " << z.zone << " at " << z.frame.x << "," << z.frame.y
         << "," << z.frame.width << "," << z.frame.height;
 }
+
+namespace {
+
+using testsupport::PrintTo;
 
 // A laptop's visible frame, an external display to its right (top-aligned) and one above.
 const Rect laptop{0, 25, 1440, 875};

@@ -323,7 +323,7 @@ TEST_F(SimEventsTest, KeysGoToTheFrontmostWindowWithTheirFlags) {
     EXPECT_EQ(events.deliveries()[0].window, notes);
     EXPECT_EQ(events.deliveries()[0].key, "a");
     EXPECT_EQ(events.deliveries()[0].flags, eventflags::maskAlternate);
-    EXPECT_THROW(events.key("space"), std::invalid_argument);
+    EXPECT_THROW(events.key("home"), std::invalid_argument);
 }
 
 TEST_F(SimEventsTest, KeysCarryCommandAndFunctionKeysAreKeys) {
@@ -333,9 +333,9 @@ TEST_F(SimEventsTest, KeysCarryCommandAndFunctionKeysAreKeys) {
     EXPECT_EQ(events.deliveries()[0].flags, eventflags::maskCommand);
     EXPECT_EQ(events.deliveries()[2].key, "f5");
     EXPECT_EQ(events.deliveries()[2].flags, eventflags::maskCommand | eventflags::maskAlternate);
-    for (const char* name : {"f1", "f12", "escape", "x"})
+    for (const char* name : {"f1", "f12", "escape", "x", "space", "left", "down"})
         EXPECT_TRUE(SimEvents::isKeyName(name)) << name;
-    for (const char* name : {"f0", "f13", "space", "", "F1"})
+    for (const char* name : {"f0", "f13", "home", "", "F1", "Left"})
         EXPECT_FALSE(SimEvents::isKeyName(name)) << name;
 }
 

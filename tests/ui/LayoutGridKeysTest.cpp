@@ -54,8 +54,9 @@ TEST_P(GridKeys, MoveTheCursorAndChoose) {
             break;
     }
     EXPECT_EQ(chosen, c.chosen) << c.what;
-    if (!c.chosen)
+    if (!c.chosen) {
         EXPECT_EQ(grid.litZone(), c.lit) << c.what;
+    }
     EXPECT_EQ(cancelled, 0);
 }
 
@@ -76,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"a layout's number lights its first zone", {"5"}, Lit{4, 0}, std::nullopt},
         KeysCase{"a zone the layout lacks is ignored", {"2", "3"}, Lit{1, 0}, std::nullopt},
         KeysCase{"an arrow after a layout's number starts over",
-                 {"2", "right", "2"},
-                 Lit{1, 1},
+                 {"3", "right", "2"},
+                 Lit{1, 0},
                  std::nullopt},
         KeysCase{"numbers go on past the built-in six",
                  {"7", "2"},
