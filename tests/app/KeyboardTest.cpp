@@ -89,6 +89,26 @@ TEST_F(Keyboard, AShortcutActsOnTheFocusedWindowAndNoApplicationSeesIt) {
     EXPECT_TRUE(desktop.events().deliveries().front().own);
 }
 
+TEST_F(Keyboard, ThePickerTakesKeysWithoutActivatingGridmereAndEscapeGivesThemBack) {
+    start();
+    const auto activations = world.activations();
+    press("z");
+    ASSERT_TRUE(coordinator->popover().openedByKeyboard());
+    desktop.events().clearDeliveries();
+    desktop.events().key("9"); // no such layout: swallowed by the popover
+    ASSERT_EQ(desktop.events().deliveries().size(), 2u);
+    EXPECT_TRUE(desktop.events().deliveries().front().own);
+    desktop.events().key("escape");
+    desktop.runLoop().runFor(0.2);
+    EXPECT_FALSE(coordinator->popover().state());
+    EXPECT_EQ(world.activations(), activations);
+    EXPECT_EQ(frameOf(editor), (Rect{200, 150, 800, 600}));
+    desktop.events().clearDeliveries();
+    desktop.events().key("a");
+    ASSERT_FALSE(desktop.events().deliveries().empty());
+    EXPECT_EQ(desktop.events().deliveries().front().window, editor);
+}
+
 TEST_F(Keyboard, SwitchedOffTheKeysGoToTheFocusedWindow) {
     desktop.preferences().set(KeyboardShortcuts::enabledKey, PlistValue(false));
     start();
