@@ -24,23 +24,60 @@ std::string show(const Rect& r) {
     return s.str();
 }
 
+std::size_t parseCount(const std::string& text);
+
+// `expect window WINDOW [frame=X,Y,W,H [within=N]] [received=DOWN,UP]`: its frame, and the
+// left mouse-downs and mouse-ups the system has delivered to it since it opened.
 Runner::Action expectWindow(Args& args) {
     const auto name = args.positional("window");
-    const auto frame = args.requiredOption("frame", "X,Y,W,H");
-    const Rect expected = parseRect(frame, "frame");
+    std::optional<Rect> expected;
+    if (auto frame = args.option("frame"))
+        expected = parseRect(*frame, "frame");
     double within = 0;
     if (auto v = args.option("within")) {
         within = parseNumber(*v, "within");
         if (within < 0)
             throw ScriptError("within: cannot be negative");
     }
+    std::optional<std::pair<std::size_t, std::size_t>> received;
+    if (auto v = args.option("received")) {
+        const auto comma = v->find(',');
+        if (comma == std::string::npos)
+            throw ScriptError("received: expected DOWN,UP");
+        received.emplace(parseCount(v->substr(0, comma)), parseCount(v->substr(comma + 1)));
+    }
     args.finish();
+    if (!expected && !received)
+        throw ScriptError("expect window: give frame=X,Y,W,H or received=DOWN,UP");
     return [=](Runner& r) {
-        const Rect actual = r.window(name).frame;
-        if (!actual.equalWithin(expected, within))
-            throw ExpectationFailed("window \"" + name + "\" has frame " + show(actual) +
-                                    ", expected " + show(expected) +
+        const auto& window = r.window(name);
+        if (expected && !window.frame.equalWithin(*expected, within))
+            throw ExpectationFailed("window \"" + name + "\" has frame " + show(window.frame) +
+                                    ", expected " + show(*expected) +
                                     (within > 0 ? " within " + std::to_string(within) : ""));
+        if (received) {
+            const auto got = r.desktop().events().received(window.number);
+            if (got.mouseDown != received->first || got.mouseUp != received->second)
+                throw ExpectationFailed(
+                    "window \"" + name + "\" received " + std::to_string(got.mouseDown) +
+                    " mouse-downs and " + std::to_string(got.mouseUp) + " mouse-ups, expected " +
+                    std::to_string(received->first) + " and " + std::to_string(received->second));
+        }
+    };
+}
+
+// `expect holds accessibility=N`: the accessibility calls Gridmere made while one of its
+// taps held a click, since the start; every application's clicks wait for them.
+Runner::Action expectHolds(Args& args) {
+    const auto count = parseCount(args.requiredOption("accessibility", "N"));
+    args.finish();
+    return [count](Runner& r) {
+        const auto& holds = r.desktop().events().holds();
+        if (holds.accessibilityCalls != count)
+            throw ExpectationFailed("Gridmere made " + std::to_string(holds.accessibilityCalls) +
+                                    " accessibility calls while holding " +
+                                    std::to_string(holds.clicks) + " clicks, expected " +
+                                    std::to_string(count));
     };
 }
 
@@ -277,6 +314,7 @@ void addCheckCommands(Runner& runner) {
     runner.addCommand("expect gridmere", expectGridmere);
     runner.addCommand("expect prompt", expectPrompt);
     runner.addCommand("expect window", expectWindow);
+    runner.addCommand("expect holds", expectHolds);
     runner.addCommand("expect log", expectLog);
     runner.addCommand("shot", [](Args& args) -> Runner::Action {
         const auto file = outputFileName(args.positional("file name"), "shot");
