@@ -69,7 +69,7 @@ void SnapService::showPicker(const Rect& buttonFrame, const AXElement& window,
     shown.reserve(layouts_.size());
     for (const auto& layout : layouts_)
         shown.push_back(screen ? LayoutCatalog::onScreen(layout, screen->frame.size()) : layout);
-    const Size miniature = screen ? LayoutMiniatureView::sizeFor(screen->visibleFrame.size())
+    const Size miniature = screen ? LayoutMiniatureView::sizeFor(screen->frame.size())
                                   : LayoutMiniatureView::defaultSize;
     // The window is held for as long as the popover may report a choice; the service is
     // not.

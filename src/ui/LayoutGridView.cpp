@@ -23,12 +23,12 @@ LayoutMiniatureView::LayoutMiniatureView(SnapLayout layout, std::function<void(i
     setFrame({{0, 0}, size_});
 }
 
-Size LayoutMiniatureView::sizeFor(Size visibleFrame) {
-    // A screen's size comes from the system: anything but a finite, positive portrait
-    // size gets the landscape miniature.
-    const double w = visibleFrame.width;
-    const double h = visibleFrame.height;
-    if (!(std::isfinite(w) && std::isfinite(h) && w > 0 && h > w))
+Size LayoutMiniatureView::sizeFor(Size screen) {
+    // A screen's size comes from the system: anything but a finite, positive size of a
+    // screen on which the built-in layouts turn gets the landscape miniature.
+    const double w = screen.width;
+    const double h = screen.height;
+    if (!(std::isfinite(w) && std::isfinite(h) && w > 0 && LayoutCatalog::isTall(screen)))
         return defaultSize;
     // Whole points, so the tiles' edges fall on the same pixels as the landscape ones'.
     return {std::max(std::round(width * w / h), width / 2), width};

@@ -29,10 +29,10 @@ public:
     LayoutMiniatureView(SnapLayout layout, std::function<void(int)> onSelect,
                         Size size = defaultSize);
 
-    // The miniature's size for a screen whose visible frame has this size: the landscape
-    // one, or for a screen taller than it is wide one as tall as the landscape one is wide
-    // and in the screen's proportions (at least half as wide as tall).
-    static Size sizeFor(Size visibleFrame);
+    // The miniature's size for a screen of this size: the landscape one, or for a screen
+    // taller than it is wide (where the built-in layouts turn) one as tall as the landscape
+    // one is wide and in the screen's proportions (at least half as wide as tall).
+    static Size sizeFor(Size screen);
 
     const SnapLayout& layout() const { return layout_; }
     Size size() const { return size_; }

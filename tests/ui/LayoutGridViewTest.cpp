@@ -259,21 +259,21 @@ TEST(GridRows, ASeventhLayoutStartsAThirdRowOfTallMiniatures) {
 
 struct MiniatureShapeCase {
     const char* what;
-    Size visibleFrame;
+    Size screen;
     Size miniature;
 };
 class MiniatureShape : public ::testing::TestWithParam<MiniatureShapeCase> {};
 
 TEST_P(MiniatureShape, FollowsATallScreenAndKeepsTheLandscapeOneOtherwise) {
-    EXPECT_EQ(LayoutMiniatureView::sizeFor(GetParam().visibleFrame), GetParam().miniature);
+    EXPECT_EQ(LayoutMiniatureView::sizeFor(GetParam().screen), GetParam().miniature);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, MiniatureShape,
-    ::testing::Values(MiniatureShapeCase{"landscape", {1440, 875}, {92, 58}},
-                      MiniatureShapeCase{"ultra-wide", {3440, 1415}, {92, 58}},
+    ::testing::Values(MiniatureShapeCase{"landscape", {1440, 900}, {92, 58}},
+                      MiniatureShapeCase{"ultra-wide", {3440, 1440}, {92, 58}},
                       MiniatureShapeCase{"square", {1000, 1000}, {92, 58}},
-                      MiniatureShapeCase{"portrait 1080 x 1920", {1080, 1895}, {52, 92}},
+                      MiniatureShapeCase{"portrait 1080 x 1920", {1080, 1920}, {52, 92}},
                       MiniatureShapeCase{"almost square portrait", {1000, 1010}, {91, 92}},
                       MiniatureShapeCase{"a sliver", {100, 5000}, {46, 92}},
                       MiniatureShapeCase{"no size", {0, 0}, {92, 58}},
