@@ -119,6 +119,19 @@ std::optional<std::size_t> arrayIndex(const std::string& step, std::size_t size)
     return index;
 }
 
+// A list of strings written without their quotes, "[fill,halves]"; none for anything else.
+std::optional<std::string> bareStrings(const nlohmann::ordered_json& value) {
+    if (!value.is_array())
+        return std::nullopt;
+    std::string text = "[";
+    for (const auto& element : value) {
+        if (!element.is_string())
+            return std::nullopt;
+        text.append(text.size() > 1 ? "," : "").append(element.get<std::string>());
+    }
+    return text + "]";
+}
+
 // `expect gridmere MEMBER=VALUE ...`: members of the dump's "gridmere" object, as JSON
 // text (a string also without its quotes); a member inside another is named by its path
 // (`popover.frameCocoa`), an element of a list by its 0-based index (`assist.zones.0`).
@@ -151,9 +164,11 @@ Runner::Action expectGridmere(Args& args) {
                     break;
                 from = dot + 1;
             }
-            // A string may be given bare, as option words cannot hold quotes.
+            // A string may be given bare, as option words cannot hold quotes; so may the
+            // strings of a list of strings ([fill,halves]).
             const auto actual = at->dump();
-            if (actual != value && !(at->is_string() && at->get<std::string>() == value))
+            if (actual != value && !(at->is_string() && at->get<std::string>() == value) &&
+                bareStrings(*at) != value)
                 throw ExpectationFailed("gridmere " + member + " is " + actual + ", expected " +
                                         value);
         }

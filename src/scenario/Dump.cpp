@@ -126,7 +126,8 @@ Json menu(Runner& runner, bool autoRestore) {
 }
 
 // The popover Gridmere holds on screen: where it is, how far it has faded in, and the
-// layout and zone under the pointer; null when there is none.
+// layout and zone under the pointer, the layouts it shows (their ids, in order); null when
+// there is none.
 Json popover(Runner& runner, AppCoordinator& coordinator) {
     const auto state = coordinator.popover().state();
     if (!state)
@@ -137,7 +138,8 @@ Json popover(Runner& runner, AppCoordinator& coordinator) {
             {"frameAX", rect(flippedVertically(frame, runner.world().primaryHeight()))},
             {"alpha", state->alpha},
             {"hoveredLayout", optional(state->hoveredLayout)},
-            {"hoveredZone", optional(state->hoveredZone)}};
+            {"hoveredZone", optional(state->hoveredZone)},
+            {"layouts", state->layouts}};
 }
 
 // Snap Assist's open zones: each zone's frame and candidates, whether its panel is the key

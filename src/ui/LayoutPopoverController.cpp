@@ -27,19 +27,22 @@ std::shared_ptr<LayoutPopoverController> LayoutPopoverController::create(Platfor
 }
 
 void LayoutPopoverController::show(const Rect& near, std::vector<SnapLayout> layouts,
-                                   OnSelect onSelect, ButtonStillThere buttonStillThere) {
+                                   OnSelect onSelect, ButtonStillThere buttonStillThere,
+                                   Size miniatureSize) {
     hide(false);
 
     // A selection closes the popover first, if the controller is still there, and always
     // reaches the caller.
     std::weak_ptr<LayoutPopoverController> weak = weak_from_this();
     auto grid = std::make_shared<LayoutGridView>(
-        std::move(layouts), [weak, onSelect](const SnapLayout& layout, int zone) {
+        std::move(layouts),
+        [weak, onSelect](const SnapLayout& layout, int zone) {
             if (auto self = weak.lock())
                 self->hide();
             if (onSelect)
                 onSelect(layout, zone);
-        });
+        },
+        miniatureSize);
     auto host = std::make_shared<FirstMouseHostingView>(grid);
     const Size size = host->fittingSize();
     const double w = size.width;
@@ -134,7 +137,9 @@ LayoutPopoverController::place(const Rect& anchorCocoa, Size size,
 std::optional<PopoverState> LayoutPopoverController::state() const {
     if (!panel_ || !panel_->panel().isVisible())
         return std::nullopt;
-    PopoverState state{panel_->panel().frame(), panel_->panel().alphaValue(), {}, {}};
+    PopoverState state{panel_->panel().frame(), panel_->panel().alphaValue(), {}, {}, {}};
+    for (const auto& mini : grid_->miniatures())
+        state.layouts.push_back(mini->layout().id);
     if (const auto hovered = grid_->hoveredZone()) {
         state.hoveredLayout = hovered->layout;
         state.hoveredZone = hovered->zone;

@@ -55,6 +55,7 @@ struct PopoverState {
     // The layout (its id) and zone under the pointer, if any.
     std::optional<std::string> hoveredLayout;
     std::optional<int> hoveredZone;
+    std::vector<std::string> layouts; // the ids of the layouts shown, in order
 };
 
 // Shows the layout popover just below a window's green button (above it where there is no
@@ -94,9 +95,12 @@ public:
     // frame `near` is given in accessibility coordinates, replacing any popover shown.
     // `onSelect` receives the chosen layout and zone index, after the popover has begun to
     // fade out. `buttonStillThere`, if given, is asked while the popover is shown; once it
-    // answers false the popover goes.
+    // answers false the popover goes. The miniatures are `miniatureSize` (the screen's
+    // shape, LayoutMiniatureView::sizeFor); the popover grows by a row for every three
+    // layouts.
     void show(const Rect& near, std::vector<SnapLayout> layouts, OnSelect onSelect,
-              ButtonStillThere buttonStillThere = {});
+              ButtonStillThere buttonStillThere = {},
+              Size miniatureSize = LayoutMiniatureView::defaultSize);
     // Fades the popover out.
     void hide();
     // Whether the pointer is over the shown popover (not within 4 points of its edge) or
