@@ -5,6 +5,7 @@
 #include "platform/Weakly.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace gridmere {
@@ -282,6 +283,8 @@ void ZoomButtonMonitor::handleMove(bool force) {
         beginDwell(std::move(*hit));
         return;
     }
+    // A click here can be passed on without asking again (only an answer counts).
+    noButtonAt_ = timedOut_ ? std::nullopt : std::optional<Point>(p);
     if (timedOut_)
         armPatientLook(p);
     if (pending_) {
@@ -294,6 +297,7 @@ void ZoomButtonMonitor::beginDwell(ButtonHit hit) {
     zlog("hit zoom button");
     patientTimer_.reset();
     pending_ = std::move(hit);
+    noButtonAt_.reset();
     dwellTimer_ =
         platform_.runLoop.scheduleTimer(dwell, false, RunLoopMode::defaultMode,
                                         weakly(weak_from_this(), &ZoomButtonMonitor::dwellElapsed));
@@ -315,6 +319,8 @@ void ZoomButtonMonitor::armPatientLook(Point p) {
             self.patientPoint_ = p;
             if (auto hit = self.zoomButtonPatiently(p))
                 self.beginDwell(std::move(*hit));
+            else if (!self.timedOut_)
+                self.noButtonAt_ = p;
         }));
 }
 
@@ -434,6 +440,7 @@ void ZoomButtonMonitor::resetHover(bool notify) {
     trailingTimer_.reset();
     patientTimer_.reset();
     pending_.reset();
+    noButtonAt_.reset();
     const bool wasActive = active_.has_value();
     active_.reset();
     if (wasActive && notify && onHoverExit)
@@ -502,6 +509,13 @@ EventRef ZoomButtonMonitor::handleTap(EventType type, EventRef event) {
             return event;
         const Point loc = platform_.events.eventGetLocation(event);
         if (isOverOwnWindow(loc))
+            return event;
+        // Every application's click waits for this callback. Where the pointer's last look
+        // found no green button, the click is not one: it goes on at once, with no round
+        // trip to the application under it. (A window that moved its button under a still
+        // pointer since is missed; the next move looks again.)
+        if (noButtonAt_ &&
+            std::hypot(loc.x - noButtonAt_->x, loc.y - noButtonAt_->y) <= knownSpotTolerance)
             return event;
         // A slow application's answers are waited for within the budget only: a click the
         // system took from a tap that kept it too long would reach the window and be True

@@ -22,7 +22,35 @@ SnapService::SnapService(Platform& platform, std::shared_ptr<WindowAccessor> acc
                          std::shared_ptr<LayoutPopoverController> popover,
                          std::shared_ptr<SnapAssistController> assist)
     : platform_(platform), accessor_(std::move(accessor)), popover_(std::move(popover)),
-      assist_(std::move(assist)), layouts_(LayoutCatalog::all()) {}
+      assist_(std::move(assist)),
+      userLayouts_(platform.fileSystem, platform.log, platform.runLoop) {
+    refreshLayouts();
+}
+
+void SnapService::refreshLayouts() {
+    if (!userLayouts_.refresh() && !layouts_.empty())
+        return;
+    layouts_ = LayoutCatalog::all();
+    const auto& own = userLayouts_.layouts();
+    layouts_.insert(layouts_.end(), own.begin(), own.end());
+}
+
+int SnapService::gap() {
+    const auto value = platform_.preferences.object(gapKey);
+    if (!value)
+        return 0;
+    const auto points = value->asNumber();
+    // Whole points, so that zone edges stay on whole points.
+    if (points && *points >= 0 && *points <= maxGap)
+        return static_cast<int>(std::round(*points));
+    if (loggedBadGap_ != value) {
+        loggedBadGap_ = value;
+        platform_.log.nslog(std::string("Gridmere: ") + gapKey +
+                            (points ? " is out of range (0 to 64 points)" : " is not a number") +
+                            "; no gap is used");
+    }
+    return 0;
+}
 
 const SnapLayout* SnapService::layout(std::string_view id) const {
     const auto it = std::find_if(layouts_.begin(), layouts_.end(),
@@ -60,13 +88,24 @@ constexpr double titleBarHeight = 28;
 void SnapService::showPicker(const Rect& buttonFrame, const AXElement& window,
                              LayoutPopoverController::ButtonStillThere buttonStillThere,
                              PopoverOpening opening) {
+    refreshLayouts();
+    // The miniatures take the shape of the screen under the button, and the built-in
+    // layouts that screen's orientation.
+    const ScreenGeometry geometry(platform_.screens, platform_.displays);
+    const auto screen = geometry.screenForWindowAt(buttonFrame.center());
+    std::vector<SnapLayout> shown;
+    shown.reserve(layouts_.size());
+    for (const auto& layout : layouts_)
+        shown.push_back(screen ? LayoutCatalog::onScreen(layout, screen->frame.size()) : layout);
+    const Size miniature = screen ? LayoutMiniatureView::sizeFor(screen->frame.size())
+                                  : LayoutMiniatureView::defaultSize;
     // The window is held for as long as the popover may report a choice; the service is
     // not.
     popover_->show(
-        buttonFrame, layouts_,
+        buttonFrame, std::move(shown),
         weakly(weak_from_this(), [window](SnapService& self, const SnapLayout& layout,
                                           int zone) { self.snap(window, layout, zone); }),
-        std::move(buttonStillThere), opening);
+        std::move(buttonStillThere), opening, miniature);
 }
 
 void SnapService::showPickerFor(const AXElement& window) {
@@ -109,8 +148,8 @@ bool SnapService::isPointerInsidePicker() const {
     return popover_->isPointerInside();
 }
 
-void SnapService::snap(const AXElement& window, const SnapLayout& layout, int zone) {
-    if (zone < 0 || static_cast<std::size_t>(zone) >= layout.zones.size())
+void SnapService::snap(const AXElement& window, const SnapLayout& chosen, int zone) {
+    if (zone < 0 || static_cast<std::size_t>(zone) >= chosen.zones.size())
         return;
     const auto current = accessor_->frame(window);
     if (!current)
@@ -121,8 +160,12 @@ void SnapService::snap(const AXElement& window, const SnapLayout& layout, int zo
     if (!screen)
         return;
 
+    // The window's screen decides the orientation, also for a layout the popover showed
+    // for the screen under the button (the two differ only for a window across displays).
+    const SnapLayout layout = LayoutCatalog::onScreen(chosen, screen->frame.size());
+    const int gapPoints = gap();
     const Rect target = LayoutCatalog::frame(layout.zones[static_cast<std::size_t>(zone)],
-                                             geometry.visibleFrameAX(*screen));
+                                             geometry.visibleFrameAX(*screen), gapPoints);
     // A Snap Assist under way offers zones of the layout the window was in before; with the
     // window in a new layout (Fill included) it no longer fits what is on screen.
     assist_->end();
@@ -172,7 +215,7 @@ void SnapService::snap(const AXElement& window, const SnapLayout& layout, int zo
             self->accessor_->setFrame(it->element, frame);
             self->raise(it->element);
         },
-        snappedNumber);
+        snappedNumber, gapPoints);
 }
 
 void SnapService::move(const AXElement& window, Direction direction) {

@@ -2,6 +2,7 @@
 
 #include "accessibility/WindowAccessor.hpp"
 #include "core/Layout.hpp"
+#include "core/UserLayouts.hpp"
 #include "core/WindowPlacing.hpp"
 #include "core/ZoneNavigation.hpp"
 #include "platform/Platform.hpp"
@@ -9,6 +10,7 @@
 #include "ui/SnapAssistController.hpp"
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -20,8 +22,10 @@ namespace gridmere {
 // hover switch is the coordinator's); the popover and Snap Assist controllers are shared
 // with the coordinator. Main thread only.
 //
-// The layouts on offer are the built-in ones today; every other source of layouts (the
-// user's own) joins them here, so the popover, scripts and actions see one list.
+// The layouts on offer are the six built-in ones followed by the user's own (layouts.json,
+// UserLayouts), so the popover, scripts and actions see one list. A built-in layout is
+// turned for a screen taller than it is wide wherever it is used; a user's layout is used
+// as written. Snapped windows keep the "gridmere.gap" setting's space around them.
 class SnapService : public std::enable_shared_from_this<SnapService> {
 public:
     static std::shared_ptr<SnapService> create(Platform& platform,
@@ -31,7 +35,11 @@ public:
     SnapService(const SnapService&) = delete;
     SnapService& operator=(const SnapService&) = delete;
 
-    // The layouts offered, in the order the popover shows them.
+    static constexpr const char* gapKey = "gridmere.gap";
+    static constexpr int maxGap = 64; // points
+
+    // The layouts offered, in the order the popover shows them, as written (a built-in
+    // one in its landscape form): as read at start or when the popover last opened.
     const std::vector<SnapLayout>& layouts() const { return layouts_; }
     // The offered layout with that id, or null.
     const SnapLayout* layout(std::string_view id) const;
@@ -103,12 +111,20 @@ private:
         void set(const AXElement& window, T value);
         void erase(const AXElement& window);
     };
+    // Reads layouts.json again if it changed, and the list on offer with it.
+    void refreshLayouts();
+    // The "gridmere.gap" setting, read at each snap: a whole number of points from 0 to 64.
+    // Anything else reads as 0, and the log says so once for each value it meets.
+    int gap();
 
     Platform& platform_;
     std::shared_ptr<WindowAccessor> accessor_;
     std::shared_ptr<LayoutPopoverController> popover_;
     std::shared_ptr<SnapAssistController> assist_;
+    UserLayouts userLayouts_;
     std::vector<SnapLayout> layouts_;
+    // The unusable gap setting logged last, so that each snap does not say it again.
+    std::optional<PlistValue> loggedBadGap_;
     // Shared with the pick handler of the Snap Assist that offers them; never null.
     std::shared_ptr<const std::vector<PlacedWindow>> snapCandidates_ =
         std::make_shared<const std::vector<PlacedWindow>>();

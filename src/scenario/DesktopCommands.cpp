@@ -232,7 +232,7 @@ Runner::Action windowCommand(Args& args) {
     };
 }
 
-// TEXT as written, with its escapes \n, \" and \\ decoded (quoted or not).
+// TEXT as written, with its escapes \n, \0 (a NUL byte), \" and \\ decoded (quoted or not).
 std::string fileText(const Word& word) {
     std::string text;
     for (std::size_t i = 0; i < word.raw.size(); ++i) {
@@ -246,11 +246,13 @@ std::string fileText(const Word& word) {
         const char e = word.raw[i];
         if (e == 'n')
             text += '\n';
+        else if (e == '0')
+            text += '\0'; // a damaged file, as a crash or a bad copy leaves one
         else if (e == '"' || e == '\\')
             text += e;
         else
             throw ScriptError(std::string("file: unknown escape \\") + e +
-                              " (use \\n, \\\" or \\\\)");
+                              " (use \\n, \\0, \\\" or \\\\)");
     }
     return text;
 }

@@ -43,7 +43,11 @@ Json displays(World& world) {
     return list;
 }
 
-Json windows(World& world) {
+Json received(const sim::SimEvents::Received& r) {
+    return {{"mouseDown", r.mouseDown}, {"mouseUp", r.mouseUp}};
+}
+
+Json windows(World& world, const sim::SimEvents& events) {
     Json list = Json::array();
     for (const auto& w : world.windows()) {
         const auto* app = world.findApp(w.pid);
@@ -63,7 +67,8 @@ Json windows(World& world) {
                         {"minimized", w.minimized},
                         {"fullscreen", w.fullscreen},
                         {"onScreen", world.isOnScreen(w)},
-                        {"buttons", buttons}});
+                        {"buttons", buttons},
+                        {"received", received(events.received(w.number))}});
     }
     return list;
 }
@@ -121,7 +126,8 @@ Json menu(Runner& runner, bool autoRestore) {
 }
 
 // The popover Gridmere holds on screen: where it is, how far it has faded in, and the
-// layout and zone under the pointer; null when there is none.
+// layout and zone under the pointer, the layouts it shows (their ids, in order); null when
+// there is none.
 Json popover(Runner& runner, AppCoordinator& coordinator) {
     const auto state = coordinator.popover().state();
     if (!state)
@@ -135,7 +141,8 @@ Json popover(Runner& runner, AppCoordinator& coordinator) {
             {"hoveredZone", optional(state->hoveredZone)},
             {"keyboard", state->keyboard},
             {"litLayout", optional(state->litLayout)},
-            {"litZone", optional(state->litZone)}};
+            {"litZone", optional(state->litZone)},
+            {"layouts", state->layouts}};
 }
 
 // The keyboard shortcuts registered now, as a Mac writes them ("⌃⌥Z").
@@ -257,7 +264,7 @@ Json dumpState(Runner& runner) {
         log.push_back(sim::SimLog::format(record));
     Json state = {{"time", runner.desktop().runLoop().now()},
                   {"displays", displays(world)},
-                  {"windows", windows(world)},
+                  {"windows", windows(world, runner.desktop().events())},
                   {"signature", signature(runner)},
                   {"gridmere", gridmere(runner)},
                   {"openedURLs", world.openedURLs()},
@@ -271,6 +278,10 @@ Json dumpState(Runner& runner) {
     for (const auto& [port, count] : portCalls(runner.desktop().counter()))
         calls[port] = count;
     state["calls"] = std::move(calls);
+    const auto& holds = runner.desktop().events().holds();
+    state["holds"] = {{"clicks", holds.clicks},
+                      {"accessibilityCalls", holds.accessibilityCalls},
+                      {"longest", holds.longest}};
     return state;
 }
 

@@ -33,6 +33,11 @@ bool isMouse(EventType type) {
     }
 }
 
+bool isButton(EventType type) {
+    return type == EventType::leftMouseDown || type == EventType::leftMouseUp ||
+           type == EventType::rightMouseDown || type == EventType::rightMouseUp;
+}
+
 const SimEvent* simEvent(EventRef event) {
     return dynamic_cast<const SimEvent*>(event);
 }
@@ -236,8 +241,16 @@ void SimEvents::dispatch(SimEvent event) {
             continue;
         auto callback = tap->callback;
         const double began = runLoop_.now();
+        const auto askedBefore = counter_.total("Accessibility.");
         EventRef result = callback(event.type, &event);
-        if (runLoop_.now() - began > tapCallbackLimit) {
+        const double held = runLoop_.now() - began;
+        if (isButton(event.type)) {
+            // Every application's clicks wait while a tap holds one.
+            ++holds_.clicks;
+            holds_.accessibilityCalls += counter_.total("Accessibility.") - askedBefore;
+            holds_.longest = std::max(holds_.longest, held);
+        }
+        if (held > tapCallbackLimit) {
             // Too slow: the system takes the tap out and the event goes on untouched.
             if (auto* slow = findTap(ref); slow && slow->enabled) {
                 slow->enabled = false;
@@ -265,21 +278,24 @@ void SimEvents::deliver(const SimEvent& event) {
             // Bound for Gridmere's menu: no window and no other application's monitor.
             d.own = true;
             deliveries_.push_back(d);
-            if (event.type == EventType::leftMouseDown || event.type == EventType::leftMouseUp)
+            if (event.type == EventType::leftMouseDown || event.type == EventType::leftMouseUp) {
                 press_.reset();
+                down_.reset();
+            }
             return;
         }
     }
     std::optional<HitResult> hit;
+    // A drag and the mouse-up go where the mouse-down went, wherever the pointer is.
+    const bool followsDown =
+        (event.type == EventType::leftMouseUp || event.type == EventType::leftMouseDragged) &&
+        down_;
     if (isMouse(event.type)) {
         hit = world_.hitTest(event.locationAX);
         if (hit)
             d.window = hit->window;
-        // A drag and the mouse-up go to the window that had the mouse-down, wherever the
-        // pointer is.
-        if ((event.type == EventType::leftMouseUp || event.type == EventType::leftMouseDragged) &&
-            press_)
-            d.window = press_->window;
+        if (followsDown)
+            d.window = down_->window;
     } else if (const auto key = panels_.keyPanel()) {
         // Gridmere's panel is the key window only when its class let it become one.
         d.window = *key;
@@ -290,10 +306,24 @@ void SimEvents::deliver(const SimEvent& event) {
             if (const auto* w = world_.focusedWindow(*app))
                 d.window = w->number;
     }
-    if (d.window != 0)
+    if (followsDown)
+        d.own = down_->own; // also when that window has closed since
+    else if (d.window != 0)
         if (const auto* w = world_.findWindow(d.window))
             d.own = w->pid == world_.ownPid();
+    if (event.type == EventType::leftMouseDown)
+        down_ = DownTarget{d.window, d.own};
+    else if (event.type == EventType::leftMouseUp)
+        down_.reset();
+    if (d.own)
+        waitForMainThread();
     deliveries_.push_back(d);
+    if (d.window != 0) {
+        if (event.type == EventType::leftMouseDown)
+            ++received_[d.window].mouseDown;
+        else if (event.type == EventType::leftMouseUp)
+            ++received_[d.window].mouseUp;
+    }
 
     // The window's own answer to a click on a title-bar button.
     if (event.type == EventType::leftMouseDown) {
@@ -349,6 +379,20 @@ void SimEvents::deliver(const SimEvent& event) {
         auto handler = it->second.handler; // the handler may remove its own monitor
         handler(&copy);
     }
+}
+
+void SimEvents::waitForMainThread() {
+    const double wait = mainBusyUntil_ - runLoop_.now();
+    if (wait <= 0)
+        return;
+    // Nothing of Gridmere's runs meanwhile; the event is handled once the thread is free.
+    mainBusyUntil_ = 0;
+    runLoop_.blockFor(wait);
+}
+
+SimEvents::Received SimEvents::received(std::uint32_t window) const {
+    const auto it = received_.find(window);
+    return it == received_.end() ? Received{} : it->second;
 }
 
 void SimEvents::follow(const Press& press, Point p) {

@@ -163,6 +163,21 @@ public:
 
     // --- Observation ------------------------------------------------------------------
     const std::vector<Delivery>& deliveries() const { return deliveries_; }
+    // The left mouse-downs and mouse-ups the system delivered to each window since it
+    // opened (windows that never got one are absent), so a click lost or doubled shows.
+    struct Received {
+        std::uint64_t mouseDown = 0;
+        std::uint64_t mouseUp = 0;
+    };
+    Received received(std::uint32_t window) const;
+    // How Gridmere's taps held clicks (mouse button events) in their callbacks: how many
+    // were held, the accessibility calls made while one was held, and the longest hold.
+    struct Holds {
+        std::uint64_t clicks = 0;
+        std::uint64_t accessibilityCalls = 0;
+        double longest = 0;
+    };
+    const Holds& holds() const { return holds_; }
     void clearDeliveries() { deliveries_.clear(); }
     // The taps not invalidated, in the order they see events; whether one is enabled.
     std::size_t tapCount() const { return taps_.size(); }
@@ -189,6 +204,13 @@ private:
     };
     // What a drag with the left button does to the window it began on.
     enum class Grab { none, move, resize };
+    // Where the last left mouse-down went (window 0: the desktop), and whether it was one
+    // of Gridmere's: its drags and its mouse-up go there too, wherever the pointer is and
+    // whatever has closed or slid under it since.
+    struct DownTarget {
+        std::uint32_t window = 0;
+        bool own = false;
+    };
     // A left mouse-down that reached a window part, waiting for its mouse-up.
     struct Press {
         std::uint32_t window = 0;
@@ -203,6 +225,8 @@ private:
     void dispatch(SimEvent event);
     void button(EventType type, bool option);
     void deliver(const SimEvent& event);
+    // Events bound for Gridmere's own windows wait for its main thread like its taps do.
+    void waitForMainThread();
     // The window server's part of a drag: moves or resizes the grabbed window.
     void follow(const Press& press, Point p);
     Tap* findTap(EventTapRef ref);
@@ -220,6 +244,9 @@ private:
     std::map<std::uint64_t, Monitor> monitors_;
     std::uint64_t nextRef_ = 1;
     std::optional<Press> press_;
+    std::optional<DownTarget> down_;
+    std::map<std::uint32_t, Received> received_;
+    Holds holds_;
     bool leftDown_ = false; // the left button is held (whatever it went down on)
     // The last left mouse-down, for counting clicks.
     struct LastClick {

@@ -442,7 +442,9 @@ public:
 
     // --- Pointer ----------------------------------------------------------------------
     // Where the pointer is, in accessibility coordinates; Cocoa coordinates flip about the
-    // primary display's height. Placing it sends no event (SimEvents does that).
+    // primary display's height. Placing it sends no event (SimEvents does that). When its
+    // display goes away, the system brings it onto the nearest point of a remaining screen
+    // (silently, as a warp: no mouse-moved event).
     Point pointer() const { return pointer_; }
     Point pointerCocoa() const;
     void setPointer(Point p) { pointer_ = p; }
@@ -522,6 +524,8 @@ private:
     // With putBackOnReconnect: schedules the return of the windows piled off the display
     // (by its UUID, else its name) once it has a screen again.
     void schedulePutBack(DisplayID id);
+    // Brings a pointer left where no screen is onto the nearest remaining one.
+    void keepPointerOnScreen();
     static std::string displayKey(const SimDisplay& display);
     SimWindow& windowRef(std::uint32_t number);
     // The windows whose largest part is on the display.

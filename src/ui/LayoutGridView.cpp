@@ -4,6 +4,7 @@
 #include "platform/Events.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace gridmere {
@@ -16,9 +17,22 @@ constexpr const char* actionPrefix = "Snap to zone ";
 
 // --- LayoutMiniatureView ------------------------------------------------------------------
 
-LayoutMiniatureView::LayoutMiniatureView(SnapLayout layout, std::function<void(int)> onSelect)
-    : layout_(std::move(layout)), onSelect_(std::move(onSelect)), emphasis_(layout_.zones.size()) {
-    setFrame({0, 0, width, height});
+LayoutMiniatureView::LayoutMiniatureView(SnapLayout layout, std::function<void(int)> onSelect,
+                                         Size size)
+    : layout_(std::move(layout)), onSelect_(std::move(onSelect)), size_(size),
+      emphasis_(layout_.zones.size()) {
+    setFrame({{0, 0}, size_});
+}
+
+Size LayoutMiniatureView::sizeFor(Size screen) {
+    // A screen's size comes from the system: anything but a finite, positive size of a
+    // screen on which the built-in layouts turn gets the landscape miniature.
+    const double w = screen.width;
+    const double h = screen.height;
+    if (!(std::isfinite(w) && std::isfinite(h) && w > 0 && LayoutCatalog::isTall(screen)))
+        return defaultSize;
+    // Whole points, so the tiles' edges fall on the same pixels as the landscape ones'.
+    return {std::max(std::round(width * w / h), width / 2), width};
 }
 
 double LayoutMiniatureView::Emphasis::at(double now) const {
@@ -33,7 +47,8 @@ void LayoutMiniatureView::draw(Canvas& canvas) {
     const double now = canvas.time();
     for (std::size_t i = 0; i < layout_.zones.size(); ++i) {
         const auto& z = layout_.zones[i];
-        const Rect zone{z.x * width, z.y * height, z.w * width, z.h * height};
+        const Rect zone{z.x * size_.width, z.y * size_.height, z.w * size_.width,
+                        z.h * size_.height};
         const RoundedRect tile{zone.insetBy(spacing_, spacing_), tileRadius,
                                CornerStyle::continuous};
         // The plain look and the accent blend as the highlight comes and goes.
@@ -55,8 +70,8 @@ void LayoutMiniatureView::draw(Canvas& canvas) {
 }
 
 std::optional<int> LayoutMiniatureView::zoneIndex(Point p) const {
-    const double nx = p.x / width;
-    const double ny = p.y / height;
+    const double nx = p.x / size_.width;
+    const double ny = p.y / size_.height;
     for (std::size_t i = 0; i < layout_.zones.size(); ++i) {
         const auto& z = layout_.zones[i];
         if (z.x <= nx && nx < z.x + z.w && z.y <= ny && ny < z.y + z.h)
@@ -142,27 +157,32 @@ bool LayoutMiniatureView::performAccessibilityAction(std::string_view name) {
 // --- LayoutGridView --------------------------------------------------------------------
 
 LayoutGridView::LayoutGridView(std::vector<SnapLayout> layouts,
-                               std::function<void(const SnapLayout&, int)> onSelect)
-    : layouts_(std::move(layouts)), onSelect_(std::move(onSelect)),
+                               std::function<void(const SnapLayout&, int)> onSelect,
+                               Size miniatureSize)
+    : layouts_(std::move(layouts)), onSelect_(std::move(onSelect)), miniatureSize_(miniatureSize),
       background_(std::make_shared<VisualEffectBlur>(Material::popover)) {
     setFrame({{0, 0}, fittingSize()});
     background_->setFrame(bounds());
     // Rows are filled left to right; the three columns are centred in the content width,
     // which they fill exactly.
+    const double columnWidth = miniatureSize_.width;
     const double contentWidth = columns * columnWidth + (columns - 1) * spacing;
     const double left = inset + (bounds().absWidth() - 2 * inset - contentWidth) / 2;
     for (std::size_t i = 0; i < layouts_.size(); ++i) {
         const auto column = static_cast<double>(i % columns);
         const auto row = static_cast<double>(i / columns);
-        auto mini = std::make_shared<LayoutMiniatureView>(layouts_[i], [this, i](int zone) {
-            auto onSelect = onSelect_;
-            const SnapLayout layout = layouts_[i];
-            if (onSelect)
-                onSelect(layout, zone);
-        });
+        auto mini = std::make_shared<LayoutMiniatureView>(
+            layouts_[i],
+            [this, i](int zone) {
+                auto onSelect = onSelect_;
+                const SnapLayout layout = layouts_[i];
+                if (onSelect)
+                    onSelect(layout, zone);
+            },
+            miniatureSize_);
         mini->setFrame({left + column * (columnWidth + spacing),
-                        inset + row * (LayoutMiniatureView::height + spacing), columnWidth,
-                        LayoutMiniatureView::height});
+                        inset + row * (miniatureSize_.height + spacing), columnWidth,
+                        miniatureSize_.height});
         miniatures_.push_back(mini);
         children_.add(std::move(mini));
     }
@@ -311,9 +331,9 @@ void LayoutGridView::drawBadges(Canvas& canvas) const {
 Size LayoutGridView::fittingSize() {
     const auto count = layouts_.size();
     const auto rows = static_cast<double>((count + columns - 1) / columns);
-    const double gridHeight =
-        rows > 0 ? rows * LayoutMiniatureView::height + (rows - 1) * spacing : 0;
-    return {columns * columnWidth + (columns - 1) * spacing + 2 * inset, gridHeight + 2 * inset};
+    const double gridHeight = rows > 0 ? rows * miniatureSize_.height + (rows - 1) * spacing : 0;
+    return {columns * miniatureSize_.width + (columns - 1) * spacing + 2 * inset,
+            gridHeight + 2 * inset};
 }
 
 void LayoutGridView::draw(Canvas& canvas) {

@@ -16,17 +16,26 @@ namespace gridmere {
 // in the accent colour and a click on it reports its index.
 class LayoutMiniatureView final : public View {
 public:
+    // The miniature of a landscape screen.
     static constexpr double width = 92;
     static constexpr double height = 58;
+    static constexpr Size defaultSize{width, height};
     static constexpr double tileRadius = 4;
     static constexpr double tileBorder = 0.5;
     static constexpr double tileFillOpacity = 0.16;
     static constexpr double tileBorderOpacity = 0.25;
     static constexpr double highlightDuration = 0.1; // ease-out
 
-    LayoutMiniatureView(SnapLayout layout, std::function<void(int)> onSelect);
+    LayoutMiniatureView(SnapLayout layout, std::function<void(int)> onSelect,
+                        Size size = defaultSize);
+
+    // The miniature's size for a screen of this size: the landscape one, or for a screen
+    // taller than it is wide (where the built-in layouts turn) one as tall as the landscape
+    // one is wide and in the screen's proportions (at least half as wide as tall).
+    static Size sizeFor(Size screen);
 
     const SnapLayout& layout() const { return layout_; }
+    Size size() const { return size_; }
     // The zone under the pointer, if any.
     std::optional<int> hovered() const { return hovered_; }
     // The zone the keyboard has lit, if any: drawn as a hovered one, and what accessibility
@@ -38,7 +47,7 @@ public:
     // Inset of every drawn tile from its zone's rectangle.
     double spacing() const { return spacing_; }
 
-    Size fittingSize() override { return {width, height}; }
+    Size fittingSize() override { return size_; }
     void draw(Canvas& canvas) override;
     void mouseEntered(const MouseEvent& event) override;
     void mouseMoved(const MouseEvent& event) override;
@@ -66,6 +75,7 @@ private:
 
     SnapLayout layout_;
     std::function<void(int)> onSelect_;
+    Size size_;
     std::optional<int> hovered_;
     std::optional<int> lit_;
     bool showsZoneNumbers_ = false;
@@ -90,13 +100,12 @@ private:
     Material material_;
 };
 
-// The whole content of the layout popover: a grid of miniatures, three fixed columns, on
-// the blurred material, clipped to a rounded rectangle with a hairline border. It takes
-// its ideal size.
+// The whole content of the layout popover: a grid of miniatures, three fixed columns as
+// wide as a miniature, as many rows as the layouts fill, on the blurred material, clipped
+// to a rounded rectangle with a hairline border. It takes its ideal size.
 class LayoutGridView final : public View {
 public:
     static constexpr int columns = 3;
-    static constexpr double columnWidth = LayoutMiniatureView::width;
     static constexpr double spacing = 12; // between columns and between rows
     static constexpr double inset = 14;
     static constexpr double cornerRadius = 14;
@@ -109,7 +118,8 @@ public:
     static constexpr double badgeOffset = 7; // how far it reaches out past the corner
 
     LayoutGridView(std::vector<SnapLayout> layouts,
-                   std::function<void(const SnapLayout&, int)> onSelect);
+                   std::function<void(const SnapLayout&, int)> onSelect,
+                   Size miniatureSize = LayoutMiniatureView::defaultSize);
 
     // Opened from the keyboard: each miniature shows its number, the first zone is lit, and
     // keys choose (keyDown). `onCancel` is what Escape asks for.
@@ -159,6 +169,7 @@ private:
 
     std::vector<SnapLayout> layouts_;
     std::function<void(const SnapLayout&, int)> onSelect_;
+    Size miniatureSize_;
     std::shared_ptr<VisualEffectBlur> background_;
     std::vector<std::shared_ptr<LayoutMiniatureView>> miniatures_;
     ChildViews children_; // the miniatures

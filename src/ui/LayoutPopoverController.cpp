@@ -28,19 +28,21 @@ std::shared_ptr<LayoutPopoverController> LayoutPopoverController::create(Platfor
 
 void LayoutPopoverController::show(const Rect& near, std::vector<SnapLayout> layouts,
                                    OnSelect onSelect, ButtonStillThere buttonStillThere,
-                                   PopoverOpening opening) {
+                                   PopoverOpening opening, Size miniatureSize) {
     hide(false);
 
     // A selection closes the popover first, if the controller is still there, and always
     // reaches the caller.
     std::weak_ptr<LayoutPopoverController> weak = weak_from_this();
     auto grid = std::make_shared<LayoutGridView>(
-        std::move(layouts), [weak, onSelect](const SnapLayout& layout, int zone) {
+        std::move(layouts),
+        [weak, onSelect](const SnapLayout& layout, int zone) {
             if (auto self = weak.lock())
                 self->hide();
             if (onSelect)
                 onSelect(layout, zone);
-        });
+        },
+        miniatureSize);
     const bool keyboard = opening == PopoverOpening::keyboard;
     if (keyboard)
         grid->useKeyboard(
@@ -149,6 +151,8 @@ std::optional<PopoverState> LayoutPopoverController::state() const {
     PopoverState state;
     state.frameCocoa = panel_->panel().frame();
     state.alpha = panel_->panel().alphaValue();
+    for (const auto& mini : grid_->miniatures())
+        state.layouts.push_back(mini->layout().id);
     if (const auto hovered = grid_->hoveredZone()) {
         state.hoveredLayout = hovered->layout;
         state.hoveredZone = hovered->zone;

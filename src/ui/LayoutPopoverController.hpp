@@ -65,6 +65,7 @@ struct PopoverState {
     bool keyboard = false;
     std::optional<std::string> litLayout;
     std::optional<int> litZone;
+    std::vector<std::string> layouts; // the ids of the layouts shown, in order
 };
 
 // How the popover was asked for: by a hover on the green button, which it follows and
@@ -112,9 +113,12 @@ public:
     // answers false the popover goes.
     // Opened from the keyboard, the miniatures are numbered, the popover becomes the key
     // window and keys choose; the pointer's comings and goings do not close it.
+    // The miniatures are `miniatureSize` (the screen's shape, LayoutMiniatureView::sizeFor);
+    // the popover grows by a row for every three layouts.
     void show(const Rect& near, std::vector<SnapLayout> layouts, OnSelect onSelect,
               ButtonStillThere buttonStillThere = {},
-              PopoverOpening opening = PopoverOpening::hover);
+              PopoverOpening opening = PopoverOpening::hover,
+              Size miniatureSize = LayoutMiniatureView::defaultSize);
     // Fades the popover out.
     void hide();
     // Whether the pointer is over the shown popover (not within 4 points of its edge) or

@@ -64,7 +64,7 @@ SnapAssistController::~SnapAssistController() {
 
 void SnapAssistController::begin(const SnapLayout& layout, int filledZone, const Screen& screen,
                                  std::vector<ManagedWindow> candidates, OnPick onPick,
-                                 std::optional<std::uint32_t> snappedWindow) {
+                                 std::optional<std::uint32_t> snappedWindow, int gap) {
     end();
     const ScreenGeometry geometry(platform_.screens, platform_.displays);
     const Rect visible = geometry.visibleFrameAX(screen);
@@ -80,7 +80,7 @@ void SnapAssistController::begin(const SnapLayout& layout, int filledZone, const
     std::weak_ptr<SnapAssistController> weak = weak_from_this();
     for (const int z : remaining) {
         const Rect frameAX =
-            LayoutCatalog::frame(layout.zones[static_cast<std::size_t>(z)], visible);
+            LayoutCatalog::frame(layout.zones[static_cast<std::size_t>(z)], visible, gap);
         auto model = std::make_shared<SnapAssistZoneModel>(candidates);
         const Rect r = geometry.cocoaRectFromAX(frameAX);
         auto panel =

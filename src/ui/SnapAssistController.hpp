@@ -82,10 +82,11 @@ public:
     // Offers `candidates` for every zone of `layout` on `screen` except `filledZone`,
     // ending any Snap Assist already running first. `snappedWindow` is the number of the
     // window that filled `filledZone`, when known: Snap Assist ends once it leaves the
-    // screen (closed, minimized, its application gone).
+    // screen (closed, minimized, its application gone). Each zone is the frame a window
+    // snapped into it gets, with `gap` points around it (LayoutCatalog::frame).
     void begin(const SnapLayout& layout, int filledZone, const Screen& screen,
                std::vector<ManagedWindow> candidates, OnPick onPick,
-               std::optional<std::uint32_t> snappedWindow = std::nullopt);
+               std::optional<std::uint32_t> snappedWindow = std::nullopt, int gap = 0);
     void end();
     bool isActive() const { return isActive_; }
 

@@ -191,6 +191,29 @@ TYPED_TEST_P(PortContract, AtomicWriteLeavesTheOldOrTheNewFile) {
     EXPECT_EQ(listing(), (std::vector<std::string>{"blocked", "profiles.json"}));
 }
 
+// A file's stamp is there while the file is, follows its size, and stays the same while
+// nothing writes it; a folder or a missing file has none.
+TYPED_TEST_P(PortContract, StampFollowsTheFileAndNothingElse) {
+    auto& files = this->ports.fileSystem;
+    const auto folder = this->folder.path() / "stamps";
+    ASSERT_TRUE(files.createDirectories(folder).ok);
+    const auto target = folder / "layouts.json";
+    EXPECT_FALSE(files.stamp(target));
+    EXPECT_FALSE(files.stamp(folder));
+
+    ASSERT_TRUE(files.writeFileAtomically(target, "[]").ok);
+    const auto first = files.stamp(target);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->size, 2u);
+    EXPECT_EQ(files.stamp(target), first);
+
+    ASSERT_TRUE(files.writeFileAtomically(target, "[ ]").ok);
+    const auto second = files.stamp(target);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->size, 3u);
+    EXPECT_GE(second->modifiedNanoseconds, first->modifiedNanoseconds);
+}
+
 // A panel ordered out is not visible, and its alpha reads back as set, shown or not.
 TYPED_TEST_P(PortContract, PanelOrderedOutIsNotVisibleAndKeepsItsAlpha) {
     auto panel =
@@ -276,7 +299,8 @@ REGISTER_TYPED_TEST_SUITE_P(
     PortContract, RegistrationUndoesOnceAndOnDestruction, PostedWorkRunsInOrderOnALaterTurn,
     TimersFireAfterTheirIntervalAndKeepTheirPeriod, PostAfterIsCancelledByDroppingItsHandle,
     PreferencesReadBackWhatWasWrittenAndNothingElse, AtomicWriteLeavesTheOldOrTheNewFile,
-    PanelOrderedOutIsNotVisibleAndKeepsItsAlpha, MissingAccessibilityAttributeIsNoValue,
-    PointerLocationConvertsBetweenTheCoordinateSpaces, HotKeyReachesItsHandlerUntilUnregistered);
+    StampFollowsTheFileAndNothingElse, PanelOrderedOutIsNotVisibleAndKeepsItsAlpha,
+    MissingAccessibilityAttributeIsNoValue, PointerLocationConvertsBetweenTheCoordinateSpaces,
+    HotKeyReachesItsHandlerUntilUnregistered);
 
 } // namespace gridmere::contract
