@@ -75,13 +75,26 @@ void SnapService::snap(const AXElement& window, const SnapLayout& layout, int zo
     const auto screen = geometry.screenForWindowAt(current->center());
     if (!screen)
         return;
+    snapOn(window, *current, layout, zone, *screen);
+}
 
+void SnapService::snap(const AXElement& window, const SnapLayout& layout, int zone,
+                       const Screen& screen) {
+    if (zone < 0 || static_cast<std::size_t>(zone) >= layout.zones.size())
+        return;
+    if (const auto current = accessor_->frame(window))
+        snapOn(window, *current, layout, zone, screen);
+}
+
+void SnapService::snapOn(const AXElement& window, const Rect& current, const SnapLayout& layout,
+                         int zone, const Screen& screen) {
+    const ScreenGeometry geometry(platform_.screens, platform_.displays);
     const Rect target = LayoutCatalog::frame(layout.zones[static_cast<std::size_t>(zone)],
-                                             geometry.visibleFrameAX(*screen));
+                                             geometry.visibleFrameAX(screen));
     // A Snap Assist under way offers zones of the layout the window was in before; with the
     // window in a new layout (Fill included) it no longer fits what is on screen.
     assist_->end();
-    accessor_->setFrame(window, target);
+    place(window, current, target);
     raise(window);
 
     snapCandidates_ = std::make_shared<const std::vector<PlacedWindow>>();
@@ -113,7 +126,7 @@ void SnapService::snap(const AXElement& window, const SnapLayout& layout, int zo
     // A pick moves the window by the element found now, whatever the list says later.
     std::weak_ptr<SnapService> weak = weak_from_this();
     assist_->begin(
-        layout, zone, *screen, std::move(candidates),
+        layout, zone, screen, std::move(candidates),
         [weak, pairs](const ManagedWindow& picked, const Rect& frame) {
             auto self = weak.lock();
             if (!self)
@@ -124,10 +137,37 @@ void SnapService::snap(const AXElement& window, const SnapLayout& layout, int zo
                 });
             if (it == pairs->end())
                 return;
-            self->accessor_->setFrame(it->element, frame);
+            self->place(it->element, it->window.frame, frame);
             self->raise(it->element);
         },
         snappedNumber);
+}
+
+void SnapService::place(const AXElement& window, const Rect& before, const Rect& target) {
+    // A window moved from one zone to another keeps the size it had before the first: the
+    // zone it leaves was never its own size.
+    Rect original = before;
+    if (const auto* saved = snapMemory_.find(window);
+        saved && saved->zoomedFrame.size() == before.size())
+        original = saved->frame;
+    accessor_->setFrame(window, target);
+    // Read back: an application that keeps to size steps or limits of its own takes another
+    // frame than the zone's, and that is the size a later drag compares with.
+    const Rect taken = accessor_->frame(window).value_or(target);
+    snapMemory_.remember(window, {original, taken});
+}
+
+std::optional<Rect> SnapService::takePreSnapFrame(const AXElement& window, const Rect& current) {
+    const auto* saved = snapMemory_.find(window);
+    if (!saved)
+        return std::nullopt;
+    const ZoomMemory::Saved found = *saved;
+    snapMemory_.forget(window);
+    // Resized since the snap (by its corner, by the application, by True Zoom): the size it
+    // has is the one the user wants now.
+    if (current.size() != found.zoomedFrame.size())
+        return std::nullopt;
+    return found.frame;
 }
 
 void SnapService::raise(const AXElement& window) {

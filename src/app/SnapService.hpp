@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accessibility/WindowAccessor.hpp"
+#include "accessibility/ZoomMemory.hpp"
 #include "core/Layout.hpp"
 #include "core/WindowPlacing.hpp"
 #include "platform/Platform.hpp"
@@ -51,6 +52,19 @@ public:
     // Moves the window into zone `zone` of `layout` on its screen; for layouts of two or
     // more zones the other windows become Snap Assist's candidates.
     void snap(const AXElement& window, const SnapLayout& layout, int zone);
+    // The same on a screen of the caller's choosing (where a dragged window was let go,
+    // whatever its frame straddles).
+    void snap(const AXElement& window, const SnapLayout& layout, int zone, const Screen& screen);
+
+    // The frame a window had before Gridmere snapped it into a zone (by any road: the
+    // popover, a script, a drag or a pick in Snap Assist), given its frame now, and
+    // forgotten with this answer: the window is leaving its zone. None for a window that
+    // was not snapped, or that was resized since (its size is then the user's own).
+    std::optional<Rect> takePreSnapFrame(const AXElement& window, const Rect& current);
+    // Whether the window was snapped and not yet taken out of its zone; no call is made.
+    bool rememberedAsSnapped(const AXElement& window) const {
+        return snapMemory_.find(window) != nullptr;
+    }
     // The candidates of the last snap, kept for Snap Assist.
     const std::vector<PlacedWindow>& snapCandidates() const { return *snapCandidates_; }
 
@@ -59,8 +73,14 @@ private:
                 std::shared_ptr<LayoutPopoverController> popover,
                 std::shared_ptr<SnapAssistController> assist);
 
+    // The snap of a window whose frame is `current` into a zone of `screen`.
+    void snapOn(const AXElement& window, const Rect& current, const SnapLayout& layout, int zone,
+                const Screen& screen);
     // Brings a window that was snapped or picked into a zone to the front.
     void raise(const AXElement& window);
+    // Moves a window from `before` into `target` and remembers both: the size before, and
+    // the frame it took (an application may keep it from the exact target).
+    void place(const AXElement& window, const Rect& before, const Rect& target);
 
     Platform& platform_;
     std::shared_ptr<WindowAccessor> accessor_;
@@ -70,6 +90,9 @@ private:
     // Shared with the pick handler of the Snap Assist that offers them; never null.
     std::shared_ptr<const std::vector<PlacedWindow>> snapCandidates_ =
         std::make_shared<const std::vector<PlacedWindow>>();
+    // The bookkeeping True Zoom keeps of its windows, for windows in zones: the frame to go
+    // back to (the one before the first snap) and the frame the snap gave.
+    ZoomMemory snapMemory_{[this](const AXElement& window) { return !accessor_->frame(window); }};
 };
 
 } // namespace gridmere
