@@ -5,7 +5,6 @@
 #include "platform/Weakly.hpp"
 
 #include <cmath>
-#include <string>
 
 namespace gridmere {
 
