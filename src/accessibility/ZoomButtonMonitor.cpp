@@ -1,5 +1,6 @@
 #include "accessibility/ZoomButtonMonitor.hpp"
 
+#include "accessibility/OwningWindow.hpp"
 #include "core/PermissionChecks.hpp"
 #include "platform/AccessibilityReads.hpp"
 #include "platform/Weakly.hpp"
@@ -62,28 +63,7 @@ Point ZoomButtonMonitor::pointerAX() {
 }
 
 AXElement ZoomButtonMonitor::owningWindow(const AXElement& element) {
-    if (axread::string(*ax_, element, ax::role) == ax::roleWindow)
-        return element;
-    if (auto window = axread::element(*ax_, element, ax::window))
-        return window;
-    // Some toolkits leave "AXWindow" off their title-bar parts; the window is then found
-    // by climbing, but only so far: a button sits a few levels below its window, and a
-    // deeper element is not part of a title bar.
-    AXElement current = element;
-    for (int step = 0; step < maxParentSteps; ++step) {
-        AXElement parent = axread::element(*ax_, current, ax::parent);
-        if (!parent)
-            return nullptr;
-        const auto role = axread::string(*ax_, parent, ax::role);
-        if (role == ax::roleWindow)
-            return parent;
-        // Above a window there is only its application: the element was no window's part
-        // (the desktop, the menu bar, the Dock).
-        if (role == ax::roleApplication)
-            return nullptr;
-        current = std::move(parent);
-    }
-    return nullptr;
+    return gridmere::owningWindow(*ax_, element, maxParentSteps);
 }
 
 class ZoomButtonMonitor::Patience {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accessibility/OwningWindow.hpp"
 #include "platform/Accessibility.hpp"
 #include "platform/Events.hpp"
 #include "platform/Platform.hpp"
@@ -36,7 +37,7 @@ public:
     // How far around a green button's frame the fallback still finds it, and how many
     // parents up an element's window may be.
     static constexpr double buttonMargin = 2;
-    static constexpr int maxParentSteps = 12;
+    static constexpr int maxParentSteps = maxWindowParentSteps;
     // Messaging timeout of the system-wide element: the process-wide default.
     static constexpr float systemWideTimeout = 0.05f;
     // The process-wide timeout while the pointer rests on an application that did not

@@ -19,6 +19,7 @@ AppCoordinator::AppCoordinator(Platform& platform)
       scanner_(WindowScanner::create(platform)),
       assist_(SnapAssistController::create(platform, scanner_)),
       snapService_(SnapService::create(platform, accessor_, popover_, assist_)),
+      dragSnap_(DragSnapService::create(platform, accessor_, snapService_)),
       topologyMonitor_(std::make_shared<DisplayTopologyMonitor>(platform, displayChangeDebounce)),
       store_(std::make_shared<ProfileStore>(platform)),
       shortcuts_(KeyboardShortcuts::create(
@@ -72,6 +73,7 @@ void AppCoordinator::startServices() {
     // True when the system allowed the event tap (Input Monitoring).
     clickInterceptionActive_ = zoomMonitor_->clickInterceptionActive();
     announce();
+    dragSnap_->start();
     recall().start();
 }
 

@@ -2,6 +2,7 @@
 
 #include "accessibility/WindowAccessor.hpp"
 #include "accessibility/ZoomButtonMonitor.hpp"
+#include "app/DragSnapService.hpp"
 #include "app/KeyboardShortcuts.hpp"
 #include "app/SnapService.hpp"
 #include "core/Layout.hpp"
@@ -87,6 +88,8 @@ public:
     // The layouts on offer and the road from a hovered button to the last pick.
     SnapService& snapService() { return *snapService_; }
     const SnapService& snapService() const { return *snapService_; }
+    // Snapping by dragging a window by its title bar.
+    DragSnapService& dragSnap() { return *dragSnap_; }
     DisplayTopologyMonitor& topologyMonitor() { return *topologyMonitor_; }
     ProfileStore& store() { return *store_; }
     // Layout recall, created on first use from the accessor, the store and the monitor.
@@ -126,6 +129,7 @@ private:
     std::shared_ptr<SnapAssistController> assist_;
     // Made from the accessor and the two controllers above.
     std::shared_ptr<SnapService> snapService_;
+    std::shared_ptr<DragSnapService> dragSnap_;
     std::shared_ptr<DisplayTopologyMonitor> topologyMonitor_;
     std::shared_ptr<ProfileStore> store_;
     std::shared_ptr<TopologyRecallService> recall_;

@@ -159,17 +159,30 @@ void SnapService::snap(const AXElement& window, const SnapLayout& chosen, int zo
     const auto screen = geometry.screenForWindowAt(current->center());
     if (!screen)
         return;
+    snapOn(window, *current, chosen, zone, *screen);
+}
 
-    // The window's screen decides the orientation, also for a layout the popover showed
-    // for the screen under the button (the two differ only for a window across displays).
-    const SnapLayout layout = LayoutCatalog::onScreen(chosen, screen->frame.size());
+void SnapService::snap(const AXElement& window, const SnapLayout& layout, int zone,
+                       const Screen& screen) {
+    if (zone < 0 || static_cast<std::size_t>(zone) >= layout.zones.size())
+        return;
+    if (const auto current = accessor_->frame(window))
+        snapOn(window, *current, layout, zone, screen);
+}
+
+void SnapService::snapOn(const AXElement& window, const Rect& current, const SnapLayout& chosen,
+                         int zone, const Screen& screen) {
+    const ScreenGeometry geometry(platform_.screens, platform_.displays);
+    // The screen decides the orientation, also for a layout the popover showed for the
+    // screen under the button (the two differ only for a window across displays).
+    const SnapLayout layout = LayoutCatalog::onScreen(chosen, screen.frame.size());
     const int gapPoints = gap();
     const Rect target = LayoutCatalog::frame(layout.zones[static_cast<std::size_t>(zone)],
-                                             geometry.visibleFrameAX(*screen), gapPoints);
+                                             geometry.visibleFrameAX(screen), gapPoints);
     // A Snap Assist under way offers zones of the layout the window was in before; with the
     // window in a new layout (Fill included) it no longer fits what is on screen.
     assist_->end();
-    const auto took = place(window, *current, target);
+    const auto took = place(window, current, target);
     remember(window, SnappedZone{layout.id, zone, took.value_or(target)});
 
     snapCandidates_ = std::make_shared<const std::vector<PlacedWindow>>();
@@ -201,7 +214,7 @@ void SnapService::snap(const AXElement& window, const SnapLayout& chosen, int zo
     // A pick moves the window by the element found now, whatever the list says later.
     std::weak_ptr<SnapService> weak = weak_from_this();
     assist_->begin(
-        layout, zone, *screen, std::move(candidates),
+        layout, zone, screen, std::move(candidates),
         [weak, pairs](const ManagedWindow& picked, const Rect& frame) {
             auto self = weak.lock();
             if (!self)
@@ -212,8 +225,7 @@ void SnapService::snap(const AXElement& window, const SnapLayout& chosen, int zo
                 });
             if (it == pairs->end())
                 return;
-            self->accessor_->setFrame(it->element, frame);
-            self->raise(it->element);
+            (void)self->place(it->element, it->window.frame, frame);
         },
         snappedNumber, gapPoints);
 }
@@ -308,39 +320,32 @@ std::optional<Rect> SnapService::place(const AXElement& window, const Rect& curr
     // nothing does not lose the way back.
     if (!near(current, target, zoneTolerance))
         before_.set(window, current);
+    // A window moved from one zone to another keeps the size it had before the first: the
+    // zone it leaves was never its own size.
+    Rect original = current;
+    if (const auto* saved = snapMemory_.find(window);
+        saved && saved->zoomedFrame.size() == current.size())
+        original = saved->frame;
     accessor_->setFrame(window, target);
     raise(window);
-    return accessor_->frame(window);
+    // Read back: an application that keeps to size steps or limits of its own takes another
+    // frame than the zone's, and that is the size a later drag compares with.
+    const auto taken = accessor_->frame(window);
+    snapMemory_.remember(window, {original, taken.value_or(target)});
+    return taken;
 }
 
-void SnapService::remember(const AXElement& window, std::optional<SnappedZone> zone) {
-    if (zone)
-        snapped_.set(window, std::move(*zone));
-    else
-        snapped_.erase(window);
-}
-
-template <class T> T* SnapService::WindowMemory<T>::find(const AXElement& window) {
-    for (auto& [element, value] : entries)
-        if (axEqual(element, window))
-            return &value;
-    return nullptr;
-}
-
-template <class T> void SnapService::WindowMemory<T>::set(const AXElement& window, T value) {
-    if (T* held = find(window)) {
-        *held = std::move(value);
-        return;
-    }
-    // The oldest goes first: a window snapped long ago and never touched since is the
-    // least likely to be moved by an arrow next.
-    if (entries.size() >= memoryCapacity)
-        entries.erase(entries.begin());
-    entries.emplace_back(window, std::move(value));
-}
-
-template <class T> void SnapService::WindowMemory<T>::erase(const AXElement& window) {
-    std::erase_if(entries, [&](const auto& entry) { return axEqual(entry.first, window); });
+std::optional<Rect> SnapService::takePreSnapFrame(const AXElement& window, const Rect& current) {
+    const auto* saved = snapMemory_.find(window);
+    if (!saved)
+        return std::nullopt;
+    const ZoomMemory::Saved found = *saved;
+    snapMemory_.forget(window);
+    // Resized since the snap (by its corner, by the application, by True Zoom): the size it
+    // has is the one the user wants now.
+    if (current.size() != found.zoomedFrame.size())
+        return std::nullopt;
+    return found.frame;
 }
 
 void SnapService::raise(const AXElement& window) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accessibility/WindowAccessor.hpp"
+#include "accessibility/ZoomMemory.hpp"
 #include "core/Layout.hpp"
 #include "core/UserLayouts.hpp"
 #include "core/WindowPlacing.hpp"
@@ -64,6 +65,19 @@ public:
     // Moves the window into zone `zone` of `layout` on its screen; for layouts of two or
     // more zones the other windows become Snap Assist's candidates.
     void snap(const AXElement& window, const SnapLayout& layout, int zone);
+    // The same on a screen of the caller's choosing (where a dragged window was let go,
+    // whatever its frame straddles).
+    void snap(const AXElement& window, const SnapLayout& layout, int zone, const Screen& screen);
+
+    // The frame a window had before Gridmere snapped it into a zone (by any road: the
+    // popover, a script, a drag or a pick in Snap Assist), given its frame now, and
+    // forgotten with this answer: the window is leaving its zone. None for a window that
+    // was not snapped, or that was resized since (its size is then the user's own).
+    std::optional<Rect> takePreSnapFrame(const AXElement& window, const Rect& current);
+    // Whether the window was snapped and not yet taken out of its zone; no call is made.
+    bool rememberedAsSnapped(const AXElement& window) const {
+        return snapMemory_.find(window) != nullptr;
+    }
     // The candidates of the last snap, kept for Snap Assist.
     const std::vector<PlacedWindow>& snapCandidates() const { return *snapCandidates_; }
 
@@ -95,10 +109,15 @@ private:
                 std::shared_ptr<LayoutPopoverController> popover,
                 std::shared_ptr<SnapAssistController> assist);
 
+    // The snap of a window whose frame is `current` into a zone of `screen`.
+    void snapOn(const AXElement& window, const Rect& current, const SnapLayout& layout, int zone,
+                const Screen& screen);
     // Brings a window that was snapped or picked into a zone to the front.
     void raise(const AXElement& window);
-    // Moves the window to `target` for the keyboard or a snap, remembering the frame it
-    // leaves; the frame it took, if it can be read.
+    // Moves the window to `target` for the keyboard, a snap or a pick and raises it,
+    // remembering the frame it leaves and, for a later drag out of the zone, the size before
+    // its first zone and the frame it took (an application may keep it from the exact
+    // target); the frame it took, if it can be read.
     std::optional<Rect> place(const AXElement& window, const Rect& current, const Rect& target);
     // Remembers (or, with none, forgets) the zone the window was snapped into.
     void remember(const AXElement& window, std::optional<SnappedZone> zone);
@@ -131,6 +150,9 @@ private:
     WindowMemory<SnappedZone> snapped_;
     // The frame each window had before Gridmere last moved it.
     WindowMemory<Rect> before_;
+    // The bookkeeping True Zoom keeps of its windows, for windows in zones: the frame to go
+    // back to (the one before the first snap) and the frame the snap gave.
+    ZoomMemory snapMemory_{[this](const AXElement& window) { return !accessor_->frame(window); }};
 };
 
 } // namespace gridmere

@@ -45,6 +45,7 @@ inline constexpr const char* roleGroup = "AXGroup";
 inline constexpr const char* roleScrollArea = "AXScrollArea";
 inline constexpr const char* roleMenuBar = "AXMenuBar";
 inline constexpr const char* roleList = "AXList";
+inline constexpr const char* roleStaticText = "AXStaticText";
 // Subroles. The green button's are spelled like the window attributes that point at it.
 inline constexpr const char* subroleStandardWindow = "AXStandardWindow";
 inline constexpr const char* subroleSystemFloatingWindow = "AXSystemFloatingWindow";

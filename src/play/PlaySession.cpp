@@ -102,7 +102,7 @@ void PlaySession::pointerMoved(Point p, bool leftHeld) {
     };
     if (leftHeld || overOwn(world.pointer()) || overOwn(p))
         inputSinceShown_ = true;
-    runner_.desktop().events().drag(p);
+    runner_.desktop().events().movePointer(p);
 }
 
 void PlaySession::buttonDown(sim::ClickOptions how) {

@@ -180,6 +180,26 @@ Json assist(AppCoordinator& coordinator) {
     return {{"zones", zones}};
 }
 
+// The layout bar of a window drag: its frame, how far it has faded in and the layout and
+// zone lit under the pointer; null when there is none.
+Json dragBar(Runner& runner, AppCoordinator& coordinator) {
+    const auto state = coordinator.dragSnap().barState();
+    if (!state)
+        return nullptr;
+    return {{"frameAX", rect(flippedVertically(state->frameCocoa, runner.world().primaryHeight()))},
+            {"alpha", state->alpha},
+            {"litLayout", state->lit ? Json(state->lit->layout) : Json(nullptr)},
+            {"litZone", state->lit ? Json(state->lit->zone) : Json(nullptr)}};
+}
+
+// Where a dragged window would go if let go now; null when nowhere.
+Json preview(Runner& runner, AppCoordinator& coordinator) {
+    const auto frame = coordinator.dragSnap().previewFrameCocoa();
+    if (!frame)
+        return nullptr;
+    return {{"frameAX", rect(flippedVertically(*frame, runner.world().primaryHeight()))}};
+}
+
 Json gridmere(Runner& runner) {
     auto* app = runner.gridmere();
     if (!app)
@@ -202,7 +222,9 @@ Json gridmere(Runner& runner) {
             {"popover", popover(runner, c)},
             {"menuOpen", runner.world().openMenu().has_value()},
             {"menu", menu(runner, autoRestore)},
-            {"assist", assist(c)}};
+            {"assist", assist(c)},
+            {"dragBar", dragBar(runner, c)},
+            {"preview", preview(runner, c)}};
 }
 
 Json plist(const PlistValue& value) {

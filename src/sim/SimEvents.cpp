@@ -337,8 +337,16 @@ void SimEvents::deliver(const SimEvent& event) {
                 grab = Grab::resize;
             else if (w && !w->fixed && hit->part == WindowPart::titleBar)
                 grab = Grab::move;
-            press_ = Press{hit->window, *hit, (event.flags & eventflags::maskAlternate) != 0,
-                           grab,        p,    w ? w->frame : Rect{}};
+            const Rect frame = w ? w->frame : Rect{};
+            press_ = Press{hit->window,
+                           *hit,
+                           (event.flags & eventflags::maskAlternate) != 0,
+                           grab,
+                           p,
+                           frame,
+                           {p.x - frame.x, p.y - frame.y},
+                           frame,
+                           p};
             // A click in a window brings it to the front and gives it the keyboard; its
             // title-bar buttons work without doing so.
             if (hit->part != WindowPart::button)
@@ -395,33 +403,43 @@ SimEvents::Received SimEvents::received(std::uint32_t window) const {
     return it == received_.end() ? Received{} : it->second;
 }
 
-void SimEvents::follow(const Press& press, Point p) {
+void SimEvents::follow(Press& press, Point p) {
     const auto* window = world_.findWindow(press.window);
     if (!window)
         return; // closed while it was being dragged
-    const double dx = p.x - press.start.x;
-    const double dy = p.y - press.start.y;
-    Rect frame = press.startFrame;
     if (press.grab == Grab::move) {
-        frame.x += dx;
-        frame.y += dy;
+        // Whoever moved or resized the window during the drag (its application, a window
+        // manager giving it back its size) decided where it is under the pointer now: the
+        // drag goes on from there, keeping that point under the pointer.
+        if (window->frame != press.placed)
+            press.grabOffset = {press.last.x - window->frame.x, press.last.y - window->frame.y};
+        Rect frame = window->frame;
+        frame.x = p.x - press.grabOffset.x;
+        frame.y = p.y - press.grabOffset.y;
         // The title bar stays reachable: never above the menu bar of the display the
         // pointer is on.
         for (const auto* d : world_.screenDisplays())
             if (d->bounds.contains(p))
                 frame.y = std::max(frame.y, d->bounds.minY() + d->menuBarHeight);
-    } else {
-        // Small enough to hold the title-bar buttons, and no smaller than the application
-        // allows.
-        Size least{titlebar::closeLeft * 2 + titlebar::buttonSpacing * 2 + titlebar::buttonSize,
-                   titlebar::height};
-        if (window->minSize) {
-            least.width = std::max(least.width, window->minSize->width);
-            least.height = std::max(least.height, window->minSize->height);
-        }
-        frame.width = std::max(frame.width + dx, least.width);
-        frame.height = std::max(frame.height + dy, least.height);
+        world_.moveWindow(press.window, frame);
+        const auto* moved = world_.findWindow(press.window);
+        press.placed = moved ? moved->frame : frame;
+        press.last = p;
+        return;
     }
+    const double dx = p.x - press.start.x;
+    const double dy = p.y - press.start.y;
+    Rect frame = press.startFrame;
+    // Small enough to hold the title-bar buttons, and no smaller than the application
+    // allows.
+    Size least{titlebar::closeLeft * 2 + titlebar::buttonSpacing * 2 + titlebar::buttonSize,
+               titlebar::height};
+    if (window->minSize) {
+        least.width = std::max(least.width, window->minSize->width);
+        least.height = std::max(least.height, window->minSize->height);
+    }
+    frame.width = std::max(frame.width + dx, least.width);
+    frame.height = std::max(frame.height + dy, least.height);
     world_.moveWindow(press.window, frame);
 }
 
@@ -430,7 +448,8 @@ void SimEvents::follow(const Press& press, Point p) {
 void SimEvents::movePointer(Point p) {
     world_.setPointer(p);
     SimEvent e;
-    e.type = EventType::mouseMoved;
+    e.type = leftDown_ ? EventType::leftMouseDragged : EventType::mouseMoved;
+    e.flags = leftDown_ && optionHeld_ ? eventflags::maskAlternate : 0;
     e.locationAX = p;
     dispatch(e);
     runLoop_.runUntilIdle();
@@ -452,19 +471,6 @@ void SimEvents::glide(Point to, double seconds, int steps) {
             k == steps ? to : Point{from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f};
         movePointer(p);
     }
-}
-
-void SimEvents::drag(Point p) {
-    if (!leftDown_) {
-        movePointer(p);
-        return;
-    }
-    world_.setPointer(p);
-    SimEvent e;
-    e.type = EventType::leftMouseDragged;
-    e.locationAX = p;
-    dispatch(e);
-    runLoop_.runUntilIdle();
 }
 
 void SimEvents::scroll(Point delta) {
@@ -495,13 +501,18 @@ void SimEvents::mouseUp(ClickOptions how) {
 }
 
 void SimEvents::button(EventType type, bool option) {
-    if (type == EventType::leftMouseDown)
+    if (type == EventType::leftMouseDown) {
         leftDown_ = true;
-    else if (type == EventType::leftMouseUp)
-        leftDown_ = false;
+        optionHeld_ = option;
+    }
     SimEvent e;
     e.type = type;
-    e.flags = option ? eventflags::maskAlternate : 0;
+    e.flags =
+        option || (type == EventType::leftMouseUp && optionHeld_) ? eventflags::maskAlternate : 0;
+    if (type == EventType::leftMouseUp) {
+        leftDown_ = false;
+        optionHeld_ = false;
+    }
     e.locationAX = world_.pointer();
     if (type == EventType::leftMouseDown) {
         const double now = runLoop_.now();

@@ -102,7 +102,13 @@ public:
     static std::uint16_t keyCodeFor(const std::string& name);
 
     // --- What a user does -------------------------------------------------------------
-    // Moves the pointer to p (accessibility coordinates): one mouse-moved event.
+    // Moves the pointer to p (accessibility coordinates): one mouse-moved event, or, with
+    // the left button held, one left-mouse-dragged event (which mouse-moved monitors do not
+    // see). As the window server does, a drag that began on a title bar moves that window,
+    // keeping the point it was grabbed by under the pointer (re-taken when something else
+    // moved or resized the window meanwhile), and one that began in the bottom-right
+    // corner of a window resizes it (not below its minimum size, nor for a window that
+    // cannot be moved or resized); a window never goes under the menu bar.
     void movePointer(Point p);
     // Moves the pointer to `to` in `steps` equal steps, step k at k * seconds / steps
     // from now, running the loop in between; ends `seconds` later at `to`. Steps run from
@@ -114,15 +120,10 @@ public:
     // The same after moving the pointer to `at`: one mouse-moved event first.
     void click(Point at, ClickOptions how = {});
     // The two halves of a click, for a test that moves the pointer or breaks in between.
+    // Option held at a left mouse-down stays held until its mouse-up: the drag events
+    // between them carry it, as they do when a hand keeps the key down.
     void mouseDown(ClickOptions how = {});
     void mouseUp(ClickOptions how = {});
-    // Moves the pointer to p with the left button held: one left-mouse-dragged event
-    // (which mouse-moved monitors do not see). As the window server does, a drag that
-    // began on a title bar moves that window, and one that began in the bottom-right
-    // corner of a window resizes it (not below its minimum size, nor for a window that
-    // cannot be moved or resized); a window never goes under the menu bar. Without a held
-    // button it is a plain move.
-    void drag(Point p);
     // Turns the scroll wheel (or swipes) by `delta` points over whatever is under the
     // pointer.
     void scroll(Point delta);
@@ -219,6 +220,11 @@ private:
         Grab grab = Grab::none;
         Point start;     // where the button went down
         Rect startFrame; // the window's frame then
+        // A move: the grabbed point relative to the window's origin, the frame the drag
+        // last gave the window and where the pointer was then.
+        Point grabOffset;
+        Rect placed;
+        Point last;
     };
 
     // The system's dispatch of one event: taps, then the window and the monitors.
@@ -228,7 +234,7 @@ private:
     // Events bound for Gridmere's own windows wait for its main thread like its taps do.
     void waitForMainThread();
     // The window server's part of a drag: moves or resizes the grabbed window.
-    void follow(const Press& press, Point p);
+    void follow(Press& press, Point p);
     Tap* findTap(EventTapRef ref);
     const Tap* findTap(EventTapRef ref) const;
     Tap* tapWithSource(RunLoopSourceRef source);
@@ -247,7 +253,8 @@ private:
     std::optional<DownTarget> down_;
     std::map<std::uint32_t, Received> received_;
     Holds holds_;
-    bool leftDown_ = false; // the left button is held (whatever it went down on)
+    bool leftDown_ = false;   // the left button is held (whatever it went down on)
+    bool optionHeld_ = false; // Option went down with the left button and is held with it
     // The last left mouse-down, for counting clicks.
     struct LastClick {
         Point at;
