@@ -159,7 +159,9 @@ void DragSnapService::dwellElapsed() {
     Drag& drag = *drag_;
     drag.dwell.reset();
     if (drag.pending == DragTarget::layoutBar) {
-        bar_->show(drag.screens[drag.pendingScreen].visibleFrame, snapService_->layouts());
+        const Size screenSize = drag.screens[drag.pendingScreen].frame.size();
+        bar_->show(drag.screens[drag.pendingScreen].visibleFrame,
+                   snapService_->layoutsOn(screenSize), SnapService::miniatureSizeOn(screenSize));
         drag.barScreen = drag.pendingScreen;
         drag.pending = DragTarget::none;
         drag.lit = bar_->track(flippedVertically(drag.pointer, drag.primaryHeight));
@@ -188,8 +190,8 @@ std::optional<DragSnapService::Landing> DragSnapService::landing() const {
     const SnapLayout* layout = snapService_->layout(zone->layout);
     if (!layout || zone->zone < 0 || static_cast<std::size_t>(zone->zone) >= layout->zones.size())
         return std::nullopt;
-    const Rect frame = LayoutCatalog::frame(layout->zones[static_cast<std::size_t>(zone->zone)],
-                                            drag.screensAX[screen].visibleFrame);
+    // Where the snap will put it: the layout as that screen has it, with the gap.
+    const Rect frame = snapService_->zoneFrame(*layout, zone->zone, drag.screens[screen]);
     return Landing{frame, layout, zone->zone, screen};
 }
 

@@ -85,6 +85,25 @@ constexpr double titleBarHeight = 28;
 
 } // namespace
 
+std::vector<SnapLayout> SnapService::layoutsOn(Size screenSize) const {
+    std::vector<SnapLayout> shown;
+    shown.reserve(layouts_.size());
+    for (const auto& layout : layouts_)
+        shown.push_back(LayoutCatalog::onScreen(layout, screenSize));
+    return shown;
+}
+
+Size SnapService::miniatureSizeOn(Size screenSize) {
+    return LayoutMiniatureView::sizeFor(screenSize);
+}
+
+Rect SnapService::zoneFrame(const SnapLayout& chosen, int zone, const Screen& screen) {
+    const SnapLayout layout = LayoutCatalog::onScreen(chosen, screen.frame.size());
+    const ScreenGeometry geometry(platform_.screens, platform_.displays);
+    return LayoutCatalog::frame(layout.zones.at(static_cast<std::size_t>(zone)),
+                                geometry.visibleFrameAX(screen), gap());
+}
+
 void SnapService::showPicker(const Rect& buttonFrame, const AXElement& window,
                              LayoutPopoverController::ButtonStillThere buttonStillThere,
                              PopoverOpening opening) {
@@ -93,12 +112,9 @@ void SnapService::showPicker(const Rect& buttonFrame, const AXElement& window,
     // layouts that screen's orientation.
     const ScreenGeometry geometry(platform_.screens, platform_.displays);
     const auto screen = geometry.screenForWindowAt(buttonFrame.center());
-    std::vector<SnapLayout> shown;
-    shown.reserve(layouts_.size());
-    for (const auto& layout : layouts_)
-        shown.push_back(screen ? LayoutCatalog::onScreen(layout, screen->frame.size()) : layout);
-    const Size miniature = screen ? LayoutMiniatureView::sizeFor(screen->frame.size())
-                                  : LayoutMiniatureView::defaultSize;
+    std::vector<SnapLayout> shown = screen ? layoutsOn(screen->frame.size()) : layouts_;
+    const Size miniature =
+        screen ? miniatureSizeOn(screen->frame.size()) : LayoutMiniatureView::defaultSize;
     // The window is held for as long as the popover may report a choice; the service is
     // not.
     popover_->show(
@@ -333,6 +349,36 @@ std::optional<Rect> SnapService::place(const AXElement& window, const Rect& curr
     const auto taken = accessor_->frame(window);
     snapMemory_.remember(window, {original, taken.value_or(target)});
     return taken;
+}
+
+void SnapService::remember(const AXElement& window, std::optional<SnappedZone> zone) {
+    if (zone)
+        snapped_.set(window, std::move(*zone));
+    else
+        snapped_.erase(window);
+}
+
+template <class T> T* SnapService::WindowMemory<T>::find(const AXElement& window) {
+    for (auto& [element, value] : entries)
+        if (axEqual(element, window))
+            return &value;
+    return nullptr;
+}
+
+template <class T> void SnapService::WindowMemory<T>::set(const AXElement& window, T value) {
+    if (T* held = find(window)) {
+        *held = std::move(value);
+        return;
+    }
+    // The oldest goes first: a window snapped long ago and never touched since is the
+    // least likely to be moved by an arrow next.
+    if (entries.size() >= memoryCapacity)
+        entries.erase(entries.begin());
+    entries.emplace_back(window, std::move(value));
+}
+
+template <class T> void SnapService::WindowMemory<T>::erase(const AXElement& window) {
+    std::erase_if(entries, [&](const auto& entry) { return axEqual(entry.first, window); });
 }
 
 std::optional<Rect> SnapService::takePreSnapFrame(const AXElement& window, const Rect& current) {

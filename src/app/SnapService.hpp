@@ -44,6 +44,13 @@ public:
     const std::vector<SnapLayout>& layouts() const { return layouts_; }
     // The offered layout with that id, or null.
     const SnapLayout* layout(std::string_view id) const;
+    // The layouts as a screen of that size offers them (the built-in ones turned on a tall
+    // screen), and the size of their miniatures there.
+    std::vector<SnapLayout> layoutsOn(Size screenSize) const;
+    static Size miniatureSizeOn(Size screenSize);
+    // Where zone `zone` of the layout, turned for the screen, puts a window on it: the
+    // zone's share of the visible frame, inset by the gap setting.
+    Rect zoneFrame(const SnapLayout& layout, int zone, const Screen& screen);
 
     // Shows the layouts below the green button at `buttonFrame` (accessibility
     // coordinates); a zone chosen there snaps `window` into it. `buttonStillThere`, if

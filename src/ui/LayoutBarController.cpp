@@ -6,12 +6,13 @@ std::shared_ptr<LayoutBarController> LayoutBarController::create(Platform& platf
     return std::shared_ptr<LayoutBarController>(new LayoutBarController(platform));
 }
 
-void LayoutBarController::show(const Rect& visibleFrameCocoa, std::vector<SnapLayout> layouts) {
+void LayoutBarController::show(const Rect& visibleFrameCocoa, std::vector<SnapLayout> layouts,
+                               Size miniatureSize) {
     hide(false);
 
     // The very grid the popover shows: the same miniatures in the same places. Nothing is
     // chosen in it by a click; a zone is taken by letting the dragged window go over it.
-    auto grid = std::make_shared<LayoutGridView>(std::move(layouts), nullptr);
+    auto grid = std::make_shared<LayoutGridView>(std::move(layouts), nullptr, miniatureSize);
     const Size size = grid->fittingSize();
     grid->setFrame({{0, 0}, size});
 

@@ -44,7 +44,8 @@ public:
 
     // Drops the bar with `layouts` in at the top of the screen whose visible frame (Cocoa
     // coordinates) is given, centred on it; a bar already shown goes at once.
-    void show(const Rect& visibleFrameCocoa, std::vector<SnapLayout> layouts);
+    void show(const Rect& visibleFrameCocoa, std::vector<SnapLayout> layouts,
+              Size miniatureSize = LayoutMiniatureView::defaultSize);
     // Fades the bar out.
     void hide();
 
