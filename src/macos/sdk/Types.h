@@ -32,6 +32,7 @@ typedef struct __CFRunLoop* CFRunLoopRef;
 typedef struct __CFRunLoopSource* CFRunLoopSourceRef;
 typedef CFStringRef CFRunLoopMode;
 typedef CFIndex CFNumberType;
+typedef double CFTimeInterval;
 
 // CFNumberType: the kinds Gridmere reads and writes.
 enum : CFIndex {
