@@ -85,7 +85,13 @@ extern "C" CAMediaTimingFunctionName const kCAMediaTimingFunctionDefault;
 + (NSColor*)controlAccentColor;
 @end
 
+@interface NSMenu (GridmereMissing)
+- (void)removeAllItems;
+- (void)cancelTracking;
+@end
+
 @interface NSImage (GridmereSymbols)
+- (void)setTemplate:(BOOL)isTemplate;
 + (NSImage*)imageWithSystemSymbolName:(NSString*)name
              accessibilityDescription:(NSString*)description;
 - (instancetype)initWithCGImage:(CGImageRef)cgImage size:(NSSize)size;
