@@ -81,6 +81,8 @@ extern "C" CAMediaTimingFunctionName const kCAMediaTimingFunctionDefault;
 - (instancetype)animator;
 @end
 
+#define NSCompositingOperationSourceOver NSCompositeSourceOver
+
 @interface NSColor (GridmereSystemColors)
 + (NSColor*)controlAccentColor;
 @end
@@ -138,12 +140,14 @@ typedef unsigned long long NSEventMask;
 @property NSRect accessibilityFrameInParentSpace;
 @end
 
-@interface NSView (GridmereAccessibility)
-@property(copy) NSArray* accessibilityChildren;
+@interface NSView (GridmereTracking)
+- (void)addTrackingArea:(NSTrackingArea*)trackingArea;
+- (void)removeTrackingArea:(NSTrackingArea*)trackingArea;
+- (void)updateTrackingAreas;
 @end
 
-@interface NSAccessibilityCustomAction (GridmereHandler)
-- (instancetype)initWithName:(NSString*)name handler:(BOOL (^)(void))handler;
+@interface NSView (GridmereAccessibility)
+@property(copy) NSArray* accessibilityChildren;
 @end
 
 // UniformTypeIdentifiers.
