@@ -32,17 +32,24 @@ set(GRIDMERE_MACOS_CHECK_INCLUDES
   -isystem ${GRIDMERE_GNUSTEP_INCLUDE}
   -isystem ${GRIDMERE_GCC_INCLUDE})
 
-# gridmere_macos_compile_check(<target> SOURCES <.mm...> ANALYZE <sources...>)
+# gridmere_macos_compile_check(<target> [LAYER <layer>] SOURCES <sources...>
+#                              [INCLUDES <folders...>] [ANALYZE <sources...>])
+# Compiles the sources (.mm as Objective-C++ with clang, .cpp with the C++ compiler) into an
+# object library that is never linked, under <layer>'s include rule, and analyzes ANALYZE.
 function(gridmere_macos_compile_check target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;ANALYZE" ${ARGN})
+  cmake_parse_arguments(ARG "" "LAYER" "SOURCES;INCLUDES;ANALYZE" ${ARGN})
   add_library(${target} OBJECT ${ARG_SOURCES})
   set_target_properties(${target} PROPERTIES OBJCXX_STANDARD 20 OBJCXX_STANDARD_REQUIRED ON
                                              OBJCXX_EXTENSIONS OFF)
-  target_compile_options(${target} PRIVATE ${GRIDMERE_MACOS_CHECK_FLAGS})
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${target} PRIVATE
+    $<$<COMPILE_LANGUAGE:OBJCXX>:${GRIDMERE_MACOS_CHECK_FLAGS}>)
+  target_link_libraries(${target} PRIVATE gridmere_options)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${ARG_INCLUDES})
   target_include_directories(${target} SYSTEM PRIVATE ${PROJECT_SOURCE_DIR}/src/macos/gnustep
                              ${GRIDMERE_GNUSTEP_INCLUDE} ${GRIDMERE_GCC_INCLUDE})
-  gridmere_layer(${target} macos)
+  if(ARG_LAYER)
+    gridmere_layer(${target} ${ARG_LAYER})
+  endif()
 
   set(stamps "")
   foreach(source IN LISTS ARG_ANALYZE)
@@ -53,9 +60,13 @@ function(gridmere_macos_compile_check target)
     else()
       set(language -x c++ -Wall -Wextra -Werror)
     endif()
+    set(extra "")
+    foreach(folder IN LISTS ARG_INCLUDES)
+      list(APPEND extra -I${folder})
+    endforeach()
     add_custom_command(OUTPUT ${stamp}
       COMMAND ${CMAKE_OBJCXX_COMPILER} --analyze -std=c++20 ${language}
-              ${GRIDMERE_MACOS_CHECK_INCLUDES}
+              ${GRIDMERE_MACOS_CHECK_INCLUDES} ${extra}
               -Xclang -analyzer-checker=osx.coreFoundation.CFRetainRelease,osx.cocoa.RetainCount
               -Xclang -analyzer-werror
               -o ${CMAKE_CURRENT_BINARY_DIR}/analyzed/${name}.plist

@@ -37,6 +37,8 @@ int flushToDrive(int fd) {
 } // namespace
 
 fs::path MacFileSystem::applicationSupportDirectory() {
+    if (root_)
+        return *root_ / "Library" / "Application Support";
     NSURL* url = [[NSFileManager defaultManager] URLForDirectory:NSApplicationSupportDirectory
                                                         inDomain:NSUserDomainMask
                                                appropriateForURL:nil

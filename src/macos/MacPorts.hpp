@@ -91,6 +91,10 @@ public:
 
 class MacFileSystem final : public FileSystem {
 public:
+    // With a root, the application-support folder is the one a home folder at `root` would
+    // have (the contract suite's files stay in its test folder); without, the user's.
+    explicit MacFileSystem(std::optional<std::filesystem::path> root = std::nullopt)
+        : root_(std::move(root)) {}
     std::filesystem::path applicationSupportDirectory() override;
     FileReadResult readFile(const std::filesystem::path& path) override;
     FileResult writeFileAtomically(const std::filesystem::path& path,
@@ -98,6 +102,9 @@ public:
     FileResult createDirectories(const std::filesystem::path& path) override;
     FileResult rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
     bool exists(const std::filesystem::path& path) override;
+
+private:
+    std::optional<std::filesystem::path> root_;
 };
 
 class MacLog final : public Log {

@@ -205,4 +205,4 @@ extern "C" os_log_t os_log_create(const char* subsystem, const char* category);
 extern "C" void gridmere_os_log_with_type(os_log_t log, os_log_type_t type, const char* format, ...)
     __attribute__((format(os_log, 3, 4)));
 #define os_log_with_type(log, type, format, ...)                                                   \
-    gridmere_os_log_with_type(log, type, format, ##__VA_ARGS__)
+    gridmere_os_log_with_type(log, type, format __VA_OPT__(, ) __VA_ARGS__)
