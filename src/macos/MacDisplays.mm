@@ -32,6 +32,9 @@ std::deque<Context>& contexts() {
 // display, on whatever thread the system chooses. It hops to the main thread, where the port
 // promises its calls run in order.
 void reconfigured(CGDirectDisplayID display, CGDisplayChangeSummaryFlags flags, void* userInfo) {
+    // Each call is logged: what the system sends while displays come and go, and in what
+    // order, is what a first run on a Mac has to find out.
+    NSLog(@"Gridmere: display %u reconfigured, flags 0x%x", display, flags);
     Context context = *static_cast<const Context*>(userInfo);
     postToMain([context = std::move(context), display, flags] {
         if (auto live = context.lock())

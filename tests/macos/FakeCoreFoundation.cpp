@@ -196,7 +196,7 @@ const CFBooleanRef kCFBooleanFalse = reinterpret_cast<CFBooleanRef>(&falseObject
 const CFArrayCallBacks kCFTypeArrayCallBacks{};
 const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks{};
 const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks{};
-const CFStringRef kAXTrustedCheckOptionPrompt = reinterpret_cast<CFStringRef>(&promptKey);
+CFStringRef kAXTrustedCheckOptionPrompt = reinterpret_cast<CFStringRef>(&promptKey);
 
 CFTypeRef CFRetain(CFTypeRef cf) {
     auto* o = alive(cf);
