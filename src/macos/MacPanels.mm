@@ -36,7 +36,7 @@ gridmere::KeyEvent keyEvent(NSEvent* event) {
 
 // Answers for the product's panel class while it exists, as NSPanel does once it is gone.
 @interface GMPanel : NSPanel
-@property std::weak_ptr<const gridmere::PanelClass> panelClass;
+@property(nonatomic) std::weak_ptr<const gridmere::PanelClass> panelClass;
 @end
 
 @implementation GMPanel
@@ -96,7 +96,7 @@ gridmere::KeyEvent keyEvent(NSEvent* event) {
 - (instancetype)initWithFrame:(NSRect)frame
                       runLoop:(gridmere::RunLoop*)runLoop
                      material:(NSVisualEffectView*)material;
-@property std::shared_ptr<gridmere::View> root;
+@property(nonatomic) std::shared_ptr<gridmere::View> root;
 @end
 
 @implementation GMHostView {
