@@ -1,4 +1,5 @@
 #include "accessibility/WindowAccessor.hpp"
+#include "core/ScreenGeometry.hpp"
 
 #include <algorithm>
 
@@ -13,7 +14,25 @@ constexpr double zoomedTolerance = 4;
 // change; anything less is the application's rounding, not a move.
 constexpr double changeTolerance = 1;
 
+// The frame moved (and if need be shrunk) into `area`, as close to where it was as fits.
+Rect keptInside(const Rect& frame, const Rect& area) {
+    const double width = std::min(frame.absWidth(), area.absWidth());
+    const double height = std::min(frame.absHeight(), area.absHeight());
+    return {std::clamp(frame.minX(), area.minX(), area.maxX() - width),
+            std::clamp(frame.minY(), area.minY(), area.maxY() - height), width, height};
+}
+
 } // namespace
+
+bool WindowAccessor::onSomeScreen(const Rect& frameAX) {
+    const auto screens = platform_.screens.screens();
+    const double primaryHeight = ScreenGeometry::primaryHeight(screens);
+    return std::any_of(screens.begin(), screens.end(), [&](const Screen& screen) {
+        const Rect s = ScreenGeometry::flipped(screen.frame, primaryHeight);
+        return frameAX.minX() < s.maxX() && s.minX() < frameAX.maxX() &&
+               frameAX.minY() < s.maxY() && s.minY() < frameAX.maxY();
+    });
+}
 
 bool WindowAccessor::trueZoom(const AXElement& window, const Rect& visibleFrameAX) {
     const auto before = frame(window);
@@ -33,7 +52,8 @@ bool WindowAccessor::trueZoom(const AXElement& window, const Rect& visibleFrameA
         // else; the caller hands the click to the application instead.
         if (!saved)
             return false;
-        target = saved->frame;
+        target =
+            onSomeScreen(saved->frame) ? saved->frame : keptInside(saved->frame, visibleFrameAX);
         zoomMemory_.forget(window);
     } else {
         // A window zoomed earlier and then moved by hand remembers where it is now, and

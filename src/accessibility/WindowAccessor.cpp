@@ -31,6 +31,23 @@ std::optional<Rect> WindowAccessor::frame(const AXElement& window) {
     return axread::frame(platform_.accessibility, window);
 }
 
+AXElement WindowAccessor::focusedWindow() {
+    auto& accessibility = platform_.accessibility;
+    const AXElement app =
+        axread::element(accessibility, accessibility.createSystemWide(), ax::focusedApplication);
+    if (!app)
+        return nullptr;
+    const auto pid = accessibility.getPid(app);
+    // Gridmere never asks itself: a call to its own process would wait on its own main
+    // thread.
+    if (pid.error != AXError::success || pid.pid == platform_.workspace.ownProcessId())
+        return nullptr;
+    // The element the system hands out starts on the process-wide default, kept short for
+    // hit-testing; the question goes to an application, which gets the applications' time.
+    accessibility.setMessagingTimeout(app, appTimeout);
+    return axread::element(accessibility, app, ax::focusedWindow);
+}
+
 void WindowAccessor::setSize(const AXElement& e, Size size) {
     platform_.accessibility.setAttributeValue(e, ax::size, AXValueBox::size(size));
 }

@@ -26,6 +26,11 @@ public:
     static bool isTrusted(Accessibility& accessibility, bool prompt);
 
     std::optional<Rect> frame(const AXElement& window);
+    // The window with the keyboard focus: the focused application of the system-wide
+    // element, then that application's focused window, asked with the applications'
+    // timeout. Null when either cannot be read (no permission, no focused application, an
+    // application that does not answer), and for Gridmere's own windows.
+    AXElement focusedWindow();
     // Size, position, size, with the application's enhanced-interface mode switched off
     // around the writes (while it is on, some applications animate or misplace frames).
     void setFrame(const AXElement& window, const Rect& frame) override;
@@ -42,7 +47,9 @@ public:
     // True Zoom (TrueZoom.cpp): makes a window that does not fill `visibleFrameAX` fill it
     // exactly, remembering its frame, and puts a filling window back to its remembered
     // frame. True when the window's frame changed; false when nothing was done or the
-    // window did not move, so the caller can fall back to the button's own action.
+    // window did not move, so the caller can fall back to the button's own action. A
+    // remembered frame on a display that has gone since is brought inside `visibleFrameAX`
+    // (its size kept where it fits), never onto no screen.
     bool trueZoom(const AXElement& window, const Rect& visibleFrameAX);
 
     // The frames True Zoom remembers.
@@ -51,6 +58,8 @@ public:
     static constexpr float appTimeout = 0.25f;
 
 private:
+    // Whether any part of the frame lies on an attached screen.
+    bool onSomeScreen(const Rect& frameAX);
     AXElement appElement(std::int32_t pid);
     // Gives the window element the applications' timeout instead of the process default.
     void allowHealthyLatency(const AXElement& window);

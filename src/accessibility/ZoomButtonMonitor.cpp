@@ -1,10 +1,12 @@
 #include "accessibility/ZoomButtonMonitor.hpp"
 
+#include "accessibility/OwningWindow.hpp"
 #include "core/PermissionChecks.hpp"
 #include "platform/AccessibilityReads.hpp"
 #include "platform/Weakly.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace gridmere {
@@ -61,28 +63,7 @@ Point ZoomButtonMonitor::pointerAX() {
 }
 
 AXElement ZoomButtonMonitor::owningWindow(const AXElement& element) {
-    if (axread::string(*ax_, element, ax::role) == ax::roleWindow)
-        return element;
-    if (auto window = axread::element(*ax_, element, ax::window))
-        return window;
-    // Some toolkits leave "AXWindow" off their title-bar parts; the window is then found
-    // by climbing, but only so far: a button sits a few levels below its window, and a
-    // deeper element is not part of a title bar.
-    AXElement current = element;
-    for (int step = 0; step < maxParentSteps; ++step) {
-        AXElement parent = axread::element(*ax_, current, ax::parent);
-        if (!parent)
-            return nullptr;
-        const auto role = axread::string(*ax_, parent, ax::role);
-        if (role == ax::roleWindow)
-            return parent;
-        // Above a window there is only its application: the element was no window's part
-        // (the desktop, the menu bar, the Dock).
-        if (role == ax::roleApplication)
-            return nullptr;
-        current = std::move(parent);
-    }
-    return nullptr;
+    return gridmere::owningWindow(*ax_, element, maxParentSteps);
 }
 
 class ZoomButtonMonitor::Patience {
@@ -282,6 +263,8 @@ void ZoomButtonMonitor::handleMove(bool force) {
         beginDwell(std::move(*hit));
         return;
     }
+    // A click here can be passed on without asking again (only an answer counts).
+    noButtonAt_ = timedOut_ ? std::nullopt : std::optional<Point>(p);
     if (timedOut_)
         armPatientLook(p);
     if (pending_) {
@@ -294,6 +277,7 @@ void ZoomButtonMonitor::beginDwell(ButtonHit hit) {
     zlog("hit zoom button");
     patientTimer_.reset();
     pending_ = std::move(hit);
+    noButtonAt_.reset();
     dwellTimer_ =
         platform_.runLoop.scheduleTimer(dwell, false, RunLoopMode::defaultMode,
                                         weakly(weak_from_this(), &ZoomButtonMonitor::dwellElapsed));
@@ -315,6 +299,8 @@ void ZoomButtonMonitor::armPatientLook(Point p) {
             self.patientPoint_ = p;
             if (auto hit = self.zoomButtonPatiently(p))
                 self.beginDwell(std::move(*hit));
+            else if (!self.timedOut_)
+                self.noButtonAt_ = p;
         }));
 }
 
@@ -434,6 +420,7 @@ void ZoomButtonMonitor::resetHover(bool notify) {
     trailingTimer_.reset();
     patientTimer_.reset();
     pending_.reset();
+    noButtonAt_.reset();
     const bool wasActive = active_.has_value();
     active_.reset();
     if (wasActive && notify && onHoverExit)
@@ -502,6 +489,13 @@ EventRef ZoomButtonMonitor::handleTap(EventType type, EventRef event) {
             return event;
         const Point loc = platform_.events.eventGetLocation(event);
         if (isOverOwnWindow(loc))
+            return event;
+        // Every application's click waits for this callback. Where the pointer's last look
+        // found no green button, the click is not one: it goes on at once, with no round
+        // trip to the application under it. (A window that moved its button under a still
+        // pointer since is missed; the next move looks again.)
+        if (noButtonAt_ &&
+            std::hypot(loc.x - noButtonAt_->x, loc.y - noButtonAt_->y) <= knownSpotTolerance)
             return event;
         // A slow application's answers are waited for within the budget only: a click the
         // system took from a tap that kept it too long would reach the window and be True

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accessibility/OwningWindow.hpp"
 #include "platform/Accessibility.hpp"
 #include "platform/Events.hpp"
 #include "platform/Platform.hpp"
@@ -36,7 +37,7 @@ public:
     // How far around a green button's frame the fallback still finds it, and how many
     // parents up an element's window may be.
     static constexpr double buttonMargin = 2;
-    static constexpr int maxParentSteps = 12;
+    static constexpr int maxParentSteps = maxWindowParentSteps;
     // Messaging timeout of the system-wide element: the process-wide default.
     static constexpr float systemWideTimeout = 0.05f;
     // The process-wide timeout while the pointer rests on an application that did not
@@ -54,6 +55,9 @@ public:
     // application answering in 80 ms, and leaves 0.3 s of the system's second for the rest
     // of the callback and for a clock that is not quite the system's.
     static constexpr double clickDecisionBudget = 0.7;
+    // How near a click must be to the pointer's last look to be decided by it: the event's
+    // location and the pointer's position may differ by a rounding.
+    static constexpr double knownSpotTolerance = 0.5;
     // Left mouse-down and mouse-up.
     static constexpr EventMask tapMask =
         eventMaskBit(EventType::leftMouseDown) | eventMaskBit(EventType::leftMouseUp);
@@ -174,6 +178,9 @@ private:
     // still pointer is waited for once, not on every look.
     std::optional<Point> patientPoint_;
     bool swallowedDown_ = false;
+    // Where the last processed pointer move found no green button (an answered hit test),
+    // until the next look or hover.
+    std::optional<Point> noButtonAt_;
 };
 
 } // namespace gridmere

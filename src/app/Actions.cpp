@@ -18,7 +18,12 @@ void showPicker(AppCoordinator& c, const ActionInput& input) {
         c.snapService().showPickerFor(*input.window);
 }
 
-constexpr std::array<ActionEntry, 11> table = {{
+template <Direction direction> void move(AppCoordinator& c, const ActionInput& input) {
+    if (input.window)
+        c.snapService().move(*input.window, direction);
+}
+
+constexpr std::array<ActionEntry, 17> table = {{
     {ActionID::snap, "snap", actiontitle::snap, snap},
     {ActionID::showPicker, "show-picker", actiontitle::showPicker, showPicker},
     {ActionID::saveLayout, "save-layout", actiontitle::saveLayout,
@@ -48,6 +53,20 @@ constexpr std::array<ActionEntry, 11> table = {{
      [](AppCoordinator& c, const ActionInput&) { c.requestScreenCapture(); }},
     {ActionID::quit, "quit", actiontitle::quit,
      [](AppCoordinator& c, const ActionInput&) { c.platform().application.terminate(); }},
+    {ActionID::keyboardPicker, "keyboard-picker", actiontitle::keyboardPicker,
+     [](AppCoordinator& c, const ActionInput& input) {
+         if (input.window)
+             c.snapService().showKeyboardPickerFor(*input.window);
+     }},
+    {ActionID::moveLeft, "move-left", actiontitle::moveLeft, move<Direction::left>},
+    {ActionID::moveRight, "move-right", actiontitle::moveRight, move<Direction::right>},
+    {ActionID::moveUp, "move-up", actiontitle::moveUp, move<Direction::up>},
+    {ActionID::moveDown, "move-down", actiontitle::moveDown, move<Direction::down>},
+    {ActionID::trueZoomFocused, "true-zoom", actiontitle::trueZoomFocused,
+     [](AppCoordinator& c, const ActionInput& input) {
+         if (input.window)
+             c.zoomLikeGreenButton(*input.window);
+     }},
 }};
 
 // The table is indexed by ActionID.

@@ -24,10 +24,17 @@ enum class ActionID {
     requestInputMonitoring,
     requestScreenCapture,
     quit,
+    keyboardPicker,
+    moveLeft,
+    moveRight,
+    moveUp,
+    moveDown,
+    trueZoomFocused,
 };
 
-// What an action acts on, for the two that act on a window: `showPicker` reads the window,
-// `snap` the window, the layout (an id among the snap service's) and the zone index.
+// What an action acts on, for those that act on a window: `snap` reads the window, the
+// layout (an id among the snap service's) and the zone index; the others the window alone
+// (the keyboard's actions are given the focused window).
 struct ActionInput {
     std::optional<AXElement> window;
     std::string layout;
@@ -57,6 +64,12 @@ inline constexpr const char* requestInputMonitoring =
     "Enable Green-Button Override (Input Monitoring)…";
 inline constexpr const char* requestScreenCapture = "Enable Window Thumbnails (Screen Recording)…";
 inline constexpr const char* quit = "Quit Gridmere";
+inline constexpr const char* keyboardPicker = "Choose a Snap Layout from the Keyboard";
+inline constexpr const char* moveLeft = "Move Window to the Zone on the Left";
+inline constexpr const char* moveRight = "Move Window to the Zone on the Right";
+inline constexpr const char* moveUp = "Move Window to the Zone Above";
+inline constexpr const char* moveDown = "Move Window to the Zone Below";
+inline constexpr const char* trueZoomFocused = "True Zoom";
 } // namespace actiontitle
 
 // The system settings, at Privacy & Security > Accessibility.

@@ -1,5 +1,6 @@
 #include "app/AppCoordinator.hpp"
 
+#include "app/Actions.hpp"
 #include "platform/Weakly.hpp"
 #include "ui/WindowScanner.hpp"
 
@@ -18,8 +19,16 @@ AppCoordinator::AppCoordinator(Platform& platform)
       scanner_(WindowScanner::create(platform)),
       assist_(SnapAssistController::create(platform, scanner_)),
       snapService_(SnapService::create(platform, accessor_, popover_, assist_)),
+      dragSnap_(DragSnapService::create(platform, accessor_, snapService_)),
       topologyMonitor_(std::make_shared<DisplayTopologyMonitor>(platform, displayChangeDebounce)),
-      store_(std::make_shared<ProfileStore>(platform)) {
+      store_(std::make_shared<ProfileStore>(platform)),
+      shortcuts_(KeyboardShortcuts::create(
+          platform, [accessor = accessor_] { return accessor->focusedWindow(); },
+          [this](std::string_view name, const AXElement& window) {
+              // The shortcuts live no longer than the coordinator that owns them.
+              if (const auto* entry = findAction(name))
+                  entry->run(*this, {window, {}, 0});
+          })) {
     accessibilityGranted_ = WindowAccessor::isTrusted(platform_.accessibility, false);
     screenCaptureGranted_ = WindowScanner::screenCaptureGranted(platform_.permissions);
     clickInterceptionActive_ = false;
@@ -41,6 +50,7 @@ void AppCoordinator::start() {
         return;
     started_ = true;
     wireZoomMonitor();
+    shortcuts_->start();
     if (accessibilityGranted_) {
         startServices();
         return;
@@ -63,6 +73,7 @@ void AppCoordinator::startServices() {
     // True when the system allowed the event tap (Input Monitoring).
     clickInterceptionActive_ = zoomMonitor_->clickInterceptionActive();
     announce();
+    dragSnap_->start();
     recall().start();
 }
 

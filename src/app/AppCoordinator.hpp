@@ -2,6 +2,8 @@
 
 #include "accessibility/WindowAccessor.hpp"
 #include "accessibility/ZoomButtonMonitor.hpp"
+#include "app/DragSnapService.hpp"
+#include "app/KeyboardShortcuts.hpp"
 #include "app/SnapService.hpp"
 #include "core/Layout.hpp"
 #include "core/WindowPlacing.hpp"
@@ -73,13 +75,21 @@ public:
         return snapService_->snapCandidates();
     }
 
+    // What a click on the window's green button does, for the window's True Zoom
+    // shortcut: True Zoom while it is on, else (or when True Zoom does not act) the
+    // button's own action.
+    void zoomLikeGreenButton(const AXElement& window);
+
     WindowAccessor& accessor() { return *accessor_; }
+    KeyboardShortcuts& shortcuts() { return *shortcuts_; }
     ZoomButtonMonitor& zoomMonitor() { return *zoomMonitor_; }
     LayoutPopoverController& popover() { return *popover_; }
     SnapAssistController& assist() { return *assist_; }
     // The layouts on offer and the road from a hovered button to the last pick.
     SnapService& snapService() { return *snapService_; }
     const SnapService& snapService() const { return *snapService_; }
+    // Snapping by dragging a window by its title bar.
+    DragSnapService& dragSnap() { return *dragSnap_; }
     DisplayTopologyMonitor& topologyMonitor() { return *topologyMonitor_; }
     ProfileStore& store() { return *store_; }
     // Layout recall, created on first use from the accessor, the store and the monitor.
@@ -103,6 +113,8 @@ private:
     void handleHover(const Rect& buttonFrame, const AXElement& window);
     void handleHoverExit();
     void handleClick(const AXElement& window, const AXElement& button);
+    // True Zoom on the window, else the button's press (when there is a button).
+    void zoom(const AXElement& window, const AXElement& button);
     bool isPointerInsidePopover() const;
     void announce();
 
@@ -117,9 +129,12 @@ private:
     std::shared_ptr<SnapAssistController> assist_;
     // Made from the accessor and the two controllers above.
     std::shared_ptr<SnapService> snapService_;
+    std::shared_ptr<DragSnapService> dragSnap_;
     std::shared_ptr<DisplayTopologyMonitor> topologyMonitor_;
     std::shared_ptr<ProfileStore> store_;
     std::shared_ptr<TopologyRecallService> recall_;
+    // Registered at start, with or without Accessibility: hot keys need no permission.
+    std::shared_ptr<KeyboardShortcuts> shortcuts_;
 
     bool accessibilityGranted_ = false;
     bool screenCaptureGranted_ = false;

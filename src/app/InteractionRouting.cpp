@@ -1,5 +1,6 @@
 #include "app/AppCoordinator.hpp"
 #include "core/ScreenGeometry.hpp"
+#include "platform/AccessibilityReads.hpp"
 #include "platform/Weakly.hpp"
 
 #include <memory>
@@ -66,6 +67,20 @@ void AppCoordinator::handleClick(const AXElement& window, const AXElement& butto
     // never saw it; it ends here as for any other such click (the window is about to zoom
     // out of its zone, or to do whatever its button does).
     assist_->end();
+    zoom(window, button);
+}
+
+void AppCoordinator::zoomLikeGreenButton(const AXElement& window) {
+    popover_->hide();
+    assist_->end();
+    AXElement button;
+    for (const char* name : {ax::fullScreenButton, ax::zoomButton})
+        if ((button = axread::element(platform_.accessibility, window, name)))
+            break;
+    zoom(window, button);
+}
+
+void AppCoordinator::zoom(const AXElement& window, const AXElement& button) {
     // The switch may have changed since the click was swallowed; it is read now.
     if (trueZoomEnabled_) {
         if (const auto frame = accessor_->frame(window)) {
@@ -76,7 +91,8 @@ void AppCoordinator::handleClick(const AXElement& window, const AXElement& butto
         }
     }
     // The window saw neither half of the click; its button's own action stands in for it.
-    (void)platform_.accessibility.performAction(button, ax::actionPress);
+    if (button)
+        (void)platform_.accessibility.performAction(button, ax::actionPress);
 }
 
 } // namespace gridmere

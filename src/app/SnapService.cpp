@@ -5,6 +5,7 @@
 #include "platform/Weakly.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace gridmere {
@@ -21,7 +22,35 @@ SnapService::SnapService(Platform& platform, std::shared_ptr<WindowAccessor> acc
                          std::shared_ptr<LayoutPopoverController> popover,
                          std::shared_ptr<SnapAssistController> assist)
     : platform_(platform), accessor_(std::move(accessor)), popover_(std::move(popover)),
-      assist_(std::move(assist)), layouts_(LayoutCatalog::all()) {}
+      assist_(std::move(assist)),
+      userLayouts_(platform.fileSystem, platform.log, platform.runLoop) {
+    refreshLayouts();
+}
+
+void SnapService::refreshLayouts() {
+    if (!userLayouts_.refresh() && !layouts_.empty())
+        return;
+    layouts_ = LayoutCatalog::all();
+    const auto& own = userLayouts_.layouts();
+    layouts_.insert(layouts_.end(), own.begin(), own.end());
+}
+
+int SnapService::gap() {
+    const auto value = platform_.preferences.object(gapKey);
+    if (!value)
+        return 0;
+    const auto points = value->asNumber();
+    // Whole points, so that zone edges stay on whole points.
+    if (points && *points >= 0 && *points <= maxGap)
+        return static_cast<int>(std::round(*points));
+    if (loggedBadGap_ != value) {
+        loggedBadGap_ = value;
+        platform_.log.nslog(std::string("Gridmere: ") + gapKey +
+                            (points ? " is out of range (0 to 64 points)" : " is not a number") +
+                            "; no gap is used");
+    }
+    return 0;
+}
 
 const SnapLayout* SnapService::layout(std::string_view id) const {
     const auto it = std::find_if(layouts_.begin(), layouts_.end(),
@@ -29,34 +58,89 @@ const SnapLayout* SnapService::layout(std::string_view id) const {
     return it == layouts_.end() ? nullptr : &*it;
 }
 
+namespace {
+
+// The frame of the window's green button: the full-screen button where the window has
+// one, else the zoom button, as the hover monitor finds it.
+std::optional<Rect> greenButtonFrame(Accessibility& accessibility, const AXElement& window) {
+    for (const char* name : {ax::fullScreenButton, ax::zoomButton}) {
+        const AXElement button = axread::element(accessibility, window, name);
+        if (!button)
+            continue;
+        if (const auto frame = axread::frame(accessibility, button))
+            return frame;
+    }
+    return std::nullopt;
+}
+
+bool near(const Rect& a, const Rect& b, double tolerance) {
+    return std::abs(a.minX() - b.minX()) <= tolerance &&
+           std::abs(a.minY() - b.minY()) <= tolerance && std::abs(a.width - b.width) <= tolerance &&
+           std::abs(a.height - b.height) <= tolerance;
+}
+
+// A title bar is about this tall; a window without a green button gets its popover under
+// the middle of it.
+constexpr double titleBarHeight = 28;
+
+} // namespace
+
 void SnapService::showPicker(const Rect& buttonFrame, const AXElement& window,
-                             LayoutPopoverController::ButtonStillThere buttonStillThere) {
+                             LayoutPopoverController::ButtonStillThere buttonStillThere,
+                             PopoverOpening opening) {
+    refreshLayouts();
+    // The miniatures take the shape of the screen under the button, and the built-in
+    // layouts that screen's orientation.
+    const ScreenGeometry geometry(platform_.screens, platform_.displays);
+    const auto screen = geometry.screenForWindowAt(buttonFrame.center());
+    std::vector<SnapLayout> shown;
+    shown.reserve(layouts_.size());
+    for (const auto& layout : layouts_)
+        shown.push_back(screen ? LayoutCatalog::onScreen(layout, screen->frame.size()) : layout);
+    const Size miniature = screen ? LayoutMiniatureView::sizeFor(screen->frame.size())
+                                  : LayoutMiniatureView::defaultSize;
     // The window is held for as long as the popover may report a choice; the service is
     // not.
     popover_->show(
-        buttonFrame, layouts_,
+        buttonFrame, std::move(shown),
         weakly(weak_from_this(), [window](SnapService& self, const SnapLayout& layout,
                                           int zone) { self.snap(window, layout, zone); }),
-        std::move(buttonStillThere));
+        std::move(buttonStillThere), opening, miniature);
 }
 
 void SnapService::showPickerFor(const AXElement& window) {
-    // The button the hover monitor would find: the full-screen button where the window
-    // has one, else the zoom button.
-    for (const char* name : {ax::fullScreenButton, ax::zoomButton}) {
-        const AXElement button = axread::element(platform_.accessibility, window, name);
-        if (!button)
-            continue;
-        if (const auto frame = axread::frame(platform_.accessibility, button)) {
-            showPicker(*frame, window);
+    if (const auto button = greenButtonFrame(platform_.accessibility, window))
+        showPicker(*button, window);
+}
+
+void SnapService::showKeyboardPickerFor(const AXElement& window) {
+    auto anchor = greenButtonFrame(platform_.accessibility, window);
+    if (!anchor) {
+        const auto frame = accessor_->frame(window);
+        if (!frame)
             return;
-        }
+        anchor = Rect{frame->midX(), frame->minY(), 0, titleBarHeight};
     }
+    // The popover stays while its window is where it was: one that closes or moves away
+    // leaves it offering layouts for nothing.
+    std::weak_ptr<WindowAccessor> weakAccessor = accessor_;
+    const auto opened = accessor_->frame(window);
+    showPicker(
+        *anchor, window,
+        [weakAccessor, window, opened] {
+            auto accessor = weakAccessor.lock();
+            if (!accessor || !opened)
+                return true;
+            const auto now = accessor->frame(window);
+            return now && near(*now, *opened, zoneTolerance);
+        },
+        PopoverOpening::keyboard);
 }
 
 void SnapService::buttonExited() {
-    // A pointer that went from the button into the popover keeps it.
-    if (!popover_->isPointerInside())
+    // A pointer that went from the button into the popover keeps it; one opened from the
+    // keyboard stays wherever the pointer goes.
+    if (!popover_->isPointerInside() && !popover_->openedByKeyboard())
         popover_->hide();
 }
 
@@ -64,8 +148,8 @@ bool SnapService::isPointerInsidePicker() const {
     return popover_->isPointerInside();
 }
 
-void SnapService::snap(const AXElement& window, const SnapLayout& layout, int zone) {
-    if (zone < 0 || static_cast<std::size_t>(zone) >= layout.zones.size())
+void SnapService::snap(const AXElement& window, const SnapLayout& chosen, int zone) {
+    if (zone < 0 || static_cast<std::size_t>(zone) >= chosen.zones.size())
         return;
     const auto current = accessor_->frame(window);
     if (!current)
@@ -75,14 +159,31 @@ void SnapService::snap(const AXElement& window, const SnapLayout& layout, int zo
     const auto screen = geometry.screenForWindowAt(current->center());
     if (!screen)
         return;
+    snapOn(window, *current, chosen, zone, *screen);
+}
 
+void SnapService::snap(const AXElement& window, const SnapLayout& layout, int zone,
+                       const Screen& screen) {
+    if (zone < 0 || static_cast<std::size_t>(zone) >= layout.zones.size())
+        return;
+    if (const auto current = accessor_->frame(window))
+        snapOn(window, *current, layout, zone, screen);
+}
+
+void SnapService::snapOn(const AXElement& window, const Rect& current, const SnapLayout& chosen,
+                         int zone, const Screen& screen) {
+    const ScreenGeometry geometry(platform_.screens, platform_.displays);
+    // The screen decides the orientation, also for a layout the popover showed for the
+    // screen under the button (the two differ only for a window across displays).
+    const SnapLayout layout = LayoutCatalog::onScreen(chosen, screen.frame.size());
+    const int gapPoints = gap();
     const Rect target = LayoutCatalog::frame(layout.zones[static_cast<std::size_t>(zone)],
-                                             geometry.visibleFrameAX(*screen));
+                                             geometry.visibleFrameAX(screen), gapPoints);
     // A Snap Assist under way offers zones of the layout the window was in before; with the
     // window in a new layout (Fill included) it no longer fits what is on screen.
     assist_->end();
-    accessor_->setFrame(window, target);
-    raise(window);
+    const auto took = place(window, current, target);
+    remember(window, SnappedZone{layout.id, zone, took.value_or(target)});
 
     snapCandidates_ = std::make_shared<const std::vector<PlacedWindow>>();
     if (layout.zones.size() < 2)
@@ -113,7 +214,7 @@ void SnapService::snap(const AXElement& window, const SnapLayout& layout, int zo
     // A pick moves the window by the element found now, whatever the list says later.
     std::weak_ptr<SnapService> weak = weak_from_this();
     assist_->begin(
-        layout, zone, *screen, std::move(candidates),
+        layout, zone, screen, std::move(candidates),
         [weak, pairs](const ManagedWindow& picked, const Rect& frame) {
             auto self = weak.lock();
             if (!self)
@@ -124,10 +225,127 @@ void SnapService::snap(const AXElement& window, const SnapLayout& layout, int zo
                 });
             if (it == pairs->end())
                 return;
-            self->accessor_->setFrame(it->element, frame);
-            self->raise(it->element);
+            (void)self->place(it->element, it->window.frame, frame);
         },
-        snappedNumber);
+        snappedNumber, gapPoints);
+}
+
+void SnapService::move(const AXElement& window, Direction direction) {
+    const auto current = accessor_->frame(window);
+    if (!current)
+        return;
+    const ScreenGeometry geometry(platform_.screens, platform_.displays);
+    const auto screens = platform_.screens.screens();
+    std::vector<Rect> visible;
+    visible.reserve(screens.size());
+    for (const auto& screen : screens)
+        visible.push_back(geometry.visibleFrameAX(screen));
+
+    const auto* zone = snapped_.find(window);
+    if (zone && !near(*current, zone->frame, zoneTolerance)) {
+        // Moved or resized away by the user: what Gridmere knew of it no longer holds.
+        snapped_.erase(window);
+        zone = nullptr;
+    }
+    if (zone) {
+        const SnapLayout* inLayout = layout(zone->layout);
+        const auto on = std::find_if(visible.begin(), visible.end(), [&](const Rect& v) {
+            return v.contains(zone->frame.center());
+        });
+        if (!inLayout || on == visible.end())
+            return;
+        const auto next = nextZone(*inLayout, zone->zone, visible,
+                                   static_cast<std::size_t>(on - visible.begin()), direction);
+        if (!next)
+            return;
+        assist_->end();
+        const auto took = place(window, *current, next->frame);
+        remember(window, SnappedZone{inLayout->id, next->zone, took.value_or(next->frame)});
+        return;
+    }
+
+    const auto screen = geometry.screenForWindowAt(current->center());
+    if (!screen)
+        return;
+    const Rect v = geometry.visibleFrameAX(*screen);
+    switch (direction) {
+    case Direction::left:
+    case Direction::right: {
+        // Into a half, which from then on is a zone like any other: the next arrow goes
+        // on from it.
+        const SnapLayout* halves = LayoutCatalog::find("halves");
+        if (!halves)
+            return;
+        const int half = direction == Direction::left ? 0 : 1;
+        const Rect target = LayoutCatalog::frame(halves->zones[static_cast<std::size_t>(half)], v);
+        assist_->end();
+        const auto took = place(window, *current, target);
+        remember(window, SnappedZone{halves->id, half, took.value_or(target)});
+        return;
+    }
+    case Direction::up:
+        assist_->end();
+        (void)place(window, *current, v);
+        return;
+    case Direction::down: {
+        const Rect* before = before_.find(window);
+        if (!before || near(*before, *current, zoneTolerance))
+            return;
+        const Rect target = *before;
+        // Back where it was: that frame is spent, so a second arrow down does not undo it.
+        before_.erase(window);
+        assist_->end();
+        accessor_->setFrame(window, target);
+        raise(window);
+        return;
+    }
+    }
+}
+
+std::optional<SnapService::SnappedZone> SnapService::snappedZone(const AXElement& window) {
+    const auto* zone = snapped_.find(window);
+    if (!zone)
+        return std::nullopt;
+    const auto current = accessor_->frame(window);
+    if (!current || !near(*current, zone->frame, zoneTolerance)) {
+        snapped_.erase(window);
+        return std::nullopt;
+    }
+    return *zone;
+}
+
+std::optional<Rect> SnapService::place(const AXElement& window, const Rect& current,
+                                       const Rect& target) {
+    // A window already there keeps the frame it had before, so an arrow that changes
+    // nothing does not lose the way back.
+    if (!near(current, target, zoneTolerance))
+        before_.set(window, current);
+    // A window moved from one zone to another keeps the size it had before the first: the
+    // zone it leaves was never its own size.
+    Rect original = current;
+    if (const auto* saved = snapMemory_.find(window);
+        saved && saved->zoomedFrame.size() == current.size())
+        original = saved->frame;
+    accessor_->setFrame(window, target);
+    raise(window);
+    // Read back: an application that keeps to size steps or limits of its own takes another
+    // frame than the zone's, and that is the size a later drag compares with.
+    const auto taken = accessor_->frame(window);
+    snapMemory_.remember(window, {original, taken.value_or(target)});
+    return taken;
+}
+
+std::optional<Rect> SnapService::takePreSnapFrame(const AXElement& window, const Rect& current) {
+    const auto* saved = snapMemory_.find(window);
+    if (!saved)
+        return std::nullopt;
+    const ZoomMemory::Saved found = *saved;
+    snapMemory_.forget(window);
+    // Resized since the snap (by its corner, by the application, by True Zoom): the size it
+    // has is the one the user wants now.
+    if (current.size() != found.zoomedFrame.size())
+        return std::nullopt;
+    return found.frame;
 }
 
 void SnapService::raise(const AXElement& window) {

@@ -1,10 +1,11 @@
 #include "display/ProfileStore.hpp"
 
+#include "core/JsonText.hpp"
+#include "core/UnreadableFile.hpp"
+
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cmath>
-#include <ctime>
 #include <nlohmann/json.hpp>
 
 namespace gridmere {
@@ -231,37 +232,13 @@ public:
     }
 };
 
-// "20240315T142501Z": UTC, sortable, and without the colons some file systems refuse.
-std::string fileTimestamp(std::chrono::system_clock::time_point when) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(when);
-    std::tm utc{};
-    gmtime_r(&t, &utc);
-    char buffer[32];
-    const auto length = std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &utc);
-    return std::string(buffer, length);
-}
-
 } // namespace
 
 ProfileStore::Decoded ProfileStore::decode(std::string_view text) {
-    // The reader takes a NUL byte for the end of the input and would report success for
-    // the value before it, silently dropping whatever follows. JSON has no raw NUL
-    // anywhere (inside a string it must be written \u0000), so any NUL makes the file
-    // unreadable: the file is the whole text or nothing.
-    if (const auto nul = text.find('\0'); nul != std::string_view::npos)
-        return {std::nullopt,
-                std::string("not JSON: a NUL byte at offset ").append(std::to_string(nul))};
-    Json json;
-    try {
-        json = Json::parse(text.begin(), text.end());
-    } catch (const Json::exception& e) {
-        // "[json.exception.parse_error.101] parse error at line 1, column 3: ..." without
-        // the library's own tag.
-        std::string_view what = e.what();
-        if (const auto tag = what.find("] "); tag != std::string_view::npos)
-            what.remove_prefix(tag + 2);
-        return {std::nullopt, std::string("not JSON: ").append(what)};
-    }
+    auto parsed = parseJsonText(text);
+    if (!parsed.json)
+        return {std::nullopt, std::move(parsed.error)};
+    const Json& json = *parsed.json;
     if (!json.is_array())
         return {std::nullopt, "not an array"};
     Reader reader;
@@ -391,25 +368,14 @@ bool ProfileStore::keepUnreadableFile() {
         unreadableAtLoad_.reset();
         return true;
     }
-    // "profiles.unreadable-20240315T142501Z.json", numbered when a copy of that second
-    // is already there: an earlier kept file is never replaced.
-    const auto stamp = fileTimestamp(runLoop_.currentDate());
-    const auto stem = url_.stem().string() + ".unreadable-" + stamp;
-    const auto extension = url_.extension().string();
-    auto kept = url_.parent_path() / (stem + extension);
-    for (int n = 2; fileSystem_.exists(kept); ++n)
-        kept = url_.parent_path() / (stem + "-" + std::to_string(n) + extension);
-
-    auto moved = fileSystem_.rename(url_, kept);
-    if (!moved.ok) {
+    // Beside it as "profiles.unreadable-20240315T142501Z.json".
+    auto kept =
+        keepUnreadableFileAside(fileSystem_, runLoop_, log_, url_, "profiles", *unreadableAtLoad_);
+    if (!kept.ok) {
         log_.nslog(std::string(writeFailurePrefix) +
-                   "could not keep the unreadable file aside: " + moved.error);
+                   "could not keep the unreadable file aside: " + kept.error);
         return false;
     }
-    // The name only: the copy sits beside the profiles file, and a log line should not
-    // carry the user's home folder. The reason tells the user what to look for in it.
-    log_.nslog("Gridmere: kept the unreadable profiles file as " + kept.filename().string() +
-               " beside " + url_.filename().string() + ": " + *unreadableAtLoad_);
     unreadableAtLoad_.reset();
     return true;
 }

@@ -195,6 +195,16 @@ FileResult renameFile(const fs::path& from, const fs::path& to) {
     return {true, {}};
 }
 
+std::optional<FileStamp> stamp(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode) || info.st_size < 0)
+        return std::nullopt;
+    constexpr std::int64_t perSecond = 1'000'000'000;
+    return FileStamp{static_cast<std::int64_t>(info.st_mtim.tv_sec) * perSecond +
+                         static_cast<std::int64_t>(info.st_mtim.tv_nsec),
+                     static_cast<std::uint64_t>(info.st_size)};
+}
+
 bool exists(const fs::path& path) {
     std::error_code ec;
     return fs::exists(path, ec);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,5 +47,9 @@ FileResult createDirectories(const std::filesystem::path& path);
 FileResult renameFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 bool exists(const std::filesystem::path& path);
+
+// The file's modification time and size (following links); none when it cannot be
+// looked at or is a folder.
+std::optional<FileStamp> stamp(const std::filesystem::path& path);
 
 } // namespace gridmere::host

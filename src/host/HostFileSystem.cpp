@@ -107,4 +107,10 @@ bool HostFileSystem::exists(const fs::path& path) {
     return path.is_absolute() && host::exists(path);
 }
 
+std::optional<FileStamp> HostFileSystem::stamp(const fs::path& path) {
+    if (!path.is_absolute())
+        return std::nullopt;
+    return host::stamp(path);
+}
+
 } // namespace gridmere::host

@@ -38,6 +38,7 @@ public:
     FileResult createDirectories(const std::filesystem::path& path) override;
     FileResult rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
     bool exists(const std::filesystem::path& path) override;
+    std::optional<FileStamp> stamp(const std::filesystem::path& path) override;
 
     static std::optional<std::string> processEnvironment(const std::string& name);
 

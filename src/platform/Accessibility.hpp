@@ -32,6 +32,10 @@ inline constexpr const char* minimizeButton = "AXMinimizeButton";
 inline constexpr const char* zoomButton = "AXZoomButton";
 inline constexpr const char* fullScreenButton = "AXFullScreenButton";
 inline constexpr const char* enabled = "AXEnabled";
+// Of the system-wide element: the application the keyboard goes to; of an application:
+// its window with the keyboard focus.
+inline constexpr const char* focusedApplication = "AXFocusedApplication";
+inline constexpr const char* focusedWindow = "AXFocusedWindow";
 // Roles.
 inline constexpr const char* roleSystemWide = "AXSystemWide";
 inline constexpr const char* roleApplication = "AXApplication";
@@ -41,6 +45,7 @@ inline constexpr const char* roleGroup = "AXGroup";
 inline constexpr const char* roleScrollArea = "AXScrollArea";
 inline constexpr const char* roleMenuBar = "AXMenuBar";
 inline constexpr const char* roleList = "AXList";
+inline constexpr const char* roleStaticText = "AXStaticText";
 // Subroles. The green button's are spelled like the window attributes that point at it.
 inline constexpr const char* subroleStandardWindow = "AXStandardWindow";
 inline constexpr const char* subroleSystemFloatingWindow = "AXSystemFloatingWindow";

@@ -46,11 +46,20 @@ inline constexpr EventMask keyDown = eventMaskBit(EventType::keyDown);
 
 // Virtual key codes (kVK_*) used here.
 namespace keycode {
+inline constexpr std::uint16_t returnKey = 36;
+inline constexpr std::uint16_t tab = 48;
+inline constexpr std::uint16_t space = 49;
 inline constexpr std::uint16_t escape = 53;
+inline constexpr std::uint16_t leftArrow = 123;
+inline constexpr std::uint16_t rightArrow = 124;
+inline constexpr std::uint16_t downArrow = 125;
+inline constexpr std::uint16_t upArrow = 126;
 } // namespace keycode
 
 // CGEventFlags bits used here.
 namespace eventflags {
+inline constexpr std::uint64_t maskShift = 0x20000;     // kCGEventFlagMaskShift
+inline constexpr std::uint64_t maskControl = 0x40000;   // kCGEventFlagMaskControl
 inline constexpr std::uint64_t maskAlternate = 0x80000; // kCGEventFlagMaskAlternate: Option
 inline constexpr std::uint64_t maskCommand = 0x100000;  // kCGEventFlagMaskCommand
 } // namespace eventflags

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,6 +10,14 @@ namespace gridmere {
 struct FileResult {
     bool ok = false;
     std::string error; // a readable reason when !ok
+};
+
+// What tells one version of a file from the next without reading it: its modification
+// time (NSFileModificationDate, to the nanosecond) and its size.
+struct FileStamp {
+    std::int64_t modifiedNanoseconds = 0; // since the Unix epoch
+    std::uint64_t size = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
 struct FileReadResult {
@@ -34,6 +43,9 @@ public:
     virtual FileResult rename(const std::filesystem::path& from,
                               const std::filesystem::path& to) = 0;
     virtual bool exists(const std::filesystem::path& path) = 0;
+    // attributesOfItemAtPath: the file's stamp; none when there is no file there (or it
+    // cannot be looked at).
+    virtual std::optional<FileStamp> stamp(const std::filesystem::path& path) = 0;
 };
 
 } // namespace gridmere

@@ -32,15 +32,21 @@ inline constexpr std::uint64_t ignoresCycle = 64;
 inline constexpr std::uint64_t fullScreenAuxiliary = 256;
 } // namespace collectionbehavior
 
-// The part of a CATransform3D the interface uses: a scale about the layer's anchor point.
+// The part of a CATransform3D the interface uses: a scale about the layer's anchor point,
+// then a translation in the superlayer's space (y up). Each factory makes one of the two.
 struct Transform3D {
     double sx = 1;
     double sy = 1;
     double sz = 1;
+    double tx = 0;
+    double ty = 0;
     static Transform3D identity() { return {}; } // CATransform3DIdentity
     static Transform3D scale(double x, double y, double z) {
-        return {x, y, z};
+        return {x, y, z, 0, 0};
     } // CATransform3DMakeScale
+    static Transform3D translation(double x, double y) {
+        return {1, 1, 1, x, y};
+    } // CATransform3DMakeTranslation(x, y, 0)
     friend bool operator==(const Transform3D&, const Transform3D&) = default;
 };
 

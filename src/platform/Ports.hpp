@@ -6,6 +6,7 @@
 #include "platform/Displays.hpp"
 #include "platform/Events.hpp"
 #include "platform/FileSystem.hpp"
+#include "platform/HotKeys.hpp"
 #include "platform/Images.hpp"
 #include "platform/Log.hpp"
 #include "platform/Panels.hpp"
@@ -38,6 +39,7 @@
     PORT(Permissions, permissions)                                                                 \
     PORT(Panels, panels)                                                                           \
     PORT(Events, events)                                                                           \
+    PORT(HotKeys, hotKeys)                                                                         \
     PORT(Application, application)                                                                 \
     PORT(StatusBar, statusBar)                                                                     \
     PORT(WindowCapture, windowCapture)                                                             \

@@ -47,6 +47,9 @@ struct AccessibilityDescription {
     std::string role = ax::roleGroup; // NSAccessibilityRole
     std::string label;
     std::string hint;
+    // NSAccessibilityValue: the element's current state in words, read after the label
+    // ("Zone 2 of 3, selected"); empty when it has none.
+    std::string value;
     bool isButton = false; // the button trait
     bool hidden = false;   // not an element itself; only its children are seen
     std::vector<std::string> actions;

@@ -1,5 +1,8 @@
 #include "play/Controls.hpp"
 
+#include "app/Actions.hpp"
+#include "app/KeyboardShortcuts.hpp"
+
 #include <algorithm>
 #include <array>
 
@@ -28,7 +31,7 @@ constexpr std::array<ControlKey, 13> keys = {{
 constexpr std::array<const char*, 3> intro = {
     "The mouse is the Mac's pointer: rest it on a green button, click,",
     "drag title bars and bottom-right corners, scroll.",
-    "Alt is Option; Super or Ctrl is Command; other keys go to the Mac.",
+    "Ctrl is Control, Alt is Option, Super is Command; other keys go to the Mac.",
 };
 
 } // namespace
@@ -45,6 +48,17 @@ std::span<const char* const> controlsIntro() {
     return intro;
 }
 
+std::vector<ShortcutLine> gridmereShortcuts() {
+    std::vector<ShortcutLine> lines;
+    for (const auto& binding : KeyboardShortcuts::bindings()) {
+        const auto key = parseShortcut(binding.shortcut).key;
+        const auto* action = findAction(binding.action);
+        if (key && action)
+            lines.push_back({shortcutSymbols(*key), action->title});
+    }
+    return lines;
+}
+
 std::string controlsHelp() {
     std::string text = "In the window:\n";
     for (const char* line : intro)
@@ -54,6 +68,9 @@ std::string controlsHelp() {
         key.resize(std::max<std::size_t>(key.size(), 11), ' ');
         text += "  " + key + k.what + "\n";
     }
+    text += "Gridmere's shortcuts, for the focused window:\n";
+    for (const auto& line : gridmereShortcuts())
+        text += "  " + line.keys + "  " + line.what + "\n";
     return text;
 }
 

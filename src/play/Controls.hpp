@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 namespace gridmere::play {
 
@@ -40,7 +41,16 @@ std::string keyLabel(const ControlKey& key);
 // opening lines.
 std::span<const char* const> controlsIntro();
 
-// The text of `gridmere play --help` after the options: the opening lines and the keys.
+// Gridmere's own keyboard shortcuts, which the window hands to the simulated Mac like any
+// other key: each as a Mac writes it ("⌃⌥Z") and what it does.
+struct ShortcutLine {
+    std::string keys;
+    std::string what;
+};
+std::vector<ShortcutLine> gridmereShortcuts();
+
+// The text of `gridmere play --help` after the options: the opening lines, the keys and
+// Gridmere's shortcuts.
 std::string controlsHelp();
 
 } // namespace gridmere::play

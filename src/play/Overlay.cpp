@@ -29,7 +29,9 @@ void drawHelp(cairo_t* cr, int width, int height) {
     const double introHeight = 18;
     const double cardWidth = 520;
     const double keysTop = 56 + introHeight * static_cast<double>(intro.size());
-    const double cardHeight = keysTop + 14 + rowHeight * static_cast<double>(keys.size());
+    const auto shortcuts = gridmereShortcuts();
+    const double cardHeight =
+        keysTop + 14 + rowHeight * static_cast<double>(keys.size() + shortcuts.size());
     const double k = std::min({1.0, (width - 16) / cardWidth, (height - 16) / cardHeight});
     if (k <= 0)
         return;
@@ -58,6 +60,13 @@ void drawHelp(cairo_t* cr, int width, int height) {
         render::drawText(cr, keyLabel(key), {24, y, 92, rowHeight},
                          {14, true, keyColor, 1, Align::left});
         render::drawText(cr, key.what, {120, y, cardWidth - 144, rowHeight},
+                         {14, false, textColor, 1, Align::left});
+        y += rowHeight;
+    }
+    for (const auto& line : shortcuts) {
+        render::drawText(cr, line.keys, {24, y, 92, rowHeight},
+                         {14, true, keyColor, 1, Align::left});
+        render::drawText(cr, line.what, {120, y, cardWidth - 144, rowHeight},
                          {14, false, textColor, 1, Align::left});
         y += rowHeight;
     }

@@ -102,7 +102,7 @@ void PlaySession::pointerMoved(Point p, bool leftHeld) {
     };
     if (leftHeld || overOwn(world.pointer()) || overOwn(p))
         inputSinceShown_ = true;
-    runner_.desktop().events().drag(p);
+    runner_.desktop().events().movePointer(p);
 }
 
 void PlaySession::buttonDown(sim::ClickOptions how) {
@@ -120,11 +120,12 @@ void PlaySession::scrolled(Point delta) {
     runner_.desktop().events().scroll(delta);
 }
 
-void PlaySession::keyPressed(const std::string& name, bool option, bool command) {
+void PlaySession::keyPressed(const std::string& name, bool option, bool command, bool control,
+                             bool shift) {
     if (!sim::SimEvents::isKeyName(name))
         return;
     inputSinceShown_ = true;
-    runner_.desktop().events().key(name, option, command);
+    runner_.desktop().events().key(name, option, command, control, shift);
 }
 
 // --- Controls ---------------------------------------------------------------------------

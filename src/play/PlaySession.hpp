@@ -51,7 +51,8 @@ public:
     void buttonDown(sim::ClickOptions how);
     void buttonUp(sim::ClickOptions how);
     void scrolled(Point delta);
-    void keyPressed(const std::string& name, bool option, bool command);
+    void keyPressed(const std::string& name, bool option, bool command, bool control = false,
+                    bool shift = false);
 
     // --- Controls -------------------------------------------------------------------------
     // Carries out the control; returns what happened, for a person to read. `help` and

@@ -74,6 +74,16 @@ std::string macKeyName(SDL_Keycode key) {
         return "return";
     case SDLK_TAB:
         return "tab";
+    case SDLK_SPACE:
+        return "space";
+    case SDLK_LEFT:
+        return "left";
+    case SDLK_RIGHT:
+        return "right";
+    case SDLK_UP:
+        return "up";
+    case SDLK_DOWN:
+        return "down";
     default:
         break;
     }
@@ -224,7 +234,8 @@ void Host::handle(const SDL_Event& e) {
             break;
         }
         session_.keyPressed(macKeyName(e.key.keysym.sym), (mods & KMOD_ALT) != 0,
-                            (mods & (KMOD_GUI | KMOD_CTRL)) != 0);
+                            (mods & KMOD_GUI) != 0, (mods & KMOD_CTRL) != 0,
+                            (mods & KMOD_SHIFT) != 0);
         break;
     }
     default:

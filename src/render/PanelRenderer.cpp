@@ -39,6 +39,8 @@ void drawPanel(cairo_t* cr, const sim::PanelLook& look) {
     cairo_clip(cr);
     cairo_translate(cr, frame.minX(), frame.minY());
     const double scale = std::isfinite(look.scale) && look.scale > 0 ? look.scale : 1;
+    if (std::isfinite(look.offset.x) && std::isfinite(look.offset.y))
+        cairo_translate(cr, look.offset.x, look.offset.y);
     cairo_translate(cr, look.anchor.x, look.anchor.y);
     cairo_scale(cr, scale, scale);
     cairo_translate(cr, -look.anchor.x, -look.anchor.y);

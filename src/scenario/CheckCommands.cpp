@@ -24,23 +24,60 @@ std::string show(const Rect& r) {
     return s.str();
 }
 
+std::size_t parseCount(const std::string& text);
+
+// `expect window WINDOW [frame=X,Y,W,H [within=N]] [received=DOWN,UP]`: its frame, and the
+// left mouse-downs and mouse-ups the system has delivered to it since it opened.
 Runner::Action expectWindow(Args& args) {
     const auto name = args.positional("window");
-    const auto frame = args.requiredOption("frame", "X,Y,W,H");
-    const Rect expected = parseRect(frame, "frame");
+    std::optional<Rect> expected;
+    if (auto frame = args.option("frame"))
+        expected = parseRect(*frame, "frame");
     double within = 0;
     if (auto v = args.option("within")) {
         within = parseNumber(*v, "within");
         if (within < 0)
             throw ScriptError("within: cannot be negative");
     }
+    std::optional<std::pair<std::size_t, std::size_t>> received;
+    if (auto v = args.option("received")) {
+        const auto comma = v->find(',');
+        if (comma == std::string::npos)
+            throw ScriptError("received: expected DOWN,UP");
+        received.emplace(parseCount(v->substr(0, comma)), parseCount(v->substr(comma + 1)));
+    }
     args.finish();
+    if (!expected && !received)
+        throw ScriptError("expect window: give frame=X,Y,W,H or received=DOWN,UP");
     return [=](Runner& r) {
-        const Rect actual = r.window(name).frame;
-        if (!actual.equalWithin(expected, within))
-            throw ExpectationFailed("window \"" + name + "\" has frame " + show(actual) +
-                                    ", expected " + show(expected) +
+        const auto& window = r.window(name);
+        if (expected && !window.frame.equalWithin(*expected, within))
+            throw ExpectationFailed("window \"" + name + "\" has frame " + show(window.frame) +
+                                    ", expected " + show(*expected) +
                                     (within > 0 ? " within " + std::to_string(within) : ""));
+        if (received) {
+            const auto got = r.desktop().events().received(window.number);
+            if (got.mouseDown != received->first || got.mouseUp != received->second)
+                throw ExpectationFailed(
+                    "window \"" + name + "\" received " + std::to_string(got.mouseDown) +
+                    " mouse-downs and " + std::to_string(got.mouseUp) + " mouse-ups, expected " +
+                    std::to_string(received->first) + " and " + std::to_string(received->second));
+        }
+    };
+}
+
+// `expect holds accessibility=N`: the accessibility calls Gridmere made while one of its
+// taps held a click, since the start; every application's clicks wait for them.
+Runner::Action expectHolds(Args& args) {
+    const auto count = parseCount(args.requiredOption("accessibility", "N"));
+    args.finish();
+    return [count](Runner& r) {
+        const auto& holds = r.desktop().events().holds();
+        if (holds.accessibilityCalls != count)
+            throw ExpectationFailed("Gridmere made " + std::to_string(holds.accessibilityCalls) +
+                                    " accessibility calls while holding " +
+                                    std::to_string(holds.clicks) + " clicks, expected " +
+                                    std::to_string(count));
     };
 }
 
@@ -82,6 +119,19 @@ std::optional<std::size_t> arrayIndex(const std::string& step, std::size_t size)
     return index;
 }
 
+// A list of strings written without their quotes, "[fill,halves]"; none for anything else.
+std::optional<std::string> bareStrings(const nlohmann::ordered_json& value) {
+    if (!value.is_array())
+        return std::nullopt;
+    std::string text = "[";
+    for (const auto& element : value) {
+        if (!element.is_string())
+            return std::nullopt;
+        text.append(text.size() > 1 ? "," : "").append(element.get<std::string>());
+    }
+    return text + "]";
+}
+
 // `expect gridmere MEMBER=VALUE ...`: members of the dump's "gridmere" object, as JSON
 // text (a string also without its quotes); a member inside another is named by its path
 // (`popover.frameCocoa`), an element of a list by its 0-based index (`assist.zones.0`).
@@ -114,9 +164,11 @@ Runner::Action expectGridmere(Args& args) {
                     break;
                 from = dot + 1;
             }
-            // A string may be given bare, as option words cannot hold quotes.
+            // A string may be given bare, as option words cannot hold quotes; so may the
+            // strings of a list of strings ([fill,halves]).
             const auto actual = at->dump();
-            if (actual != value && !(at->is_string() && at->get<std::string>() == value))
+            if (actual != value && !(at->is_string() && at->get<std::string>() == value) &&
+                bareStrings(*at) != value)
                 throw ExpectationFailed("gridmere " + member + " is " + actual + ", expected " +
                                         value);
         }
@@ -277,6 +329,7 @@ void addCheckCommands(Runner& runner) {
     runner.addCommand("expect gridmere", expectGridmere);
     runner.addCommand("expect prompt", expectPrompt);
     runner.addCommand("expect window", expectWindow);
+    runner.addCommand("expect holds", expectHolds);
     runner.addCommand("expect log", expectLog);
     runner.addCommand("shot", [](Args& args) -> Runner::Action {
         const auto file = outputFileName(args.positional("file name"), "shot");

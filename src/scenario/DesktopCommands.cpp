@@ -1,5 +1,6 @@
 // The commands that set up and change the simulated desktop, and `start` and `wait`.
 
+#include "app/KeyboardShortcuts.hpp"
 #include "scenario/Runner.hpp"
 
 #include <cmath>
@@ -231,7 +232,7 @@ Runner::Action windowCommand(Args& args) {
     };
 }
 
-// TEXT as written, with its escapes \n, \" and \\ decoded (quoted or not).
+// TEXT as written, with its escapes \n, \0 (a NUL byte), \" and \\ decoded (quoted or not).
 std::string fileText(const Word& word) {
     std::string text;
     for (std::size_t i = 0; i < word.raw.size(); ++i) {
@@ -245,11 +246,13 @@ std::string fileText(const Word& word) {
         const char e = word.raw[i];
         if (e == 'n')
             text += '\n';
+        else if (e == '0')
+            text += '\0'; // a damaged file, as a crash or a bad copy leaves one
         else if (e == '"' || e == '\\')
             text += e;
         else
             throw ScriptError(std::string("file: unknown escape \\") + e +
-                              " (use \\n, \\\" or \\\\)");
+                              " (use \\n, \\0, \\\" or \\\\)");
     }
     return text;
 }
@@ -377,6 +380,19 @@ void addDesktopCommands(Runner& runner) {
         const auto p = parsePermission(args.positional("permission"));
         args.finish();
         return [p](Runner& r) { r.world().revoke(p); };
+    });
+    // `hotkey-taken SHORTCUT`: another application registers the combination (written as
+    // Gridmere's settings write it, "control+option+z") for itself; the system refuses it
+    // to Gridmere from then on.
+    runner.addCommand("hotkey-taken", [](Args& args) -> Runner::Action {
+        const auto text = args.positional("shortcut");
+        args.finish();
+        const auto parsed = parseShortcut(text);
+        if (!parsed.key)
+            throw ScriptError("hotkey-taken: " + shownWord(text) + " is no shortcut (" +
+                              parsed.error + ")");
+        return
+            [key = *parsed.key](Runner& r) { r.desktop().hotKeys().takeByAnotherApplication(key); };
     });
     runner.addCommand("pref", [](Args& args) -> Runner::Action {
         const auto key = args.positional("preference key");

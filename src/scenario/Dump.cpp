@@ -43,7 +43,11 @@ Json displays(World& world) {
     return list;
 }
 
-Json windows(World& world) {
+Json received(const sim::SimEvents::Received& r) {
+    return {{"mouseDown", r.mouseDown}, {"mouseUp", r.mouseUp}};
+}
+
+Json windows(World& world, const sim::SimEvents& events) {
     Json list = Json::array();
     for (const auto& w : world.windows()) {
         const auto* app = world.findApp(w.pid);
@@ -63,7 +67,8 @@ Json windows(World& world) {
                         {"minimized", w.minimized},
                         {"fullscreen", w.fullscreen},
                         {"onScreen", world.isOnScreen(w)},
-                        {"buttons", buttons}});
+                        {"buttons", buttons},
+                        {"received", received(events.received(w.number))}});
     }
     return list;
 }
@@ -121,7 +126,8 @@ Json menu(Runner& runner, bool autoRestore) {
 }
 
 // The popover Gridmere holds on screen: where it is, how far it has faded in, and the
-// layout and zone under the pointer; null when there is none.
+// layout and zone under the pointer, the layouts it shows (their ids, in order); null when
+// there is none.
 Json popover(Runner& runner, AppCoordinator& coordinator) {
     const auto state = coordinator.popover().state();
     if (!state)
@@ -132,7 +138,19 @@ Json popover(Runner& runner, AppCoordinator& coordinator) {
             {"frameAX", rect(flippedVertically(frame, runner.world().primaryHeight()))},
             {"alpha", state->alpha},
             {"hoveredLayout", optional(state->hoveredLayout)},
-            {"hoveredZone", optional(state->hoveredZone)}};
+            {"hoveredZone", optional(state->hoveredZone)},
+            {"keyboard", state->keyboard},
+            {"litLayout", optional(state->litLayout)},
+            {"litZone", optional(state->litZone)},
+            {"layouts", state->layouts}};
+}
+
+// The keyboard shortcuts registered now, as a Mac writes them ("⌃⌥Z").
+Json shortcuts(AppCoordinator& coordinator) {
+    Json keys = Json::array();
+    for (const auto& key : coordinator.shortcuts().registered())
+        keys.push_back(shortcutSymbols(key));
+    return keys;
 }
 
 // Snap Assist's open zones: each zone's frame and candidates, whether its panel is the key
@@ -156,9 +174,30 @@ Json assist(AppCoordinator& coordinator) {
                          {"key", z.key},
                          {"alpha", z.alpha},
                          {"thumbnails", thumbnails},
-                         {"scrolled", z.scrolled}});
+                         {"scrolled", z.scrolled},
+                         {"litTile", z.litTile ? Json(*z.litTile) : Json(nullptr)}});
     }
     return {{"zones", zones}};
+}
+
+// The layout bar of a window drag: its frame, how far it has faded in and the layout and
+// zone lit under the pointer; null when there is none.
+Json dragBar(Runner& runner, AppCoordinator& coordinator) {
+    const auto state = coordinator.dragSnap().barState();
+    if (!state)
+        return nullptr;
+    return {{"frameAX", rect(flippedVertically(state->frameCocoa, runner.world().primaryHeight()))},
+            {"alpha", state->alpha},
+            {"litLayout", state->lit ? Json(state->lit->layout) : Json(nullptr)},
+            {"litZone", state->lit ? Json(state->lit->zone) : Json(nullptr)}};
+}
+
+// Where a dragged window would go if let go now; null when nowhere.
+Json preview(Runner& runner, AppCoordinator& coordinator) {
+    const auto frame = coordinator.dragSnap().previewFrameCocoa();
+    if (!frame)
+        return nullptr;
+    return {{"frameAX", rect(flippedVertically(*frame, runner.world().primaryHeight()))}};
 }
 
 Json gridmere(Runner& runner) {
@@ -179,10 +218,13 @@ Json gridmere(Runner& runner) {
             {"hoverPopoverEnabled", c.hoverPopoverEnabled()},
             {"trueZoomEnabled", c.trueZoomEnabled()},
             {"autoRestore", autoRestore},
+            {"shortcuts", shortcuts(c)},
             {"popover", popover(runner, c)},
             {"menuOpen", runner.world().openMenu().has_value()},
             {"menu", menu(runner, autoRestore)},
-            {"assist", assist(c)}};
+            {"assist", assist(c)},
+            {"dragBar", dragBar(runner, c)},
+            {"preview", preview(runner, c)}};
 }
 
 Json plist(const PlistValue& value) {
@@ -244,7 +286,7 @@ Json dumpState(Runner& runner) {
         log.push_back(sim::SimLog::format(record));
     Json state = {{"time", runner.desktop().runLoop().now()},
                   {"displays", displays(world)},
-                  {"windows", windows(world)},
+                  {"windows", windows(world, runner.desktop().events())},
                   {"signature", signature(runner)},
                   {"gridmere", gridmere(runner)},
                   {"openedURLs", world.openedURLs()},
@@ -258,6 +300,10 @@ Json dumpState(Runner& runner) {
     for (const auto& [port, count] : portCalls(runner.desktop().counter()))
         calls[port] = count;
     state["calls"] = std::move(calls);
+    const auto& holds = runner.desktop().events().holds();
+    state["holds"] = {{"clicks", holds.clicks},
+                      {"accessibilityCalls", holds.accessibilityCalls},
+                      {"longest", holds.longest}};
     return state;
 }
 

@@ -104,15 +104,19 @@ Runner::Action blockMainCommand(Args& args) {
     return [seconds](Runner& r) { r.desktop().events().blockMainThread(seconds); };
 }
 
+// `key NAME [option] [command] [control] [shift]`: a key pressed with those modifiers.
 Runner::Action keyCommand(Args& args) {
     const auto name = args.positional("key name");
     if (!sim::SimEvents::isKeyName(name))
         throw ScriptError("key: unknown key \"" + name +
-                          "\" (escape, return, tab, f1 to f12, or one character)");
+                          "\" (escape, return, tab, space, left, right, up, down, f1 to f12, "
+                          "or one character)");
     const bool option = args.flag("option");
     const bool command = args.flag("command");
+    const bool control = args.flag("control");
+    const bool shift = args.flag("shift");
     args.finish();
-    return [=](Runner& r) { r.desktop().events().key(name, option, command); };
+    return [=](Runner& r) { r.desktop().events().key(name, option, command, control, shift); };
 }
 
 } // namespace

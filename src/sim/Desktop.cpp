@@ -11,10 +11,11 @@ Desktop::Desktop(std::filesystem::path root)
       fileSystem_(counter_, std::move(root)), log_(counter_, [this] { return runLoop_.now(); }),
       workspace_(world_, counter_), permissions_(world_, counter_),
       panels_(world_, counter_, runLoop_), events_(world_, counter_, runLoop_, panels_),
-      application_(world_, counter_), statusBar_(world_, counter_, runLoop_),
-      windowCapture_(world_, counter_), images_(counter_),
+      hotKeys_(counter_, runLoop_), application_(world_, counter_),
+      statusBar_(world_, counter_, runLoop_), windowCapture_(world_, counter_), images_(counter_),
       background_(counter_, runLoop_), platform_{GRIDMERE_PORTS(GRIDMERE_DESKTOP_BUNDLE)} {
     events_.setStatusBar(&statusBar_);
+    events_.setHotKeys(&hotKeys_);
     // The system's own later steps (a display coming back in stages, repeated notices,
     // windows put back) run on the main run loop's virtual clock, like everything else.
     world_.setScheduler([this](double delay, std::function<void()> work) {

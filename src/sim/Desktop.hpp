@@ -8,6 +8,7 @@
 #include "sim/SimDisplays.hpp"
 #include "sim/SimEvents.hpp"
 #include "sim/SimFileSystem.hpp"
+#include "sim/SimHotKeys.hpp"
 #include "sim/SimImages.hpp"
 #include "sim/SimLog.hpp"
 #include "sim/SimPanels.hpp"

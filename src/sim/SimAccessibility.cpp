@@ -306,6 +306,12 @@ AXCopyResult SimAccessibility::read(const SimElement& e, const Target& target,
     if (e.kind() == ElementKind::systemWide) {
         if (attribute == ax::role)
             return ok(std::string(ax::roleSystemWide));
+        if (attribute == ax::focusedApplication) {
+            const auto app = world_.focusedApp();
+            if (!app)
+                return fail(AXError::noValue);
+            return ok(AXElement(std::make_shared<SimElement>(ElementKind::application, *app)));
+        }
         return fail(AXError::attributeUnsupported);
     }
     if (isSystemPart(e.kind()))
@@ -319,6 +325,12 @@ AXCopyResult SimAccessibility::read(const SimElement& e, const Target& target,
             return ok(app.name);
         if (attribute == ax::enhancedUserInterface)
             return ok(AXBoolean{app.enhancedUI});
+        if (attribute == ax::focusedWindow) {
+            const SimWindow* w = world_.focusedWindow(pid);
+            if (!w || w->otherSpace)
+                return fail(AXError::noValue);
+            return ok(windowElement(*w));
+        }
         if (attribute == ax::windows) {
             // The application sees its windows on the current Space, front to back,
             // minimized and full-screen ones included.

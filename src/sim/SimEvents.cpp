@@ -1,5 +1,7 @@
 #include "sim/SimEvents.hpp"
 
+#include "platform/KeyCodes.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -29,6 +31,11 @@ bool isMouse(EventType type) {
     default:
         return false;
     }
+}
+
+bool isButton(EventType type) {
+    return type == EventType::leftMouseDown || type == EventType::leftMouseUp ||
+           type == EventType::rightMouseDown || type == EventType::rightMouseUp;
 }
 
 const SimEvent* simEvent(EventRef event) {
@@ -134,25 +141,7 @@ std::uint16_t SimEvents::eventGetKeyCode(EventRef event) {
 }
 
 std::uint16_t SimEvents::keyCodeFor(const std::string& name) {
-    if (name == "escape")
-        return keycode::escape;
-    if (name == "return")
-        return 36;
-    if (name == "tab")
-        return 48;
-    if (name == " ")
-        return 49;
-    // The ANSI layout's codes, in code order from 0: the characters whose key has that code.
-    // "\001" stands for codes with no character here (the ISO key, Return).
-    static constexpr std::string_view byCode =
-        "asdfhgzxcv\001bqweryt123465=97-80]ou[ip\001lj'k;\\,/nm.";
-    if (name.size() == 1) {
-        const auto at =
-            byCode.find(static_cast<char>(std::tolower(static_cast<unsigned char>(name[0]))));
-        if (at != std::string_view::npos)
-            return static_cast<std::uint16_t>(at);
-    }
-    return 0xFFFF; // no key of the layout
+    return virtualKeyCode(name).value_or(0xFFFF); // 0xFFFF: no key of the layout
 }
 
 Point SimEvents::eventGetLocation(EventRef event) {
@@ -252,8 +241,16 @@ void SimEvents::dispatch(SimEvent event) {
             continue;
         auto callback = tap->callback;
         const double began = runLoop_.now();
+        const auto askedBefore = counter_.total("Accessibility.");
         EventRef result = callback(event.type, &event);
-        if (runLoop_.now() - began > tapCallbackLimit) {
+        const double held = runLoop_.now() - began;
+        if (isButton(event.type)) {
+            // Every application's clicks wait while a tap holds one.
+            ++holds_.clicks;
+            holds_.accessibilityCalls += counter_.total("Accessibility.") - askedBefore;
+            holds_.longest = std::max(holds_.longest, held);
+        }
+        if (held > tapCallbackLimit) {
             // Too slow: the system takes the tap out and the event goes on untouched.
             if (auto* slow = findTap(ref); slow && slow->enabled) {
                 slow->enabled = false;
@@ -281,37 +278,52 @@ void SimEvents::deliver(const SimEvent& event) {
             // Bound for Gridmere's menu: no window and no other application's monitor.
             d.own = true;
             deliveries_.push_back(d);
-            if (event.type == EventType::leftMouseDown || event.type == EventType::leftMouseUp)
+            if (event.type == EventType::leftMouseDown || event.type == EventType::leftMouseUp) {
                 press_.reset();
+                down_.reset();
+            }
             return;
         }
     }
     std::optional<HitResult> hit;
+    // A drag and the mouse-up go where the mouse-down went, wherever the pointer is.
+    const bool followsDown =
+        (event.type == EventType::leftMouseUp || event.type == EventType::leftMouseDragged) &&
+        down_;
     if (isMouse(event.type)) {
         hit = world_.hitTest(event.locationAX);
         if (hit)
             d.window = hit->window;
-        // A drag and the mouse-up go to the window that had the mouse-down, wherever the
-        // pointer is.
-        if ((event.type == EventType::leftMouseUp || event.type == EventType::leftMouseDragged) &&
-            press_)
-            d.window = press_->window;
+        if (followsDown)
+            d.window = down_->window;
     } else if (const auto key = panels_.keyPanel()) {
         // Gridmere's panel is the key window only when its class let it become one.
         d.window = *key;
     } else {
-        // Keys go to the frontmost window on screen of the active application; Gridmere's
-        // panels, which float in front, are passed over unless one is key.
-        for (const auto& w : world_.windows())
-            if (world_.isOnScreen(w) && w.pid != world_.ownPid()) {
-                d.window = w.number;
-                break;
-            }
+        // Keys go to the focused window of the active application; Gridmere's panels,
+        // which float in front, are passed over unless one is key.
+        if (const auto app = world_.focusedApp())
+            if (const auto* w = world_.focusedWindow(*app))
+                d.window = w->number;
     }
-    if (d.window != 0)
+    if (followsDown)
+        d.own = down_->own; // also when that window has closed since
+    else if (d.window != 0)
         if (const auto* w = world_.findWindow(d.window))
             d.own = w->pid == world_.ownPid();
+    if (event.type == EventType::leftMouseDown)
+        down_ = DownTarget{d.window, d.own};
+    else if (event.type == EventType::leftMouseUp)
+        down_.reset();
+    if (d.own)
+        waitForMainThread();
     deliveries_.push_back(d);
+    if (d.window != 0) {
+        if (event.type == EventType::leftMouseDown)
+            ++received_[d.window].mouseDown;
+        else if (event.type == EventType::leftMouseUp)
+            ++received_[d.window].mouseUp;
+    }
 
     // The window's own answer to a click on a title-bar button.
     if (event.type == EventType::leftMouseDown) {
@@ -325,12 +337,20 @@ void SimEvents::deliver(const SimEvent& event) {
                 grab = Grab::resize;
             else if (w && !w->fixed && hit->part == WindowPart::titleBar)
                 grab = Grab::move;
-            press_ = Press{hit->window, *hit, (event.flags & eventflags::maskAlternate) != 0,
-                           grab,        p,    w ? w->frame : Rect{}};
-            // A click in a window brings it to the front; its title-bar buttons work
-            // without doing so.
+            const Rect frame = w ? w->frame : Rect{};
+            press_ = Press{hit->window,
+                           *hit,
+                           (event.flags & eventflags::maskAlternate) != 0,
+                           grab,
+                           p,
+                           frame,
+                           {p.x - frame.x, p.y - frame.y},
+                           frame,
+                           p};
+            // A click in a window brings it to the front and gives it the keyboard; its
+            // title-bar buttons work without doing so.
             if (hit->part != WindowPart::button)
-                world_.raiseWindow(hit->window);
+                world_.focusWindow(hit->window);
         }
     } else if (event.type == EventType::leftMouseDragged) {
         if (press_ && press_->grab != Grab::none)
@@ -369,33 +389,57 @@ void SimEvents::deliver(const SimEvent& event) {
     }
 }
 
-void SimEvents::follow(const Press& press, Point p) {
+void SimEvents::waitForMainThread() {
+    const double wait = mainBusyUntil_ - runLoop_.now();
+    if (wait <= 0)
+        return;
+    // Nothing of Gridmere's runs meanwhile; the event is handled once the thread is free.
+    mainBusyUntil_ = 0;
+    runLoop_.blockFor(wait);
+}
+
+SimEvents::Received SimEvents::received(std::uint32_t window) const {
+    const auto it = received_.find(window);
+    return it == received_.end() ? Received{} : it->second;
+}
+
+void SimEvents::follow(Press& press, Point p) {
     const auto* window = world_.findWindow(press.window);
     if (!window)
         return; // closed while it was being dragged
-    const double dx = p.x - press.start.x;
-    const double dy = p.y - press.start.y;
-    Rect frame = press.startFrame;
     if (press.grab == Grab::move) {
-        frame.x += dx;
-        frame.y += dy;
+        // Whoever moved or resized the window during the drag (its application, a window
+        // manager giving it back its size) decided where it is under the pointer now: the
+        // drag goes on from there, keeping that point under the pointer.
+        if (window->frame != press.placed)
+            press.grabOffset = {press.last.x - window->frame.x, press.last.y - window->frame.y};
+        Rect frame = window->frame;
+        frame.x = p.x - press.grabOffset.x;
+        frame.y = p.y - press.grabOffset.y;
         // The title bar stays reachable: never above the menu bar of the display the
         // pointer is on.
         for (const auto* d : world_.screenDisplays())
             if (d->bounds.contains(p))
                 frame.y = std::max(frame.y, d->bounds.minY() + d->menuBarHeight);
-    } else {
-        // Small enough to hold the title-bar buttons, and no smaller than the application
-        // allows.
-        Size least{titlebar::closeLeft * 2 + titlebar::buttonSpacing * 2 + titlebar::buttonSize,
-                   titlebar::height};
-        if (window->minSize) {
-            least.width = std::max(least.width, window->minSize->width);
-            least.height = std::max(least.height, window->minSize->height);
-        }
-        frame.width = std::max(frame.width + dx, least.width);
-        frame.height = std::max(frame.height + dy, least.height);
+        world_.moveWindow(press.window, frame);
+        const auto* moved = world_.findWindow(press.window);
+        press.placed = moved ? moved->frame : frame;
+        press.last = p;
+        return;
     }
+    const double dx = p.x - press.start.x;
+    const double dy = p.y - press.start.y;
+    Rect frame = press.startFrame;
+    // Small enough to hold the title-bar buttons, and no smaller than the application
+    // allows.
+    Size least{titlebar::closeLeft * 2 + titlebar::buttonSpacing * 2 + titlebar::buttonSize,
+               titlebar::height};
+    if (window->minSize) {
+        least.width = std::max(least.width, window->minSize->width);
+        least.height = std::max(least.height, window->minSize->height);
+    }
+    frame.width = std::max(frame.width + dx, least.width);
+    frame.height = std::max(frame.height + dy, least.height);
     world_.moveWindow(press.window, frame);
 }
 
@@ -404,7 +448,8 @@ void SimEvents::follow(const Press& press, Point p) {
 void SimEvents::movePointer(Point p) {
     world_.setPointer(p);
     SimEvent e;
-    e.type = EventType::mouseMoved;
+    e.type = leftDown_ ? EventType::leftMouseDragged : EventType::mouseMoved;
+    e.flags = leftDown_ && optionHeld_ ? eventflags::maskAlternate : 0;
     e.locationAX = p;
     dispatch(e);
     runLoop_.runUntilIdle();
@@ -426,19 +471,6 @@ void SimEvents::glide(Point to, double seconds, int steps) {
             k == steps ? to : Point{from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f};
         movePointer(p);
     }
-}
-
-void SimEvents::drag(Point p) {
-    if (!leftDown_) {
-        movePointer(p);
-        return;
-    }
-    world_.setPointer(p);
-    SimEvent e;
-    e.type = EventType::leftMouseDragged;
-    e.locationAX = p;
-    dispatch(e);
-    runLoop_.runUntilIdle();
 }
 
 void SimEvents::scroll(Point delta) {
@@ -469,13 +501,18 @@ void SimEvents::mouseUp(ClickOptions how) {
 }
 
 void SimEvents::button(EventType type, bool option) {
-    if (type == EventType::leftMouseDown)
+    if (type == EventType::leftMouseDown) {
         leftDown_ = true;
-    else if (type == EventType::leftMouseUp)
-        leftDown_ = false;
+        optionHeld_ = option;
+    }
     SimEvent e;
     e.type = type;
-    e.flags = option ? eventflags::maskAlternate : 0;
+    e.flags =
+        option || (type == EventType::leftMouseUp && optionHeld_) ? eventflags::maskAlternate : 0;
+    if (type == EventType::leftMouseUp) {
+        leftDown_ = false;
+        optionHeld_ = false;
+    }
     e.locationAX = world_.pointer();
     if (type == EventType::leftMouseDown) {
         const double now = runLoop_.now();
@@ -493,7 +530,8 @@ void SimEvents::button(EventType type, bool option) {
 }
 
 bool SimEvents::isKeyName(const std::string& name) {
-    if (name == "escape" || name == "return" || name == "tab" || name.size() == 1)
+    if (name == "escape" || name == "return" || name == "tab" || name == "space" ||
+        name == "left" || name == "right" || name == "up" || name == "down" || name.size() == 1)
         return true;
     for (int n = 1; n <= 12; ++n)
         if (name == "f" + std::to_string(n))
@@ -501,14 +539,23 @@ bool SimEvents::isKeyName(const std::string& name) {
     return false;
 }
 
-void SimEvents::key(const std::string& name, bool option, bool command) {
+void SimEvents::key(const std::string& name, bool option, bool command, bool control, bool shift) {
     if (!isKeyName(name))
         throw std::invalid_argument("unknown key: " + name);
+    const std::uint64_t flags =
+        (option ? eventflags::maskAlternate : 0) | (command ? eventflags::maskCommand : 0) |
+        (control ? eventflags::maskControl : 0) | (shift ? eventflags::maskShift : 0);
+    // A registered hot key is the system's before any tap, window or monitor: both halves
+    // of the press go to whoever holds it.
+    if (hotKeys_ && hotKeys_->keyDown({keyCodeFor(name), SimHotKeys::modifiersFromFlags(flags)})) {
+        deliveries_.push_back({EventType::keyDown, flags, world_.pointer(), name, 0, true, {}});
+        runLoop_.runUntilIdle();
+        return;
+    }
     for (auto type : {EventType::keyDown, EventType::keyUp}) {
         SimEvent e;
         e.type = type;
-        e.flags =
-            (option ? eventflags::maskAlternate : 0) | (command ? eventflags::maskCommand : 0);
+        e.flags = flags;
         e.locationAX = world_.pointer();
         e.key = name;
         dispatch(e);

@@ -3,6 +3,7 @@
 #include "platform/Events.hpp"
 #include "sim/CallCounter.hpp"
 #include "sim/PortLifetime.hpp"
+#include "sim/SimHotKeys.hpp"
 #include "sim/SimPanels.hpp"
 #include "sim/SimRunLoop.hpp"
 #include "sim/SimStatusBar.hpp"
@@ -101,7 +102,13 @@ public:
     static std::uint16_t keyCodeFor(const std::string& name);
 
     // --- What a user does -------------------------------------------------------------
-    // Moves the pointer to p (accessibility coordinates): one mouse-moved event.
+    // Moves the pointer to p (accessibility coordinates): one mouse-moved event, or, with
+    // the left button held, one left-mouse-dragged event (which mouse-moved monitors do not
+    // see). As the window server does, a drag that began on a title bar moves that window,
+    // keeping the point it was grabbed by under the pointer (re-taken when something else
+    // moved or resized the window meanwhile), and one that began in the bottom-right
+    // corner of a window resizes it (not below its minimum size, nor for a window that
+    // cannot be moved or resized); a window never goes under the menu bar.
     void movePointer(Point p);
     // Moves the pointer to `to` in `steps` equal steps, step k at k * seconds / steps
     // from now, running the loop in between; ends `seconds` later at `to`. Steps run from
@@ -113,21 +120,18 @@ public:
     // The same after moving the pointer to `at`: one mouse-moved event first.
     void click(Point at, ClickOptions how = {});
     // The two halves of a click, for a test that moves the pointer or breaks in between.
+    // Option held at a left mouse-down stays held until its mouse-up: the drag events
+    // between them carry it, as they do when a hand keeps the key down.
     void mouseDown(ClickOptions how = {});
     void mouseUp(ClickOptions how = {});
-    // Moves the pointer to p with the left button held: one left-mouse-dragged event
-    // (which mouse-moved monitors do not see). As the window server does, a drag that
-    // began on a title bar moves that window, and one that began in the bottom-right
-    // corner of a window resizes it (not below its minimum size, nor for a window that
-    // cannot be moved or resized); a window never goes under the menu bar. Without a held
-    // button it is a plain move.
-    void drag(Point p);
     // Turns the scroll wheel (or swipes) by `delta` points over whatever is under the
     // pointer.
     void scroll(Point delta);
-    // Presses and releases a key: "escape", "return", "tab", "f1" to "f12" or one
-    // character, with the Option and Command modifiers.
-    void key(const std::string& name, bool option = false, bool command = false);
+    // Presses and releases a key: "escape", "return", "tab", "space", "left", "right",
+    // "up", "down", "f1" to "f12" or one character, with the modifiers held. A combination
+    // registered as a hot key goes to its holder alone (SimHotKeys).
+    void key(const std::string& name, bool option = false, bool command = false,
+             bool control = false, bool shift = false);
     static bool isKeyName(const std::string& name);
     // How far into a window's bottom-right corner a drag resizes it.
     static constexpr double resizeCorner = 14;
@@ -141,6 +145,8 @@ public:
     // The menu bar sees events after the taps and before any window: a click on a status
     // item, and everything while a menu is open, goes to it (as an event for Gridmere).
     void setStatusBar(SimStatusBar* statusBar) { statusBar_ = statusBar; }
+    // The system's hot keys see every key down first.
+    void setHotKeys(SimHotKeys* hotKeys) { hotKeys_ = hotKeys; }
 
     // --- Faults -----------------------------------------------------------------------
     // The system disables every enabled tap; each hears of it, through the disabled
@@ -158,6 +164,21 @@ public:
 
     // --- Observation ------------------------------------------------------------------
     const std::vector<Delivery>& deliveries() const { return deliveries_; }
+    // The left mouse-downs and mouse-ups the system delivered to each window since it
+    // opened (windows that never got one are absent), so a click lost or doubled shows.
+    struct Received {
+        std::uint64_t mouseDown = 0;
+        std::uint64_t mouseUp = 0;
+    };
+    Received received(std::uint32_t window) const;
+    // How Gridmere's taps held clicks (mouse button events) in their callbacks: how many
+    // were held, the accessibility calls made while one was held, and the longest hold.
+    struct Holds {
+        std::uint64_t clicks = 0;
+        std::uint64_t accessibilityCalls = 0;
+        double longest = 0;
+    };
+    const Holds& holds() const { return holds_; }
     void clearDeliveries() { deliveries_.clear(); }
     // The taps not invalidated, in the order they see events; whether one is enabled.
     std::size_t tapCount() const { return taps_.size(); }
@@ -184,6 +205,13 @@ private:
     };
     // What a drag with the left button does to the window it began on.
     enum class Grab { none, move, resize };
+    // Where the last left mouse-down went (window 0: the desktop), and whether it was one
+    // of Gridmere's: its drags and its mouse-up go there too, wherever the pointer is and
+    // whatever has closed or slid under it since.
+    struct DownTarget {
+        std::uint32_t window = 0;
+        bool own = false;
+    };
     // A left mouse-down that reached a window part, waiting for its mouse-up.
     struct Press {
         std::uint32_t window = 0;
@@ -192,14 +220,21 @@ private:
         Grab grab = Grab::none;
         Point start;     // where the button went down
         Rect startFrame; // the window's frame then
+        // A move: the grabbed point relative to the window's origin, the frame the drag
+        // last gave the window and where the pointer was then.
+        Point grabOffset;
+        Rect placed;
+        Point last;
     };
 
     // The system's dispatch of one event: taps, then the window and the monitors.
     void dispatch(SimEvent event);
     void button(EventType type, bool option);
     void deliver(const SimEvent& event);
+    // Events bound for Gridmere's own windows wait for its main thread like its taps do.
+    void waitForMainThread();
     // The window server's part of a drag: moves or resizes the grabbed window.
-    void follow(const Press& press, Point p);
+    void follow(Press& press, Point p);
     Tap* findTap(EventTapRef ref);
     const Tap* findTap(EventTapRef ref) const;
     Tap* tapWithSource(RunLoopSourceRef source);
@@ -215,7 +250,11 @@ private:
     std::map<std::uint64_t, Monitor> monitors_;
     std::uint64_t nextRef_ = 1;
     std::optional<Press> press_;
-    bool leftDown_ = false; // the left button is held (whatever it went down on)
+    std::optional<DownTarget> down_;
+    std::map<std::uint32_t, Received> received_;
+    Holds holds_;
+    bool leftDown_ = false;   // the left button is held (whatever it went down on)
+    bool optionHeld_ = false; // Option went down with the left button and is held with it
     // The last left mouse-down, for counting clicks.
     struct LastClick {
         Point at;
@@ -226,6 +265,7 @@ private:
     std::vector<Delivery> deliveries_;
     PortLifetime lifetime_;
     SimStatusBar* statusBar_ = nullptr;
+    SimHotKeys* hotKeys_ = nullptr;
     double mainBusyUntil_ = 0; // virtual time at which Gridmere's main thread is free again
 };
 

@@ -104,6 +104,13 @@ bool SimFileSystem::exists(const fs::path& path) {
     return host::exists(normal(path));
 }
 
+std::optional<FileStamp> SimFileSystem::stamp(const fs::path& path) {
+    counter_.count("FileSystem.stamp");
+    // The disk's own clock: a file rewritten at the same size within one tick of it looks
+    // unchanged, which is the stamp's limit on any system.
+    return host::stamp(normal(path));
+}
+
 void SimFileSystem::setUnwritable(const fs::path& path, bool unwritable) {
     std::lock_guard lock(mutex_);
     if (unwritable)

@@ -33,6 +33,7 @@ public:
     FileResult createDirectories(const std::filesystem::path& path) override;
     FileResult rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
     bool exists(const std::filesystem::path& path) override;
+    std::optional<FileStamp> stamp(const std::filesystem::path& path) override;
 
     const std::filesystem::path& root() const { return root_; }
 

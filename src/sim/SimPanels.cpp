@@ -68,7 +68,8 @@ public:
         auto at = [&](double from, double to) {
             return interpolate(from, to, animation_->start, a.duration, a.timing, now);
         };
-        return {at(a.from.sx, a.to.sx), at(a.from.sy, a.to.sy), at(a.from.sz, a.to.sz)};
+        return {at(a.from.sx, a.to.sx), at(a.from.sy, a.to.sy), at(a.from.sz, a.to.sz),
+                at(a.from.tx, a.to.tx), at(a.from.ty, a.to.ty)};
     }
 
 private:
@@ -265,7 +266,10 @@ public:
             const Point a = layer_->anchorPoint();
             look.anchor = flippedVertically(
                 Point{f.minX() + a.x * f.absWidth(), f.minY() + a.y * f.absHeight()}, height);
-            look.scale = layer_->presentation(state.now()).sx;
+            const Transform3D shown = layer_->presentation(state.now());
+            look.scale = shown.sx;
+            // The layer's space is y up, the panel's y down.
+            look.offset = {shown.tx, -shown.ty};
         }
         return look;
     }

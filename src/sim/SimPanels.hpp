@@ -22,11 +22,13 @@ struct PanelLook {
     bool hasShadow = true;
     Color background = Color::white();
     View* content = nullptr;
-    // Where the content is drawn in the panel (top-left origin, y down) and the scale about
-    // `anchor` (the same space) that the content layer's transform shows now.
+    // Where the content is drawn in the panel (top-left origin, y down), the scale about
+    // `anchor` (the same space) and then the offset that the content layer's transform
+    // shows now.
     Rect contentFrame;
     Point anchor;
     double scale = 1;
+    Point offset;
     double time = 0; // the run-loop moment this look is of
 };
 

@@ -253,6 +253,7 @@ void World::reconfigure(std::vector<DisplayID> affected,
     // A sleeping process hears nothing; what it missed is told at the wake.
     if (asleep_) {
         change();
+        keepPointerOnScreen();
         changedWhileAsleep_ = true;
         return;
     }
@@ -263,6 +264,7 @@ void World::reconfigure(std::vector<DisplayID> affected,
     if (callbacks)
         emit(begin);
     const auto after = change();
+    keepPointerOnScreen();
     if (callbacks)
         emit(after);
     if (notification)
@@ -279,6 +281,29 @@ void World::reconfigure(std::vector<DisplayID> affected,
             if (notification)
                 notifyScreens();
         });
+}
+
+void World::keepPointerOnScreen() {
+    const auto screens = screenDisplays();
+    const SimDisplay* nearest = nullptr;
+    Point best;
+    double bestDistance = 0;
+    for (const auto* d : screens) {
+        if (d->bounds.contains(pointer_))
+            return;
+        // The nearest point inside (the maximum edges are outside the display).
+        const Rect& b = d->bounds;
+        const Point p{std::clamp(pointer_.x, b.minX(), std::max(b.minX(), b.maxX() - 1)),
+                      std::clamp(pointer_.y, b.minY(), std::max(b.minY(), b.maxY() - 1))};
+        const double distance = std::hypot(p.x - pointer_.x, p.y - pointer_.y);
+        if (!nearest || distance < bestDistance) {
+            nearest = d;
+            best = p;
+            bestDistance = distance;
+        }
+    }
+    if (nearest)
+        pointer_ = best;
 }
 
 void World::checkAttachable(const SimDisplay& display) const {
@@ -1087,6 +1112,24 @@ const SimWindow* World::keyWindow() const {
         return nullptr;
     const auto* w = findWindow(*keyWindow_);
     return w && isOnScreen(*w) ? w : nullptr;
+}
+
+std::optional<std::int32_t> World::focusedApp() const {
+    if (!activations_.empty() && activations_.back() != ownPid() && findApp(activations_.back()))
+        return activations_.back();
+    for (const auto& w : windows_)
+        if (isOnScreen(w) && w.pid != ownPid())
+            return w.pid;
+    return std::nullopt;
+}
+
+const SimWindow* World::focusedWindow(std::int32_t pid) const {
+    if (const auto* key = keyWindow(); key && key->pid == pid)
+        return key;
+    for (const SimWindow* w : windowsOf(pid))
+        if (isOnScreen(*w))
+            return w;
+    return nullptr;
 }
 
 // --- Pointer --------------------------------------------------------------------------

@@ -442,7 +442,9 @@ public:
 
     // --- Pointer ----------------------------------------------------------------------
     // Where the pointer is, in accessibility coordinates; Cocoa coordinates flip about the
-    // primary display's height. Placing it sends no event (SimEvents does that).
+    // primary display's height. Placing it sends no event (SimEvents does that). When its
+    // display goes away, the system brings it onto the nearest point of a remaining screen
+    // (silently, as a warp: no mouse-moved event).
     Point pointer() const { return pointer_; }
     Point pointerCocoa() const;
     void setPointer(Point p) { pointer_ = p; }
@@ -480,6 +482,14 @@ public:
     void focusWindow(std::uint32_t number);
     // The key window while it is still open and on screen, else none.
     const SimWindow* keyWindow() const;
+    // The application the keyboard goes to (the system-wide element's
+    // AXFocusedApplication): the last one activated while it still runs, else the owner of
+    // the frontmost window on screen; Gridmere never, as it is never activated. None when
+    // no application has a window on screen.
+    std::optional<std::int32_t> focusedApp() const;
+    // An application's focused window (AXFocusedWindow): the key window when it is the
+    // application's, else its frontmost window on screen; none when it has none.
+    const SimWindow* focusedWindow(std::int32_t pid) const;
     // Whether the application is the active one (the last one activated).
     bool isActive(std::int32_t pid) const {
         return !activations_.empty() && activations_.back() == pid;
@@ -514,6 +524,8 @@ private:
     // With putBackOnReconnect: schedules the return of the windows piled off the display
     // (by its UUID, else its name) once it has a screen again.
     void schedulePutBack(DisplayID id);
+    // Brings a pointer left where no screen is onto the nearest remaining one.
+    void keepPointerOnScreen();
     static std::string displayKey(const SimDisplay& display);
     SimWindow& windowRef(std::uint32_t number);
     // The windows whose largest part is on the display.

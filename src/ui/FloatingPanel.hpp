@@ -46,4 +46,23 @@ inline void setUpFloatingPanel(Panel& panel, const FloatingPanelStyle& style) {
     panel.setCollectionBehavior(style.collectionBehavior);
 }
 
+// Takes a panel off the screen at once and drops its content, so no view tree outlives it.
+inline void close(Panel& panel) {
+    panel.orderOut();
+    panel.setContentView(nullptr);
+}
+
+// Fades a panel out, then closes it. A panel on its way out takes no clicks, and the fade
+// acts on this panel alone: a newer one shown meanwhile stays.
+template <class Derived> void fadeOutAndClose(std::shared_ptr<Derived> panel, double duration) {
+    if (!panel->panel().isVisible()) {
+        close(panel->panel());
+        return;
+    }
+    panel->panel().setIgnoresMouseEvents(true);
+    Panel& window = panel->panel();
+    window.animateAlpha(0, {duration, TimingFunctionName::easeIn},
+                        [panel = std::move(panel)] { close(panel->panel()); });
+}
+
 } // namespace gridmere

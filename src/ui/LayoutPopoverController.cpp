@@ -27,19 +27,30 @@ std::shared_ptr<LayoutPopoverController> LayoutPopoverController::create(Platfor
 }
 
 void LayoutPopoverController::show(const Rect& near, std::vector<SnapLayout> layouts,
-                                   OnSelect onSelect, ButtonStillThere buttonStillThere) {
+                                   OnSelect onSelect, ButtonStillThere buttonStillThere,
+                                   PopoverOpening opening, Size miniatureSize) {
     hide(false);
 
     // A selection closes the popover first, if the controller is still there, and always
     // reaches the caller.
     std::weak_ptr<LayoutPopoverController> weak = weak_from_this();
     auto grid = std::make_shared<LayoutGridView>(
-        std::move(layouts), [weak, onSelect](const SnapLayout& layout, int zone) {
+        std::move(layouts),
+        [weak, onSelect](const SnapLayout& layout, int zone) {
             if (auto self = weak.lock())
                 self->hide();
             if (onSelect)
                 onSelect(layout, zone);
-        });
+        },
+        miniatureSize);
+    const bool keyboard = opening == PopoverOpening::keyboard;
+    if (keyboard)
+        grid->useKeyboard(
+            [weak] {
+                if (auto self = weak.lock())
+                    self->hide();
+            },
+            platform_.runLoop.uptime());
     auto host = std::make_shared<FirstMouseHostingView>(grid);
     const Size size = host->fittingSize();
     const double w = size.width;
@@ -49,6 +60,7 @@ void LayoutPopoverController::show(const Rect& near, std::vector<SnapLayout> lay
 
     auto panel = PassivePanel::make(platform_.panels, {0, 0, w, h}, styleMask,
                                     BackingStore::buffered, false);
+    panel->takesKeys = keyboard;
     Panel& window = panel->panel();
     setUpFloatingPanel(window, {level, collectionBehavior, true});
     window.setBecomesKeyOnlyIfNeeded(true);
@@ -75,6 +87,8 @@ void LayoutPopoverController::show(const Rect& near, std::vector<SnapLayout> lay
         layer->setTransform(Transform3D::scale(initialScale, initialScale, 1));
     }
     window.orderFrontRegardless();
+    if (keyboard)
+        window.makeKeyWindow();
     window.animateAlpha(1.0, {fadeInDuration, TimingFunctionName::easeOut});
     if (Layer* layer = window.contentViewLayer()) {
         layer->addTransformAnimation({Transform3D::scale(initialScale, initialScale, 1),
@@ -134,10 +148,19 @@ LayoutPopoverController::place(const Rect& anchorCocoa, Size size,
 std::optional<PopoverState> LayoutPopoverController::state() const {
     if (!panel_ || !panel_->panel().isVisible())
         return std::nullopt;
-    PopoverState state{panel_->panel().frame(), panel_->panel().alphaValue(), {}, {}};
+    PopoverState state;
+    state.frameCocoa = panel_->panel().frame();
+    state.alpha = panel_->panel().alphaValue();
+    for (const auto& mini : grid_->miniatures())
+        state.layouts.push_back(mini->layout().id);
     if (const auto hovered = grid_->hoveredZone()) {
         state.hoveredLayout = hovered->layout;
         state.hoveredZone = hovered->zone;
+    }
+    state.keyboard = grid_->usesKeyboard();
+    if (const auto lit = grid_->litZone()) {
+        state.litLayout = grid_->miniatures()[lit->layout]->layout().id;
+        state.litZone = lit->zone;
     }
     return state;
 }
@@ -163,6 +186,7 @@ void LayoutPopoverController::hide(bool animated) {
         return;
     auto panel = std::move(panel_);
     panel_.reset();
+    grid_->stopTakingKeys();
     grid_.reset();
     if (animated && panel->panel().isVisible()) {
         // A popover on its way out takes no clicks: the second click of a double click on a
@@ -199,6 +223,10 @@ void LayoutPopoverController::tick() {
             return;
         }
     }
+    // Opened from the keyboard, it is the user's until a choice, Escape or a click
+    // elsewhere: the pointer may be anywhere.
+    if (openedByKeyboard())
+        return;
     if (isPointerInside()) {
         hasEntered_ = true;
         outsideSince_.reset();

@@ -14,12 +14,17 @@
 
 namespace gridmere {
 
-// The popover's panel: an NSPanel that never becomes the key or the main window, so the
-// window whose button is hovered keeps the focus.
+// The popover's panel: an NSPanel that never becomes the main window, and the key window
+// only when the popover was opened from the keyboard, so that a hover leaves the focus
+// with the window whose button is hovered. Being non-activating, it takes the keys it is
+// given as the key window without activating Gridmere; the application keeps its place
+// as the active one, and its window the keyboard once the panel goes.
 class PassivePanel final : public FloatingPanel<PassivePanel> {
 public:
-    bool canBecomeKey() const override { return false; }
+    bool canBecomeKey() const override { return takesKeys; }
     bool canBecomeMain() const override { return false; }
+
+    bool takesKeys = false;
 
 private:
     friend class FloatingPanel<PassivePanel>;
@@ -41,6 +46,7 @@ public:
     void mouseExited(const MouseEvent& event) override { children_.mouseExited(event); }
     void mouseDown(const MouseEvent& event) override { (void)children_.mouseDown(event); }
     bool acceptsFirstMouse(const MouseEvent& /*event*/) override { return true; }
+    bool keyDown(const KeyEvent& event) override { return root_->keyDown(event); }
     AccessibilityDescription accessibility() override;
 
 private:
@@ -55,7 +61,17 @@ struct PopoverState {
     // The layout (its id) and zone under the pointer, if any.
     std::optional<std::string> hoveredLayout;
     std::optional<int> hoveredZone;
+    // Opened from the keyboard, and then the layout (its id) and zone the keys have lit.
+    bool keyboard = false;
+    std::optional<std::string> litLayout;
+    std::optional<int> litZone;
+    std::vector<std::string> layouts; // the ids of the layouts shown, in order
 };
+
+// How the popover was asked for: by a hover on the green button, which it follows and
+// leaves with, or from the keyboard, which it takes until a choice, Escape or a click
+// elsewhere.
+enum class PopoverOpening { hover, keyboard };
 
 // Shows the layout popover just below a window's green button (above it where there is no
 // room below) and takes it away again: on a selection, when asked, on a click in another
@@ -95,8 +111,14 @@ public:
     // `onSelect` receives the chosen layout and zone index, after the popover has begun to
     // fade out. `buttonStillThere`, if given, is asked while the popover is shown; once it
     // answers false the popover goes.
+    // Opened from the keyboard, the miniatures are numbered, the popover becomes the key
+    // window and keys choose; the pointer's comings and goings do not close it.
+    // The miniatures are `miniatureSize` (the screen's shape, LayoutMiniatureView::sizeFor);
+    // the popover grows by a row for every three layouts.
     void show(const Rect& near, std::vector<SnapLayout> layouts, OnSelect onSelect,
-              ButtonStillThere buttonStillThere = {});
+              ButtonStillThere buttonStillThere = {},
+              PopoverOpening opening = PopoverOpening::hover,
+              Size miniatureSize = LayoutMiniatureView::defaultSize);
     // Fades the popover out.
     void hide();
     // Whether the pointer is over the shown popover (not within 4 points of its edge) or
@@ -108,6 +130,8 @@ public:
     std::optional<PopoverState> state() const;
     std::optional<Rect> anchorCocoa() const { return anchorCocoa_; }
     bool hasEntered() const { return hasEntered_; }
+    // Whether the popover shown was opened from the keyboard.
+    bool openedByKeyboard() const { return panel_ && panel_->takesKeys; }
     bool polling() const { return static_cast<bool>(pollTimer_); }
 
 private:

@@ -33,10 +33,15 @@ std::optional<std::unordered_set<std::uint32_t>> windowsOnScreen(WindowList& win
 // --- SnapAssistPanel -------------------------------------------------------------------
 
 bool SnapAssistPanel::keyDown(const KeyEvent& event) const {
-    if (event.keyCode != keycode::escape)
+    std::function<void()> handler; // a copy: the handler may close this panel
+    if (event.keyCode == keycode::escape)
+        handler = onEscape;
+    else if (event.keyCode == keycode::tab)
+        handler = onNextZone;
+    else
         return false;
-    if (onEscape)
-        onEscape();
+    if (handler)
+        handler();
     return true;
 }
 
@@ -59,7 +64,7 @@ SnapAssistController::~SnapAssistController() {
 
 void SnapAssistController::begin(const SnapLayout& layout, int filledZone, const Screen& screen,
                                  std::vector<ManagedWindow> candidates, OnPick onPick,
-                                 std::optional<std::uint32_t> snappedWindow) {
+                                 std::optional<std::uint32_t> snappedWindow, int gap) {
     end();
     const ScreenGeometry geometry(platform_.screens, platform_.displays);
     const Rect visible = geometry.visibleFrameAX(screen);
@@ -75,7 +80,7 @@ void SnapAssistController::begin(const SnapLayout& layout, int filledZone, const
     std::weak_ptr<SnapAssistController> weak = weak_from_this();
     for (const int z : remaining) {
         const Rect frameAX =
-            LayoutCatalog::frame(layout.zones[static_cast<std::size_t>(z)], visible);
+            LayoutCatalog::frame(layout.zones[static_cast<std::size_t>(z)], visible, gap);
         auto model = std::make_shared<SnapAssistZoneModel>(candidates);
         const Rect r = geometry.cocoaRectFromAX(frameAX);
         auto panel =
@@ -85,6 +90,10 @@ void SnapAssistController::begin(const SnapLayout& layout, int filledZone, const
         panel->onEscape = [weak] {
             if (auto self = weak.lock())
                 self->end();
+        };
+        panel->onNextZone = [weak] {
+            if (auto self = weak.lock())
+                self->nextZone();
         };
         auto view = SnapAssistView::create(
             platform_, scanner_, model, z + 1,
@@ -107,7 +116,7 @@ void SnapAssistController::begin(const SnapLayout& layout, int filledZone, const
         entries_.push_back({z, frameAX, std::move(panel), std::move(model), std::move(view)});
     }
     if (!entries_.empty())
-        entries_.front().panel->panel().makeKeyWindow();
+        focusZone(0);
 
     // The system runs monitor handlers on the main thread, so they act directly. They see
     // only events bound for other applications: clicks in these panels never reach them.
@@ -221,15 +230,33 @@ void SnapAssistController::picked(const ManagedWindow& window, int zone) {
     if (onPick)
         onPick(window, entry.frameAX);
     if (!entries_.empty())
-        entries_.front().panel->panel().makeKeyWindow();
+        focusZone(0);
     else
         end();
+}
+
+void SnapAssistController::focusZone(std::size_t index) {
+    if (index >= entries_.size())
+        return;
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        entries_[i].view->setLitIndex(i == index ? std::optional<std::size_t>(0) : std::nullopt);
+    entries_[index].panel->panel().makeKeyWindow();
+}
+
+void SnapAssistController::nextZone() {
+    const auto key = std::find_if(entries_.begin(), entries_.end(), [](const ZoneEntry& e) {
+        return e.panel->panel().isKeyWindow();
+    });
+    if (key == entries_.end())
+        return focusZone(0);
+    focusZone((static_cast<std::size_t>(key - entries_.begin()) + 1) % entries_.size());
 }
 
 void SnapAssistController::close(ZoneEntry& entry) {
     entry.view->hide();
     entry.model->setCandidates({});
     entry.panel->onEscape = nullptr;
+    entry.panel->onNextZone = nullptr;
     entry.panel->panel().orderOut();
     entry.panel->panel().setContentView(nullptr);
 }
@@ -258,7 +285,8 @@ std::vector<SnapAssistZoneState> SnapAssistController::zones() const {
     for (const auto& e : entries_) {
         const Panel& panel = e.panel->panel();
         states.push_back({e.zoneIndex, e.frameAX, e.model->candidates(), e.view->tileStates(),
-                          panel.isKeyWindow(), panel.alphaValue(), e.view->scrollOffset()});
+                          panel.isKeyWindow(), panel.alphaValue(), e.view->scrollOffset(),
+                          e.view->litWindow()});
     }
     return states;
 }

@@ -22,11 +22,12 @@ class SnapAssistPanel final : public FloatingPanel<SnapAssistPanel> {
 public:
     bool canBecomeKey() const override { return true; }
     bool canBecomeMain() const override { return false; }
-    // Escape calls onEscape and is taken either way; other keys go on.
+    // Escape calls onEscape and Tab onNextZone, each taken either way; other keys go on.
     bool keyDown(const KeyEvent& event) const override;
     void cancelOperation() const;
 
     std::function<void()> onEscape;
+    std::function<void()> onNextZone;
 
 private:
     friend class FloatingPanel<SnapAssistPanel>;
@@ -42,6 +43,7 @@ struct SnapAssistZoneState {
     bool key = false;                       // its panel is the key window
     double alpha = 0;                       // how far its panel has faded in
     double scrolled = 0;                    // how far its tiles are scrolled, in points
+    std::optional<std::uint32_t> litTile;   // the window whose tile the keyboard has lit
 };
 
 // Snap Assist: after a snap, one panel exactly over each zone still empty, listing the
@@ -80,10 +82,11 @@ public:
     // Offers `candidates` for every zone of `layout` on `screen` except `filledZone`,
     // ending any Snap Assist already running first. `snappedWindow` is the number of the
     // window that filled `filledZone`, when known: Snap Assist ends once it leaves the
-    // screen (closed, minimized, its application gone).
+    // screen (closed, minimized, its application gone). Each zone is the frame a window
+    // snapped into it gets, with `gap` points around it (LayoutCatalog::frame).
     void begin(const SnapLayout& layout, int filledZone, const Screen& screen,
                std::vector<ManagedWindow> candidates, OnPick onPick,
-               std::optional<std::uint32_t> snappedWindow = std::nullopt);
+               std::optional<std::uint32_t> snappedWindow = std::nullopt, int gap = 0);
     void end();
     bool isActive() const { return isActive_; }
 
@@ -103,6 +106,11 @@ private:
         : platform_(platform), scanner_(std::move(scanner)) {}
     void close(ZoneEntry& entry);
     void picked(const ManagedWindow& window, int zone);
+    // Gives the keyboard to the open zone at `index` of the entries: its panel becomes the
+    // key window and its first tile is lit; the other zones show no cursor.
+    void focusZone(std::size_t index);
+    // Tab: the keyboard goes on to the next open zone, after the last back to the first.
+    void nextZone();
     // Starts listening for display changes and rechecking the windows.
     void watchDesktop();
     // The displays changed (`display`: the one a reconfiguration callback reported).

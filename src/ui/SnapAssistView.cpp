@@ -1,5 +1,7 @@
 #include "ui/SnapAssistView.hpp"
 
+#include "platform/Events.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -87,8 +89,9 @@ ImageRef SnapAssistTile::appIcon() const {
 void SnapAssistTile::draw(Canvas& canvas) {
     const Rect b = bounds();
     const RoundedRect background{b, tileCornerRadius};
-    canvas.fill(background, Color::white(hovering_ ? tileHoverFillOpacity : tileFillOpacity));
-    if (hovering_)
+    const bool emphasized = hovering_ || lit_;
+    canvas.fill(background, Color::white(emphasized ? tileHoverFillOpacity : tileFillOpacity));
+    if (emphasized)
         canvas.strokeInside(background, tileHoverBorderWidth, Color::accent());
 
     const Rect inner = b.insetBy(tileInset, tileInset);
@@ -212,8 +215,70 @@ void SnapAssistView::rebuild() {
     for (auto& [id, tile] : made)
         tile->hide();
     tiles_ = std::move(tiles);
+    // The cursor stays in the grid: on the same place, or the last tile when the list got
+    // shorter than that.
+    if (litIndex_ && *litIndex_ >= tiles_.size())
+        litIndex_ = tiles_.empty() ? std::nullopt : std::optional<std::size_t>(tiles_.size() - 1);
     scrollBy(0);
     layoutTiles();
+}
+
+void SnapAssistView::setLitIndex(std::optional<std::size_t> index) {
+    if (index && *index >= slotCount())
+        index.reset();
+    litIndex_ = index;
+    if (litIndex_) {
+        // Scrolled just far enough that the whole tile shows, with the grid's inset.
+        const Rect tile = frameAt(grid(), *litIndex_);
+        if (tile.minY() < gridInset)
+            scrollBy(tile.minY() - gridInset);
+        else if (tile.maxY() > frame().absHeight() - gridInset)
+            scrollBy(tile.maxY() - (frame().absHeight() - gridInset));
+    }
+    layoutTiles();
+}
+
+std::optional<std::uint32_t> SnapAssistView::litWindow() const {
+    if (!litIndex_ || *litIndex_ >= slotCount())
+        return std::nullopt;
+    return model_->candidates()[*litIndex_].id;
+}
+
+bool SnapAssistView::keyDown(const KeyEvent& event) {
+    const std::size_t n = slotCount();
+    if (n == 0)
+        return false;
+    const std::size_t columns = grid().columns;
+    const std::size_t at = litIndex_.value_or(0);
+    std::optional<std::size_t> next;
+    switch (event.keyCode) {
+    case keycode::leftArrow:
+        next = at > 0 ? at - 1 : at;
+        break;
+    case keycode::rightArrow:
+        next = at + 1 < n ? at + 1 : at;
+        break;
+    case keycode::upArrow:
+        next = at >= columns ? at - columns : at;
+        break;
+    case keycode::downArrow:
+        next = at + columns < n ? at + columns : at;
+        break;
+    case keycode::returnKey: {
+        if (!litIndex_)
+            return true;
+        // Held for the call: the pick closes this view's panel.
+        auto self = shared_from_this();
+        const ManagedWindow window = model_->candidates()[*litIndex_];
+        if (onPick_)
+            onPick_(window);
+        return true;
+    }
+    default:
+        return false;
+    }
+    setLitIndex(next);
+    return true;
 }
 
 const std::shared_ptr<SnapAssistTile>& SnapAssistView::tileAt(std::size_t index) {
@@ -322,6 +387,7 @@ void SnapAssistView::layoutTiles() {
     for (std::size_t i = first; i < last; ++i) {
         const auto& tile = tileAt(i);
         tile->setFrame(frameAt(g, i));
+        tile->setLit(litIndex_ == i);
         if (shown_)
             tile->show();
         inView.push_back(tile);

@@ -51,6 +51,9 @@ public:
 
     const ImageRef& image() const { return image_; }
     bool hovering() const { return hovering_; }
+    // Lit by the keyboard: drawn as a hovered tile.
+    bool lit() const { return lit_; }
+    void setLit(bool lit) { lit_ = lit; }
     // The application's icon, else the system's generic one.
     ImageRef appIcon() const;
 
@@ -73,6 +76,7 @@ private:
     std::function<void()> onTap_;
     ImageRef image_;
     bool hovering_ = false;
+    bool lit_ = false;
     bool shown_ = false;
     // Each load is numbered, so a thumbnail that arrives after the tile was hidden, or
     // after a newer load began, is not taken.
@@ -117,6 +121,13 @@ public:
     // Every candidate's tile, in the model's order.
     std::vector<SnapAssistTileState> tileStates() const;
 
+    // The keyboard's cursor: the candidate (by its place in the model's order) whose tile
+    // is lit, scrolled into view; none for no cursor. Kept on a candidate that stays.
+    void setLitIndex(std::optional<std::size_t> index);
+    std::optional<std::size_t> litIndex() const { return litIndex_; }
+    // The window whose tile is lit.
+    std::optional<std::uint32_t> litWindow() const;
+
     Size fittingSize() override { return frame().size(); }
     void draw(Canvas& canvas) override;
     void mouseEntered(const MouseEvent& event) override { mouseMoved(event); }
@@ -129,6 +140,8 @@ public:
     // The wheel or a swipe scrolls the grid when it is taller than the zone.
     void scrollWheel(const ScrollEvent& event) override;
     bool acceptsFirstMouse(const MouseEvent& /*event*/) override { return true; }
+    // The arrows move the lit tile in the grid, Return picks its window.
+    bool keyDown(const KeyEvent& event) override;
     AccessibilityDescription accessibility() override;
 
 private:
@@ -171,6 +184,7 @@ private:
     ChildViews children_;
     double scrollOffset_ = 0;
     bool shown_ = false;
+    std::optional<std::size_t> litIndex_;
 };
 
 } // namespace gridmere

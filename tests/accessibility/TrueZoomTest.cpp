@@ -44,6 +44,21 @@ TEST_F(TrueZoom, ZoomsToTheVisibleFrameAndRestores) {
     EXPECT_TRUE(accessor.zoomMemory().empty());
 }
 
+TEST_F(TrueZoom, AFrameRememberedOnADisplayThatWentComesBackOntoTheScreen) {
+    world.attachDisplay(World::makeDisplay("Studio", {1440, 0, 1920, 1080}));
+    const Rect studioVisible{1440, 25, 1920, 1055};
+    const auto w = open(app, "Notes.txt", {2500, 500, 800, 1000});
+    ASSERT_TRUE(accessor.trueZoom(element(w), studioVisible));
+    world.detachDisplay("Studio"); // the system piles the window onto the built-in display
+    world.moveWindow(w, visibleFrame);
+
+    // Put back where it was, it would be on no screen: it keeps its width, is shrunk to
+    // the screen's height and comes as near its old place as the screen allows.
+    EXPECT_TRUE(accessor.trueZoom(element(w), visibleFrame));
+    EXPECT_EQ(frameOf(w), (Rect{640, 25, 800, 875}));
+    EXPECT_TRUE(accessor.zoomMemory().empty());
+}
+
 TEST_F(TrueZoom, VisibleFrameIsUsedUnrounded) {
     const auto w = open(app, "Notes.txt", {100, 100, 800, 600});
     const Rect fractional{0.5, 25.25, 1439.5, 874.75};

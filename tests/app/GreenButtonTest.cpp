@@ -172,7 +172,9 @@ TEST_F(GreenButton, WithoutAccessibilityTheMonitorStartsAtTheFirstPollThatFindsI
 
     world.grant(Permission::accessibility);
     desktop.runLoop().runFor(1.5);
-    EXPECT_EQ(desktop.events().monitorCount(), 1u);
+    // The hover's mouse-moved monitor, and the title-bar drags' mouse-down, -dragged and
+    // -up ones.
+    EXPECT_EQ(desktop.events().monitorCount(), 4u);
     EXPECT_EQ(desktop.events().tapCount(), 1u);
     EXPECT_TRUE(coordinator->clickInterceptionActive());
     desktop.runLoop().runFor(5);

@@ -18,6 +18,10 @@
 //                                              // the main run loop that long)
 //   static void placePointer(Desktop&, Point pointAX);
 //                                              // CGWarpMouseCursorPosition
+//   static void pressKey(Desktop&, std::uint16_t keyCode, std::uint32_t modifiers);
+//                                              // the user presses the key (kVK_*) with
+//                                              // the modifiers (hotkeymod bits) held and
+//                                              // lets go (on a Mac: CGEventPost of both)
 //   static constexpr double timingSlack;       // how late a timer may fire, in seconds
 //
 // Only platform/ headers (and a test's own folder) here: a test that needs anything else
@@ -187,6 +191,29 @@ TYPED_TEST_P(PortContract, AtomicWriteLeavesTheOldOrTheNewFile) {
     EXPECT_EQ(listing(), (std::vector<std::string>{"blocked", "profiles.json"}));
 }
 
+// A file's stamp is there while the file is, follows its size, and stays the same while
+// nothing writes it; a folder or a missing file has none.
+TYPED_TEST_P(PortContract, StampFollowsTheFileAndNothingElse) {
+    auto& files = this->ports.fileSystem;
+    const auto folder = this->folder.path() / "stamps";
+    ASSERT_TRUE(files.createDirectories(folder).ok);
+    const auto target = folder / "layouts.json";
+    EXPECT_FALSE(files.stamp(target));
+    EXPECT_FALSE(files.stamp(folder));
+
+    ASSERT_TRUE(files.writeFileAtomically(target, "[]").ok);
+    const auto first = files.stamp(target);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->size, 2u);
+    EXPECT_EQ(files.stamp(target), first);
+
+    ASSERT_TRUE(files.writeFileAtomically(target, "[ ]").ok);
+    const auto second = files.stamp(target);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->size, 3u);
+    EXPECT_GE(second->modifiedNanoseconds, first->modifiedNanoseconds);
+}
+
 // A panel ordered out is not visible, and its alpha reads back as set, shown or not.
 TYPED_TEST_P(PortContract, PanelOrderedOutIsNotVisibleAndKeepsItsAlpha) {
     auto panel =
@@ -234,11 +261,46 @@ TYPED_TEST_P(PortContract, PointerLocationConvertsBetweenTheCoordinateSpaces) {
     }
 }
 
+// A hot key needs no permission. Its handler runs on a later turn of the run loop, once
+// per press of exactly its combination; while one holder has a combination, registering
+// it again is refused as existing; once dropped, the combination is free and its handler
+// hears nothing more.
+TYPED_TEST_P(PortContract, HotKeyReachesItsHandlerUntilUnregistered) {
+    auto& hotKeys = this->ports.hotKeys;
+    // ⌃⌥F9: a combination no Mac reserves for itself.
+    const HotKey key{101, hotkeymod::control | hotkeymod::option};
+    int presses = 0;
+    auto held = hotKeys.registerHotKey(key, [&] { ++presses; });
+    ASSERT_TRUE(held.registration);
+    EXPECT_EQ(held.status, hotkeystatus::noErr);
+
+    auto again = hotKeys.registerHotKey(key, [] {});
+    EXPECT_FALSE(again.registration);
+    EXPECT_EQ(again.status, hotkeystatus::exists);
+
+    TypeParam::pressKey(*this->desktop, key.keyCode, key.modifiers);
+    this->advance(0.1);
+    EXPECT_EQ(presses, 1);
+    // Another modifier held, or one missing: another combination.
+    TypeParam::pressKey(*this->desktop, key.keyCode, key.modifiers | hotkeymod::shift);
+    TypeParam::pressKey(*this->desktop, key.keyCode, hotkeymod::control);
+    this->advance(0.1);
+    EXPECT_EQ(presses, 1);
+
+    held.registration.reset();
+    TypeParam::pressKey(*this->desktop, key.keyCode, key.modifiers);
+    this->advance(0.1);
+    EXPECT_EQ(presses, 1);
+    auto free = hotKeys.registerHotKey(key, [] {});
+    EXPECT_TRUE(free.registration);
+}
+
 REGISTER_TYPED_TEST_SUITE_P(
     PortContract, RegistrationUndoesOnceAndOnDestruction, PostedWorkRunsInOrderOnALaterTurn,
     TimersFireAfterTheirIntervalAndKeepTheirPeriod, PostAfterIsCancelledByDroppingItsHandle,
     PreferencesReadBackWhatWasWrittenAndNothingElse, AtomicWriteLeavesTheOldOrTheNewFile,
-    PanelOrderedOutIsNotVisibleAndKeepsItsAlpha, MissingAccessibilityAttributeIsNoValue,
-    PointerLocationConvertsBetweenTheCoordinateSpaces);
+    StampFollowsTheFileAndNothingElse, PanelOrderedOutIsNotVisibleAndKeepsItsAlpha,
+    MissingAccessibilityAttributeIsNoValue, PointerLocationConvertsBetweenTheCoordinateSpaces,
+    HotKeyReachesItsHandlerUntilUnregistered);
 
 } // namespace gridmere::contract

@@ -24,6 +24,17 @@ struct SimDesktopFactory {
     static void placePointer(Desktop& desktop, Point pointAX) {
         desktop.world().setPointer(pointAX);
     }
+    // The simulated keyboard types keys by name; the contract's keys are among them.
+    static void pressKey(Desktop& desktop, std::uint16_t keyCode, std::uint32_t modifiers) {
+        std::string name;
+        for (const char* candidate : {"f9", "z", "left", "return"})
+            if (sim::SimEvents::keyCodeFor(candidate) == keyCode)
+                name = candidate;
+        ASSERT_FALSE(name.empty()) << "no key name for key code " << keyCode;
+        desktop.events().key(
+            name, (modifiers & hotkeymod::option) != 0, (modifiers & hotkeymod::command) != 0,
+            (modifiers & hotkeymod::control) != 0, (modifiers & hotkeymod::shift) != 0);
+    }
     // The virtual clock runs every timer at its deadline exactly.
     static constexpr double timingSlack = 0;
 };

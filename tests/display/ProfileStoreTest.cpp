@@ -482,6 +482,13 @@ public:
         std::lock_guard guard(mutex_);
         return files_.contains(path);
     }
+    std::optional<FileStamp> stamp(const fs::path& path) override {
+        std::lock_guard guard(mutex_);
+        auto it = files_.find(path);
+        if (it == files_.end())
+            return std::nullopt;
+        return FileStamp{0, it->second.size()};
+    }
     std::vector<std::string> takeWrites() {
         std::lock_guard guard(mutex_);
         files_.clear();

@@ -104,6 +104,23 @@ TEST_F(DisplaysTest, DetachAnnouncesFirstThenMovesWindowsThenNotifies) {
               (std::vector<std::string>{"begin", "begin", "change", "notification"}));
 }
 
+TEST_F(DisplaysTest, APointerLeftWhereNoScreenIsComesOntoTheNearestRemainingOne) {
+    attach("Main", {0, 0, 1440, 900});
+    attach("Right", {1440, 0, 1920, 1080});
+    attach("Above", {0, -1080, 1920, 1080});
+    world.setPointer({2500, 1000}); // low on Right, below Main's bottom edge
+    world.detachDisplay("Right");
+    EXPECT_EQ(world.pointer(), (Point{1439, 899}));
+
+    world.setPointer({700, -500});
+    world.detachDisplay("Above");
+    EXPECT_EQ(world.pointer(), (Point{700, 0}));
+    world.setPointer({100, 200}); // on a remaining display: left where it is
+    attach("Left", {-1280, 0, 1280, 800});
+    world.detachDisplay("Left");
+    EXPECT_EQ(world.pointer(), (Point{100, 200}));
+}
+
 TEST_F(DisplaysTest, PrimaryLeavingShiftsTheArrangementToTheOrigin) {
     const auto main = attach("Main", {0, 0, 1440, 900});
     const auto external = attach("External", {1440, 0, 1920, 1080});

@@ -323,7 +323,7 @@ TEST_F(SimEventsTest, KeysGoToTheFrontmostWindowWithTheirFlags) {
     EXPECT_EQ(events.deliveries()[0].window, notes);
     EXPECT_EQ(events.deliveries()[0].key, "a");
     EXPECT_EQ(events.deliveries()[0].flags, eventflags::maskAlternate);
-    EXPECT_THROW(events.key("space"), std::invalid_argument);
+    EXPECT_THROW(events.key("home"), std::invalid_argument);
 }
 
 TEST_F(SimEventsTest, KeysCarryCommandAndFunctionKeysAreKeys) {
@@ -333,9 +333,9 @@ TEST_F(SimEventsTest, KeysCarryCommandAndFunctionKeysAreKeys) {
     EXPECT_EQ(events.deliveries()[0].flags, eventflags::maskCommand);
     EXPECT_EQ(events.deliveries()[2].key, "f5");
     EXPECT_EQ(events.deliveries()[2].flags, eventflags::maskCommand | eventflags::maskAlternate);
-    for (const char* name : {"f1", "f12", "escape", "x"})
+    for (const char* name : {"f1", "f12", "escape", "x", "space", "left", "down"})
         EXPECT_TRUE(SimEvents::isKeyName(name)) << name;
-    for (const char* name : {"f0", "f13", "space", "", "F1"})
+    for (const char* name : {"f0", "f13", "home", "", "F1", "Left"})
         EXPECT_FALSE(SimEvents::isKeyName(name)) << name;
 }
 
@@ -360,8 +360,8 @@ TEST_P(Drag, TheWindowServerMovesAndResizesWindowsByTheirTitleBarAndCorner) {
     events.mouseDown();
     // Through a point on the way, as a hand does: the frame follows the pointer, not the
     // steps.
-    events.drag({(c.from.x + c.to.x) / 2 + 7, (c.from.y + c.to.y) / 2 - 5});
-    events.drag(c.to);
+    events.movePointer({(c.from.x + c.to.x) / 2 + 7, (c.from.y + c.to.y) / 2 - 5});
+    events.movePointer(c.to);
     events.mouseUp();
     EXPECT_EQ(world.findWindow(notes)->frame, c.frame) << c.what;
     EXPECT_EQ(world.pointer(), c.to) << c.what;
@@ -382,9 +382,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SimEventsTest, DragEventsGoToThePressedWindowAndNotToMouseMovedMonitors) {
     watch(eventmask::mouseMoved | eventMaskBit(EventType::leftMouseDragged));
-    events.drag({300, 110}); // no button held: a plain move
+    events.movePointer({300, 110}); // no button held: a plain move
     events.mouseDown();
-    events.drag({1000, 600}); // off the window, onto the desktop
+    events.movePointer({1000, 600}); // off the window, onto the desktop
     events.mouseUp();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].type, EventType::mouseMoved);
@@ -394,9 +394,40 @@ TEST_F(SimEventsTest, DragEventsGoToThePressedWindowAndNotToMouseMovedMonitors) 
     EXPECT_EQ(dragged.window, notes);
     EXPECT_EQ(world.findWindow(notes)->frame, (Rect{800, 590, 600, 400}));
 
-    events.drag({10, 500}); // released: plain moves again
+    events.movePointer({10, 500}); // released: plain moves again
     EXPECT_EQ(seen.back().type, EventType::mouseMoved);
     EXPECT_EQ(world.findWindow(notes)->frame, (Rect{800, 590, 600, 400}));
+}
+
+TEST_F(SimEventsTest, AWindowResizedDuringItsDragStaysWhereItWasPutUnderThePointer) {
+    events.movePointer({300, 110}); // Notes' title bar, 200 points into its width
+    events.mouseDown();
+    events.movePointer({310, 115});
+    EXPECT_EQ(world.findWindow(notes)->frame, (Rect{110, 105, 600, 400}));
+    // Another process gives the window a smaller size with the pointer half-way along its
+    // title bar: the drag carries on from there rather than from where it was grabbed.
+    world.moveWindow(notes, {160, 105, 300, 200});
+    events.movePointer({410, 215});
+    events.mouseUp();
+    EXPECT_EQ(world.findWindow(notes)->frame, (Rect{260, 205, 300, 200}));
+}
+
+TEST_F(SimEventsTest, OptionHeldWithTheButtonRidesOnTheDragAndTheRelease) {
+    std::vector<std::uint64_t> flags;
+    auto monitor =
+        events.addGlobalMonitor(eventMaskBit(EventType::leftMouseDragged) |
+                                    eventMaskBit(EventType::leftMouseUp) | eventmask::mouseMoved,
+                                [&](EventRef e) { flags.push_back(events.eventGetFlags(e)); });
+    events.movePointer({300, 110});
+    events.mouseDown({.option = true});
+    events.movePointer({350, 150});
+    events.mouseUp();
+    events.movePointer({360, 160}); // released: Option went up with the button
+    events.mouseDown();
+    events.movePointer({380, 170});
+    events.mouseUp();
+    EXPECT_THAT(flags,
+                ElementsAre(0, eventflags::maskAlternate, eventflags::maskAlternate, 0, 0, 0));
 }
 
 TEST_F(SimEventsTest, AClickBringsAWindowForwardButItsButtonsDoNot) {

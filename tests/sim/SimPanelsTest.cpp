@@ -145,6 +145,44 @@ TEST_F(Panels, APanelThatIgnoresTheMouseLetsClicksThroughToWhatLiesBeneath) {
     EXPECT_EQ(world.hitTest({320, 230})->window, world.windows().front().number);
 }
 
+TEST_F(Panels, AMouseUpFollowsItsMouseDownAndBothWaitForABusyMainThread) {
+    const auto editor = open(launch("Editor"), "Notes", {250, 150, 400, 300});
+    auto view = std::make_shared<ProbeView>(true);
+    auto p = panel(panelstyle::nonactivatingPanel, view);
+    const auto own = number();
+    events().movePointer({350, 250});
+
+    // The panel goes on its mouse-down, as a popover does once a zone is chosen: the
+    // mouse-up is still Gridmere's, not the window's now under the pointer.
+    events().blockMainThread(0.4);
+    const double before = desktop.runLoop().now();
+    events().clearDeliveries();
+    events().mouseDown();
+    EXPECT_NEAR(desktop.runLoop().now() - before, 0.4, 1e-9)
+        << "the click waited for Gridmere's main thread";
+    ASSERT_FALSE(view->heard.empty());
+    EXPECT_EQ(view->heard.back(), "down 50,50");
+    p->orderOut();
+    events().mouseUp();
+    ASSERT_EQ(events().deliveries().size(), 2u);
+    EXPECT_EQ(events().deliveries()[1].window, own);
+    EXPECT_TRUE(events().deliveries()[1].own);
+    EXPECT_EQ(events().received(editor).mouseUp, 0u);
+
+    // A press on the desktop is released on the desktop, whatever slid under the pointer.
+    world.moveWindow(editor, {600, 500, 400, 300});
+    events().movePointer({300, 300});
+    events().mouseDown();
+    world.moveWindow(editor, {250, 150, 400, 300});
+    events().mouseUp();
+    EXPECT_EQ(events().deliveries().back().window, 0u);
+    EXPECT_EQ(events().received(editor).mouseDown, 0u);
+    EXPECT_EQ(events().received(editor).mouseUp, 0u);
+    events().click();
+    EXPECT_EQ(events().received(editor).mouseDown, 1u);
+    EXPECT_EQ(events().received(editor).mouseUp, 1u);
+}
+
 struct ClickCase {
     const char* what;
     std::uint64_t style;

@@ -8,13 +8,17 @@
 
 #include "display/ProfileStore.hpp"
 #include "scenario/Runner.hpp"
+#include "sim/SimAccessibility.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -57,7 +61,7 @@ public:
     }
 
     void step() {
-        switch (pick(17)) {
+        switch (pick(27)) {
         case 0:
         case 1:
             run("pointer " + somewhere());
@@ -94,7 +98,7 @@ public:
             break;
         case 12:
             if (auto* w = someWindow())
-                run("move " + w->title + " frame=" + frame());
+                run("move " + w->title + " frame=" + frame(w->number));
             break;
         case 13:
             if (runner_.gridmere())
@@ -106,6 +110,37 @@ public:
         case 15:
             roughen();
             break;
+        case 16:
+        case 17:
+            hover();
+            break;
+        case 18:
+        case 19:
+            clickInPopover();
+            break;
+        case 20:
+            snapSomeWindow();
+            break;
+        case 21:
+            pickOrScroll();
+            break;
+        case 22:
+            run(std::string("key ") + (pick(2) ? "escape" : "return"));
+            break;
+        case 23:
+            useMenu();
+            break;
+        case 24:
+            breakTheTap();
+            break;
+        case 25:
+            if (auto* w = someWindow())
+                run("fullscreen " + w->title);
+            break;
+        case 26:
+            if (runner_.world().displayNamed("Studio"))
+                run(std::string("arrange Studio at=") + (pick(2) ? "1440,0" : "-1920,180"));
+            break;
         default:
             run("wait " + number(0, 0.3));
             break;
@@ -114,8 +149,19 @@ public:
 
     // Every promise, after every command.
     void check() {
-        // No mouse-down that reached a window without its mouse-up, nor the other way.
+        auto& world = runner_.world();
+        // No mouse-down that reached a window without its mouse-up, nor the other way, as
+        // each window counts them.
         auto& events = runner_.desktop().events();
+        // (While the button is held, one window may have its mouse-down still unanswered.)
+        int pressed = 0;
+        for (const auto& w : world.windows()) {
+            const auto got = events.received(w.number);
+            const bool open = got.mouseDown == got.mouseUp + 1 && buttonHeld_ && pressed++ == 0;
+            if (got.mouseUp > got.mouseDown || (got.mouseDown > got.mouseUp && !open))
+                fail("window " + w.title + " received " + std::to_string(got.mouseDown) +
+                     " mouse-downs and " + std::to_string(got.mouseUp) + " mouse-ups");
+        }
         for (const auto& d : events.deliveries()) {
             balance_[0] += d.type == EventType::leftMouseDown ? 1
                            : d.type == EventType::leftMouseUp ? -1
@@ -138,6 +184,7 @@ public:
         auto* app = runner_.gridmere();
         if (!app)
             return;
+        checkPanels(*app);
         const auto& accessor = app->coordinator().accessor();
         const auto& memory = accessor.zoomMemory();
         if (memory.size() > ZoomMemory::capacity || memory.windows().size() != memory.size())
@@ -160,6 +207,160 @@ public:
     const std::vector<std::string>& lines() const { return lines_; }
 
 private:
+    // Gridmere's panels: no popover long after the window it belongs to has gone, no Snap
+    // Assist zone and no panel of Gridmere's on no display.
+    void checkPanels(GridmereApp& app) {
+        auto& world = runner_.world();
+        const double now = runner_.desktop().runLoop().now();
+        const auto popover = app.coordinator().popover().state();
+        if (!popover)
+            popoverWindow_.reset();
+        if (popover && popoverWindow_) {
+            const auto* w = world.findWindow(*popoverWindow_);
+            if (w && world.isOnScreen(*w))
+                popoverGoneSince_.reset();
+            else if (!popoverGoneSince_)
+                popoverGoneSince_ = now;
+            else if (now - *popoverGoneSince_ > 2)
+                fail("the popover is still shown " + std::to_string(now - *popoverGoneSince_) +
+                     " s after its window went");
+        }
+        // A display change reaches Gridmere a moment after it happens (after a wake, by the
+        // notification alone): a zone left on no display must go within a second.
+        const auto zones = app.coordinator().assist().zones();
+        if (std::all_of(zones.begin(), zones.end(),
+                        [&](const SnapAssistZoneState& z) { return onSomeDisplay(z.frameAX); }))
+            zoneAstraySince_.reset();
+        else if (!zoneAstraySince_)
+            zoneAstraySince_ = now;
+        else if (now - *zoneAstraySince_ > 1)
+            fail("a Snap Assist zone has lain on no display for " +
+                 std::to_string(now - *zoneAstraySince_) + " s");
+        for (const auto& w : world.windows())
+            if (w.pid == world.ownPid() && world.isOnScreen(w) && !onSomeDisplay(w.frame))
+                fail("Gridmere's panel " + w.title + " is shown on no display");
+    }
+
+    bool onSomeDisplay(const Rect& r) {
+        for (const auto* d : runner_.world().screenDisplays()) {
+            const Rect& b = d->bounds;
+            if (r.minX() < b.maxX() && b.minX() < r.maxX() && r.minY() < b.maxY() &&
+                b.minY() < r.maxY())
+                return true;
+        }
+        return false;
+    }
+
+    // Runs a command by which Gridmere may move windows: every window it moved lies on a
+    // display afterwards.
+    void runArranging(const std::string& line) {
+        std::map<std::uint32_t, Rect> before;
+        for (const auto& w : runner_.world().windows())
+            before[w.number] = w.frame;
+        run(line);
+        for (const auto& w : runner_.world().windows())
+            if (auto it = before.find(w.number);
+                it != before.end() && it->second != w.frame && !onSomeDisplay(w.frame) && !given(w))
+                fail("window " + w.title + " was moved to a frame on no display");
+    }
+
+    // Whether the window is at a frame the user gave it (an application's own zoom may
+    // take it back there, on a display or not).
+    bool given(const SimWindow& w) {
+        const auto it = given_.find(w.number);
+        return it != given_.end() &&
+               std::any_of(it->second.begin(), it->second.end(),
+                           [&](const Rect& r) { return r.equalWithin(w.frame, 0.01); });
+    }
+
+    // Rests the pointer on a window's green button long enough for the popover.
+    void hover() {
+        const auto* w = someWindow();
+        if (!w)
+            return;
+        const auto id = w->number;
+        run("pointer " + greenButton(*w));
+        run("wait " + number(0.3, 0.6));
+        auto* app = runner_.gridmere();
+        if (app && app->coordinator().popover().state()) {
+            popoverWindow_ = id;
+            popoverGoneSince_.reset();
+        }
+    }
+
+    // A click, single or double, somewhere in the popover: a zone, or between zones.
+    void clickInPopover() {
+        auto* app = runner_.gridmere();
+        const auto popover = app ? app->coordinator().popover().state() : std::nullopt;
+        if (!popover) {
+            hover();
+            return;
+        }
+        const Rect frame = flippedVertically(popover->frameCocoa, runner_.world().primaryHeight());
+        const std::string at =
+            number(frame.minX(), frame.maxX()) + "," + number(frame.minY(), frame.maxY());
+        runArranging("click at=" + at);
+        if (pick(3) == 0)
+            runArranging("click");
+    }
+
+    void snapSomeWindow() {
+        static constexpr std::pair<const char*, int> layouts[] = {{"fill", 1},      {"halves", 2},
+                                                                  {"split6040", 2}, {"thirds", 3},
+                                                                  {"quarters", 4},  {"columns", 3}};
+        const auto* w = someWindow();
+        if (!w || !runner_.gridmere())
+            return;
+        const auto& [id, zones] = layouts[pick(std::size(layouts))];
+        runArranging("snap " + w->title + " layout=" + id +
+                     " zone=" + std::to_string(pick(static_cast<std::size_t>(zones))));
+    }
+
+    // Picks an offered window into an open Snap Assist zone, or scrolls its tiles.
+    void pickOrScroll() {
+        auto* app = runner_.gridmere();
+        if (!app)
+            return;
+        const auto zones = app->coordinator().assist().zones();
+        if (zones.empty()) {
+            run("scroll 0," + number(-400, 400) + " at=" + somewhere());
+            return;
+        }
+        const auto& zone = zones[pick(zones.size())];
+        std::vector<std::string> offered;
+        for (const auto& c : zone.candidates)
+            if (c.title.starts_with("W") && runner_.world().findWindow(c.id))
+                offered.push_back(c.title);
+        if (offered.empty() || pick(3) == 0) {
+            run("scroll 0," + number(-400, 400) +
+                " at=" + number(zone.frameAX.minX(), zone.frameAX.maxX()) + "," +
+                number(zone.frameAX.minY(), zone.frameAX.maxY()));
+            return;
+        }
+        runArranging("pick " + offered[pick(offered.size())] +
+                     " zone=" + std::to_string(zone.zoneIndex));
+    }
+
+    // The menu, opened, with a permission changed or a switch flipped under it, then closed.
+    void useMenu() {
+        if (!runner_.gridmere())
+            return;
+        run("menu open");
+        if (pick(2))
+            run(std::string(pick(2) ? "grant " : "revoke ") + permissions[pick(3)]);
+        run("key escape");
+    }
+
+    // The system's faults around a click: a busy main thread or taps taken out.
+    void breakTheTap() {
+        if (pick(2)) {
+            run("block-main " + number(0, 1.5));
+            clickGreenButton();
+        } else {
+            run(std::string("disable-taps ") + (pick(2) ? "timeout" : "user-input"));
+        }
+    }
+
     static constexpr const char* apps[] = {"Alpha", "Beta", "Gamma"};
     static constexpr const char* permissions[] = {"accessibility", "input-monitoring",
                                                   "screen-recording"};
@@ -191,9 +392,14 @@ private:
 
     std::string somewhere() { return number(-100, 3360) + "," + number(-20, 1080); }
 
-    std::string frame() {
-        return number(-200, 3000) + "," + number(0, 900) + "," + number(200, 1600) + "," +
-               number(150, 1000);
+    // A frame for a window (0: one about to open), noted as one the user gave it.
+    std::string frame(std::uint32_t window) {
+        const std::string text = number(-200, 3000) + "," + number(0, 900) + "," +
+                                 number(200, 1600) + "," + number(150, 1000);
+        pendingFrame_ = parseRect(text, "frame");
+        if (window != 0)
+            given_[window].push_back(pendingFrame_);
+        return text;
     }
 
     const SimWindow* someWindow() {
@@ -211,8 +417,12 @@ private:
                 running.emplace_back(app);
         if (running.empty())
             return;
-        run("window " + running[pick(running.size())] + " W" + std::to_string(++windows_) +
-            " frame=" + frame() + (pick(2) ? " button=zoom" : ""));
+        const std::string title = "W" + std::to_string(++windows_);
+        run("window " + running[pick(running.size())] + " " + title + " frame=" + frame(0) +
+            (pick(2) ? " button=zoom" : ""));
+        for (const auto& w : runner_.world().windows())
+            if (w.title == title)
+                given_[w.number].push_back(pendingFrame_);
     }
 
     // The middle of the window's green button, written so that it reads back exactly.
@@ -224,11 +434,32 @@ private:
         return at.str();
     }
 
+    // A click on a window's green button is the window's own click or True Zoom, never
+    // both.
     void clickGreenButton() {
         const auto* w = someWindow();
         if (!w)
             return;
-        run(std::string("click") + (pick(4) == 0 ? " option" : "") + " at=" + greenButton(*w));
+        const auto id = w->number;
+        const auto title = w->title;
+        const auto downs = runner_.desktop().events().received(id).mouseDown;
+        const bool remembered = trueZoomRemembers(id);
+        runArranging(std::string("click") + (pick(4) == 0 ? " option" : "") +
+                     " at=" + greenButton(*w));
+        const bool delivered = runner_.desktop().events().received(id).mouseDown > downs;
+        if (delivered && trueZoomRemembers(id) != remembered)
+            fail("a click on " + title + "'s green button reached it and was True Zoom too");
+    }
+
+    bool trueZoomRemembers(std::uint32_t id) {
+        auto* app = runner_.gridmere();
+        if (!app)
+            return false;
+        const auto windows = app->coordinator().accessor().zoomMemory().windows();
+        return std::any_of(windows.begin(), windows.end(), [&](const AXElement& element) {
+            const auto described = SimAccessibility::describe(element);
+            return described && described->window() == id;
+        });
     }
 
     // A click split by other events: the button goes down on a green button, other commands
@@ -282,8 +513,12 @@ private:
         if (runner_.world().appNamed(app))
             run(std::string("quit ") + app);
         else
-            run(std::string("app ") + app);
+            run(std::string("app ") + app + roughApp[pick(std::size(roughApp))]);
     }
+
+    // How an application launched later answers: promptly, slowly, or bouncing back.
+    static constexpr const char* roughApp[] = {"", "", " latency=0.2", " latency=0.3",
+                                               " bounce-back"};
 
     std::ostringstream sink_;
     Runner runner_;
@@ -291,6 +526,14 @@ private:
     std::vector<std::string> lines_;
     int windows_ = 0;
     bool buttonHeld_ = false;
+    // The window whose green button the shown popover belongs to, and since when it has
+    // been gone.
+    std::optional<std::uint32_t> popoverWindow_;
+    // The frames the soak gave each window (it opens and moves windows anywhere).
+    std::map<std::uint32_t, std::vector<Rect>> given_;
+    Rect pendingFrame_;
+    std::optional<double> popoverGoneSince_;
+    std::optional<double> zoneAstraySince_;
     // Mouse-downs less mouse-ups that reached a window, left and right button.
     long balance_[2] = {0, 0};
 };

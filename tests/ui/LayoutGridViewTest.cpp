@@ -4,6 +4,7 @@
 #include "ui/RecordingCanvas.hpp"
 #include "ui/TestLayouts.hpp"
 
+#include <cmath>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <optional>
@@ -229,6 +230,55 @@ TEST_F(Grid, SixLayoutsMakeTwoRowsOf328By156InTheGivenOrder) {
     EXPECT_EQ(LayoutGridView({layout("fill")}, {}).fittingSize(), (Size{328, 86}));
     EXPECT_EQ(LayoutGridView({}, {}).fittingSize(), (Size{328, 28}));
 }
+
+// The user's layouts follow the six in rows of three, and the grid grows by a row for
+// each three; on a tall screen every miniature, hit area included, takes its shape.
+TEST(GridRows, ASeventhLayoutStartsAThirdRowOfTallMiniatures) {
+    auto layouts = testsupport::testLayouts();
+    layouts.push_back({"strip", "Strip", {{0, 0, 1, 0.2}, {0, 0.2, 1, 0.8}}});
+    std::vector<std::pair<std::string, int>> selected;
+    LayoutGridView grid(layouts,
+                        [&](const SnapLayout& l, int zone) { selected.emplace_back(l.id, zone); },
+                        {52, 92});
+    // (3 x 52 + 2 x 12 + 2 x 14) x (3 x 92 + 2 x 12 + 2 x 14)
+    EXPECT_EQ(grid.fittingSize(), (Size{208, 328}));
+    ASSERT_EQ(grid.miniatures().size(), 7u);
+    EXPECT_EQ(grid.miniatures()[1]->frame(), (Rect{78, 14, 52, 92}));
+    EXPECT_EQ(grid.miniatures()[6]->frame(), (Rect{14, 222, 52, 92}));
+    EXPECT_EQ(grid.miniatures()[6]->fittingSize(), (Size{52, 92}));
+
+    // Its upper fifth is zone 0: 18.4 points of the 92.
+    grid.mouseDown(at(14 + 30, 222 + 18));
+    grid.mouseDown(at(14 + 30, 222 + 19));
+    EXPECT_THAT(selected, ::testing::ElementsAre(std::pair<std::string, int>{"strip", 0},
+                                                 std::pair<std::string, int>{"strip", 1}));
+    // Eight layouts still fit three rows; the popover sizes itself from this.
+    layouts.push_back(layouts.back());
+    EXPECT_EQ(LayoutGridView(layouts, {}).fittingSize(), (Size{328, 226}));
+}
+
+struct MiniatureShapeCase {
+    const char* what;
+    Size screen;
+    Size miniature;
+};
+class MiniatureShape : public ::testing::TestWithParam<MiniatureShapeCase> {};
+
+TEST_P(MiniatureShape, FollowsATallScreenAndKeepsTheLandscapeOneOtherwise) {
+    EXPECT_EQ(LayoutMiniatureView::sizeFor(GetParam().screen), GetParam().miniature);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, MiniatureShape,
+    ::testing::Values(MiniatureShapeCase{"landscape", {1440, 900}, {92, 58}},
+                      MiniatureShapeCase{"ultra-wide", {3440, 1440}, {92, 58}},
+                      MiniatureShapeCase{"square", {1000, 1000}, {92, 58}},
+                      MiniatureShapeCase{"portrait 1080 x 1920", {1080, 1920}, {52, 92}},
+                      MiniatureShapeCase{"almost square portrait", {1000, 1010}, {91, 92}},
+                      MiniatureShapeCase{"a sliver", {100, 5000}, {46, 92}},
+                      MiniatureShapeCase{"no size", {0, 0}, {92, 58}},
+                      MiniatureShapeCase{"not a number", {1080, std::nan("")}, {92, 58}},
+                      MiniatureShapeCase{"infinite", {1080, HUGE_VAL}, {92, 58}}));
 
 TEST_F(Grid, HandsThePointerToTheMiniatureUnderItOnly) {
     grid.mouseEntered(at(164 + 10, 40)); // Halves, right zone (local x 56)

@@ -196,7 +196,7 @@ TEST_F(SnapAssistControllerTest, ADroppedControllerTakesItsMonitorsAndPanelsWith
 TEST_F(SnapAssistControllerTest, EscapeInAPanelEndsItAndOtherKeysDoNot) {
     begin("thirds", 1);
     desktop.events().key("a");
-    desktop.events().key("return");
+    desktop.events().key("f5");
     EXPECT_TRUE(assist->isActive());
     desktop.events().key("escape");
     EXPECT_FALSE(assist->isActive());

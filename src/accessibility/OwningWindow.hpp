@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/Accessibility.hpp"
+
+namespace gridmere {
+
+// How many parents up from a part of a window (a title-bar button, the title) its window
+// may be: a few levels in practice; a deeper element is no part of a title bar.
+inline constexpr int maxWindowParentSteps = 12;
+
+// The window an element belongs to: the element itself when it is a window, else its
+// "AXWindow", else the first window among its parents, at most `maxSteps` up. Null when
+// there is none (the desktop, the menu bar, the Dock) or it cannot be read.
+AXElement owningWindow(Accessibility& accessibility, const AXElement& element,
+                       int maxSteps = maxWindowParentSteps);
+
+} // namespace gridmere
