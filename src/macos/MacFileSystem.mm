@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -113,6 +114,21 @@ FileResult MacFileSystem::rename(const fs::path& from, const fs::path& to) {
 bool MacFileSystem::exists(const fs::path& path) {
     std::error_code ec;
     return fs::exists(path, ec);
+}
+
+std::optional<FileStamp> MacFileSystem::stamp(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode) || info.st_size < 0)
+        return std::nullopt;
+#if defined(__APPLE__)
+    const timespec modified = info.st_mtimespec;
+#else
+    const timespec modified = info.st_mtim; // the compile check's libc names it so
+#endif
+    constexpr std::int64_t perSecond = 1'000'000'000;
+    return FileStamp{static_cast<std::int64_t>(modified.tv_sec) * perSecond +
+                         static_cast<std::int64_t>(modified.tv_nsec),
+                     static_cast<std::uint64_t>(info.st_size)};
 }
 
 } // namespace gridmere::macos

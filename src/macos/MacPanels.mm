@@ -278,8 +278,17 @@ CAMediaTimingFunction* timingFunction(TimingFunctionName name) {
     return [CAMediaTimingFunction functionWithName:kCAMediaTimingFunctionDefault];
 }
 
+// Scaled about the anchor point, then moved: Core Animation multiplies row vectors, so the move
+// sits in the fourth row (m41, m42) and is not scaled with the layer.
+CATransform3D caTransform(const Transform3D& t) {
+    CATransform3D transform = CATransform3DMakeScale(t.sx, t.sy, t.sz);
+    transform.m41 = t.tx;
+    transform.m42 = t.ty;
+    return transform;
+}
+
 NSValue* transformValue(const Transform3D& t) {
-    return [NSValue valueWithCATransform3D:CATransform3DMakeScale(t.sx, t.sy, t.sz)];
+    return [NSValue valueWithCATransform3D:caTransform(t)];
 }
 
 // The content view's layer, while it has one. Core Animation on the Mac is y up, as the port
@@ -311,11 +320,9 @@ public:
     }
     Transform3D transform() const override {
         const CATransform3D t = layer().transform;
-        return {t.m11, t.m22, t.m33};
+        return {t.m11, t.m22, t.m33, t.m41, t.m42};
     }
-    void setTransform(const Transform3D& t) override {
-        layer().transform = CATransform3DMakeScale(t.sx, t.sy, t.sz);
-    }
+    void setTransform(const Transform3D& t) override { layer().transform = caTransform(t); }
     void addTransformAnimation(const TransformAnimation& animation,
                                const std::string& key) override {
         CABasicAnimation* basic = [CABasicAnimation animationWithKeyPath:@"transform"];
