@@ -8,7 +8,7 @@ namespace gridmere::macos {
 MacDesktop::MacDesktop(std::optional<std::filesystem::path> filesRoot)
     : runLoop_(), accessibility_(), windowList_(), displays_(), screens_(), preferences_(),
       fileSystem_(std::move(filesRoot)), log_(), workspace_(), permissions_(), panels_(runLoop_),
-      events_(), application_(), statusBar_(log_), windowCapture_(), images_(),
+      events_(), hotKeys_(), application_(), statusBar_(log_), windowCapture_(), images_(),
       background_(), platform_{GRIDMERE_PORTS(GRIDMERE_MAC_DESKTOP_BUNDLE)} {}
 #undef GRIDMERE_MAC_DESKTOP_BUNDLE
 

@@ -102,6 +102,7 @@ public:
     FileResult createDirectories(const std::filesystem::path& path) override;
     FileResult rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
     bool exists(const std::filesystem::path& path) override;
+    std::optional<FileStamp> stamp(const std::filesystem::path& path) override;
 
 private:
     std::optional<std::filesystem::path> root_;
@@ -164,6 +165,17 @@ public:
     std::uint64_t eventGetFlags(EventRef event) override;
     Point eventGetLocation(EventRef event) override;
     std::uint16_t eventGetKeyCode(EventRef event) override;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+class MacHotKeys final : public HotKeys {
+public:
+    MacHotKeys();
+    ~MacHotKeys() override;
+    HotKeyRegistration registerHotKey(const HotKey& key, std::function<void()> pressed) override;
 
 private:
     struct State;

@@ -24,6 +24,26 @@ struct MacDesktopFactory {
     static void placePointer(Desktop&, Point pointAX) {
         CGWarpMouseCursorPosition(macos::cgPoint(pointAX));
     }
+    // Posted at the HID level, where the system matches hot keys before any application.
+    static void pressKey(Desktop&, std::uint16_t keyCode, std::uint32_t modifiers) {
+        CGEventFlags flags = 0;
+        if (modifiers & hotkeymod::command)
+            flags |= eventflags::maskCommand;
+        if (modifiers & hotkeymod::shift)
+            flags |= eventflags::maskShift;
+        if (modifiers & hotkeymod::option)
+            flags |= eventflags::maskAlternate;
+        if (modifiers & hotkeymod::control)
+            flags |= eventflags::maskControl;
+        for (const bool down : {true, false}) {
+            CGEventRef event = CGEventCreateKeyboardEvent(nullptr, keyCode, down);
+            if (!event)
+                continue;
+            CGEventSetFlags(event, flags);
+            CGEventPost(kCGHIDEventTap, event);
+            CFRelease(event);
+        }
+    }
     // A real clock fires timers late by the run loop's own latency.
     static constexpr double timingSlack = 0.05;
 };

@@ -119,6 +119,9 @@ bool CGEventTapIsEnabled(CFMachPortRef tap);
 CGEventFlags CGEventGetFlags(CGEventRef event);
 CGPoint CGEventGetLocation(CGEventRef event);
 int64_t CGEventGetIntegerValueField(CGEventRef event, CGEventField field);
+CGEventRef CGEventCreateKeyboardEvent(CGEventSourceRef source, CGKeyCode virtualKey, bool keyDown);
+void CGEventSetFlags(CGEventRef event, CGEventFlags flags);
+void CGEventPost(CGEventTapLocation tap, CGEventRef event);
 CGError CGWarpMouseCursorPosition(CGPoint newCursorPosition);
 
 bool CGPreflightListenEventAccess(void);

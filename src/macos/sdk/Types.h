@@ -106,6 +106,8 @@ typedef uint32_t CGWindowImageOption;
 
 typedef struct __CGEvent* CGEventRef;
 typedef struct __CGEventTapProxy* CGEventTapProxy;
+typedef struct __CGEventSource* CGEventSourceRef;
+typedef uint16_t CGKeyCode;
 typedef uint32_t CGEventType;
 typedef uint64_t CGEventMask;
 typedef uint64_t CGEventFlags;
@@ -201,7 +203,9 @@ enum : uint32_t {
     kEventParamDirectObject = 0x2D2D2D2D, // '----'
     typeEventHotKeyID = 0x686B6964,       // 'hkid'
 };
-enum : OSStatus { noErr = 0 };
+enum : OSStatus { noErr = 0, eventNotHandledErr = -9874, eventHotKeyExistsErr = -9878 };
+// The modifier bits RegisterEventHotKey takes (Events.h).
+enum : UInt32 { cmdKey = 0x0100, shiftKey = 0x0200, optionKey = 0x0800, controlKey = 0x1000 };
 
 // ---- libdispatch ----------------------------------------------------------------------------
 // Only the global queues and function-pointer submission: the main queue is reached through
