@@ -16,6 +16,8 @@ set(GRIDMERE_LAYER_app ui display accessibility core platform)
 # The real Mac's adapters implement the ports over the system's frameworks and see nothing
 # else: not the simulated desktop, not the host's disk, not the renderer.
 set(GRIDMERE_LAYER_macos platform)
+# Gridmere.app's entry: the product on the real Mac's adapters.
+set(GRIDMERE_LAYER_macapp app ui display accessibility core platform macos)
 set(GRIDMERE_LAYER_host platform)
 set(GRIDMERE_LAYER_sim host platform)
 # The renderer reads the simulated desktop's state to draw it.
@@ -28,7 +30,7 @@ set(GRIDMERE_LAYER_play scenario app sim render platform)
 set(GRIDMERE_LAYER_cli scenario play)
 
 set(GRIDMERE_LAYERS
-  platform core accessibility display ui app macos host sim render scenario play cli)
+  platform core accessibility display ui app macos macapp host sim render scenario play cli)
 
 # gridmere_forbidden_layers(<layer> <out-var>): the layers <layer> may not include.
 function(gridmere_forbidden_layers layer out)

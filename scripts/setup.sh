@@ -11,6 +11,7 @@ packages=(
   libcli11-dev
   libsdl2-dev xvfb xdotool imagemagick jq
   clang libclang-rt-14-dev clang-format
+  libgnustep-gui-dev libblocksruntime-dev python3
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test the way CI does:
-#   1. a warnings-as-errors build and the whole test suite (unit tests and scenarios),
+#   1. a warnings-as-errors build and the whole test suite (unit tests and scenarios), with
+#      the macOS adapter compile-checked against GNUstep's headers and analyzed by clang,
 #   2. the same under AddressSanitizer + UndefinedBehaviorSanitizer,
 #   3. the fuzz targets for a short, bounded time (clang/libFuzzer),
 #   4. a formatting check of the tree.
@@ -21,7 +22,8 @@ configure_and_build() {
 }
 
 echo "== build (warnings as errors)"
-configure_and_build build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIDMERE_WERROR=ON
+configure_and_build build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIDMERE_WERROR=ON \
+  -DGRIDMERE_MACOS_COMPILE_CHECK=ON
 ctest --test-dir build/ci --output-on-failure -j"$jobs"
 [ "$quick" = 1 ] && exit 0
 
@@ -37,6 +39,6 @@ if [ -f fuzz/run.sh ]; then
 fi
 
 echo "== format"
-files=$(git ls-files '*.cpp' '*.hpp')
+files=$(git ls-files '*.cpp' '*.hpp' '*.mm' 'src/macos/*.h')
 clang-format --dry-run -Werror $files
 echo "format: ok"

@@ -47,9 +47,9 @@ inline double timingProgress(TimingFunctionName name, double fraction) {
         const double u = 1 - s;
         return 3 * u * u * s * a + 3 * u * s * s * b + s * s * s;
     };
-    double lo = 0, hi = 1, s = t;
+    double lo = 0, hi = 1;
     for (int i = 0; i < 60; ++i) {
-        s = (lo + hi) / 2;
+        const double s = (lo + hi) / 2;
         if (bezier(x1, x2, s) < t)
             lo = s;
         else

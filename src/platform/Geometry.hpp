@@ -106,6 +106,18 @@ inline Point flippedVertically(Point p, double height) {
     return {p.x, height - p.y};
 }
 
+// The largest rectangle of `content`'s proportions that fits in `box`, centred in it: how an
+// image is shown in a box, here and in a canvas on either desktop. None-sized content (a side
+// not above zero) gives an empty rectangle at the box's centre.
+inline Rect aspectFit(Size content, const Rect& box) {
+    if (!(content.width > 0) || !(content.height > 0))
+        return {box.midX(), box.midY(), 0, 0};
+    const double scale = std::min(box.absWidth() / content.width, box.absHeight() / content.height);
+    const double w = content.width * scale;
+    const double h = content.height * scale;
+    return {box.midX() - w / 2, box.midY() - h / 2, w, h};
+}
+
 } // namespace gridmere
 
 template <> struct std::hash<gridmere::Point> {

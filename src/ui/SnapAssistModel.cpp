@@ -49,14 +49,5 @@ std::string viewLabel(int zoneNumber) {
     return viewLabelPrefix + std::to_string(zoneNumber);
 }
 
-Rect aspectFit(Size content, const Rect& box) {
-    if (!(content.width > 0) || !(content.height > 0))
-        return {box.midX(), box.midY(), 0, 0};
-    const double scale = std::min(box.absWidth() / content.width, box.absHeight() / content.height);
-    const double w = content.width * scale;
-    const double h = content.height * scale;
-    return {box.midX() - w / 2, box.midY() - h / 2, w, h};
-}
-
 } // namespace snapassist
 } // namespace gridmere

@@ -74,9 +74,5 @@ std::string label(const ManagedWindow& window);
 // The zone view's accessibility label for 1-based zone number `zoneNumber`.
 std::string viewLabel(int zoneNumber);
 
-// The largest rectangle of `content`'s proportions that fits in `box`, centred in it.
-// None-sized content (a side not above zero) gives an empty rectangle at the box's centre.
-Rect aspectFit(Size content, const Rect& box);
-
 } // namespace snapassist
 } // namespace gridmere
