@@ -74,9 +74,16 @@ dump() {
   fail "F12 wrote no dump: $(cat "$out/play.log")"
 }
 frame() { jq -c --arg t "$1" '[.windows[] | select(.title == $t)][0].frame' "$out/play.json"; }
+# The window's frame, asked again until it is the one expected: a loaded machine may take
+# a moment longer to draw and to turn the desktop's clock.
 expect_frame() {
   local got
-  got=$(frame "$1")
+  for _ in $(seq 25); do
+    got=$(frame "$1")
+    [ "$got" = "$2" ] && break
+    sleep 0.2
+    dump
+  done
   [ "$got" = "$2" ] || fail "$1 is at $got, expected $2 ($3)"
   echo "ok: $3: $1 at $got"
 }
@@ -120,6 +127,11 @@ if [ "$mode" = window ]; then
   point 355 224
   sleep 1
   dump
+  for _ in $(seq 20); do
+    jq -e '.log | any(contains("hover enter"))' "$out/play.json" >/dev/null && break
+    sleep 0.2
+    dump
+  done
   jq -e '.log | any(contains("hover enter"))' "$out/play.json" >/dev/null ||
     fail "no hover after resting on the green button: $(jq -c .log "$out/play.json")"
   echo "ok: resting on the green button started a hover"
@@ -134,6 +146,12 @@ fi
 point 255 164
 sleep 1
 dump
+for _ in $(seq 20); do
+  jq -e '.gridmere.popover != null and .gridmere.popover.alpha == 1' "$out/play.json" >/dev/null &&
+    break
+  sleep 0.2
+  dump
+done
 jq -e '.gridmere | has("popover")' "$out/play.json" >/dev/null ||
   skip "this build has no layout popover (the dump has no gridmere.popover); nothing was checked"
 jq -e '.gridmere.popover != null' "$out/play.json" >/dev/null ||
