@@ -28,9 +28,7 @@ bool WindowAccessor::onSomeScreen(const Rect& frameAX) {
     const auto screens = platform_.screens.screens();
     const double primaryHeight = ScreenGeometry::primaryHeight(screens);
     return std::any_of(screens.begin(), screens.end(), [&](const Screen& screen) {
-        const Rect s = ScreenGeometry::flipped(screen.frame, primaryHeight);
-        return frameAX.minX() < s.maxX() && s.minX() < frameAX.maxX() &&
-               frameAX.minY() < s.maxY() && s.minY() < frameAX.maxY();
+        return ScreenGeometry::flipped(screen.frame, primaryHeight).intersects(frameAX);
     });
 }
 

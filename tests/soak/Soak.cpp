@@ -242,13 +242,9 @@ private:
     }
 
     bool onSomeDisplay(const Rect& r) {
-        for (const auto* d : runner_.world().screenDisplays()) {
-            const Rect& b = d->bounds;
-            if (r.minX() < b.maxX() && b.minX() < r.maxX() && r.minY() < b.maxY() &&
-                b.minY() < r.maxY())
-                return true;
-        }
-        return false;
+        const auto screens = runner_.world().screenDisplays();
+        return std::any_of(screens.begin(), screens.end(),
+                           [&](const SimDisplay* d) { return d->bounds.intersects(r); });
     }
 
     // Runs a command by which Gridmere may move windows: every window it moved lies on a
