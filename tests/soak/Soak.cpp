@@ -8,7 +8,7 @@
 
 #include "display/ProfileStore.hpp"
 #include "scenario/Runner.hpp"
-#include "sim/SimAccessibility.hpp"
+#include "soak/InputPromises.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +30,7 @@ namespace {
 using namespace gridmere;
 using namespace gridmere::sim;
 using namespace gridmere::scenario;
+using namespace gridmere::soak;
 
 struct Options {
     std::uint64_t seed = 1;
@@ -149,32 +150,9 @@ public:
 
     // Every promise, after every command.
     void check() {
-        auto& world = runner_.world();
-        // No mouse-down that reached a window without its mouse-up, nor the other way, as
-        // each window counts them.
-        auto& events = runner_.desktop().events();
-        // (While the button is held, one window may have its mouse-down still unanswered.)
-        int pressed = 0;
-        for (const auto& w : world.windows()) {
-            const auto got = events.received(w.number);
-            const bool open = got.mouseDown == got.mouseUp + 1 && buttonHeld_ && pressed++ == 0;
-            if (got.mouseUp > got.mouseDown || (got.mouseDown > got.mouseUp && !open))
-                fail("window " + w.title + " received " + std::to_string(got.mouseDown) +
-                     " mouse-downs and " + std::to_string(got.mouseUp) + " mouse-ups");
-        }
-        for (const auto& d : events.deliveries()) {
-            balance_[0] += d.type == EventType::leftMouseDown ? 1
-                           : d.type == EventType::leftMouseUp ? -1
-                                                              : 0;
-            balance_[1] += d.type == EventType::rightMouseDown ? 1
-                           : d.type == EventType::rightMouseUp ? -1
-                                                               : 0;
-        }
-        events.clearDeliveries(); // counted: a long soak keeps no history
-        const long held = buttonHeld_ ? 1 : 0;
-        if (balance_[0] < 0 || balance_[0] > held || balance_[1] != 0)
-            fail("a mouse-down and its mouse-up went different ways (left " +
-                 std::to_string(balance_[0]) + ", right " + std::to_string(balance_[1]) + ")");
+        // No mouse-down that reached a window without its mouse-up, nor the other way.
+        if (auto broken = ledger_.check(runner_, buttonHeld_))
+            fail(*broken);
 
         for (const auto& w : runner_.world().windows())
             if (!std::isfinite(w.frame.x) || !std::isfinite(w.frame.y) ||
@@ -275,7 +253,7 @@ private:
         if (!w)
             return;
         const auto id = w->number;
-        run("pointer " + greenButton(*w));
+        run("pointer " + greenButtonAt(*w));
         run("wait " + number(0.3, 0.6));
         auto* app = runner_.gridmere();
         if (app && app->coordinator().popover().state()) {
@@ -421,41 +399,17 @@ private:
                 given_[w.number].push_back(pendingFrame_);
     }
 
-    // The middle of the window's green button, written so that it reads back exactly.
-    static std::string greenButton(const SimWindow& w) {
-        const Rect button = titlebar::buttonFrame(w.frame, titlebar::Button::zoom);
-        std::ostringstream at;
-        at.precision(17);
-        at << button.midX() << "," << button.midY();
-        return at.str();
-    }
-
     // A click on a window's green button is the window's own click or True Zoom, never
     // both.
     void clickGreenButton() {
         const auto* w = someWindow();
         if (!w)
             return;
-        const auto id = w->number;
-        const auto title = w->title;
-        const auto downs = runner_.desktop().events().received(id).mouseDown;
-        const bool remembered = trueZoomRemembers(id);
+        const GreenButtonClick click(runner_, w->number);
         runArranging(std::string("click") + (pick(4) == 0 ? " option" : "") +
-                     " at=" + greenButton(*w));
-        const bool delivered = runner_.desktop().events().received(id).mouseDown > downs;
-        if (delivered && trueZoomRemembers(id) != remembered)
-            fail("a click on " + title + "'s green button reached it and was True Zoom too");
-    }
-
-    bool trueZoomRemembers(std::uint32_t id) {
-        auto* app = runner_.gridmere();
-        if (!app)
-            return false;
-        const auto windows = app->coordinator().accessor().zoomMemory().windows();
-        return std::any_of(windows.begin(), windows.end(), [&](const AXElement& element) {
-            const auto described = SimAccessibility::describe(element);
-            return described && described->window() == id;
-        });
+                     " at=" + greenButtonAt(*w));
+        if (auto broken = click.doubled(runner_))
+            fail(*broken);
     }
 
     // A click split by other events: the button goes down on a green button, other commands
@@ -464,8 +418,9 @@ private:
         const auto* w = someWindow();
         if (!w)
             return;
+        const GreenButtonClick click(runner_, w->number);
         buttonHeld_ = true;
-        run("mouse-down at=" + greenButton(*w));
+        run("mouse-down at=" + greenButtonAt(*w));
         check();
         for (std::size_t n = pick(3); n > 0; --n) {
             run(pick(2) ? "wait " + number(0, 1) : "pointer " + somewhere());
@@ -473,6 +428,8 @@ private:
         }
         buttonHeld_ = false;
         run("mouse-up");
+        if (auto broken = click.doubled(runner_))
+            fail(*broken);
     }
 
     void plugOrUnplug() {
@@ -530,8 +487,7 @@ private:
     Rect pendingFrame_;
     std::optional<double> popoverGoneSince_;
     std::optional<double> zoneAstraySince_;
-    // Mouse-downs less mouse-ups that reached a window, left and right button.
-    long balance_[2] = {0, 0};
+    InputLedger ledger_;
 };
 
 Options parse(int argc, char** argv) {
