@@ -100,6 +100,8 @@ void drawOpenMenu(cairo_t* cr, const sim::SimOpenMenu& menu) {
 
 double menuTextWidth(std::string_view text, double fontSize) {
     // Text metrics are not hinted (Paint), so a small surface measures as the shot draws.
+    // A cairo context is not to be used by two threads at once: each thread measures on
+    // its own.
     struct Measurer {
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
         cairo_t* cr = cairo_create(surface);
@@ -108,7 +110,7 @@ double menuTextWidth(std::string_view text, double fontSize) {
             cairo_surface_destroy(surface);
         }
     };
-    static const Measurer measurer;
+    thread_local const Measurer measurer;
     return textWidth(measurer.cr, text, {fontSize, false, 0, 1, Align::left});
 }
 

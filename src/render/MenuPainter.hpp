@@ -15,7 +15,7 @@ namespace gridmere::render {
 void drawOpenMenu(cairo_t* cr, const sim::SimOpenMenu& menu);
 
 // The width of menu text at a font size, in points, as drawOpenMenu draws it; what the
-// simulated status bar lays menus out with.
+// simulated status bar lays menus out with. Safe from any thread.
 double menuTextWidth(std::string_view text, double fontSize);
 
 } // namespace gridmere::render

@@ -57,6 +57,11 @@ struct TextStyle {
     Align align = Align::left;
 };
 
+// Text is laid out afresh on each call, in a Pango context of the calling thread's own font
+// map (Pango keeps one default font map per thread), so threads may draw and measure text
+// at once, each on its own cairo context: thumbnails are drawn on background threads.
+// Nothing of Pango's is kept between calls or shared between threads.
+
 // Draws one line of text, vertically centred in `box` and aligned in it; text wider than
 // the box is ellipsized at the end. Text in a box as wide as textWidth measured it is
 // never ellipsized. Whether it was.

@@ -1,8 +1,11 @@
 #include "render/DesktopRenderer.hpp"
+#include "render/MenuPainter.hpp"
 #include "sim/Desktop.hpp"
 #include "support/SimDesktop.hpp"
 
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace gridmere::render {
 namespace {
@@ -107,6 +110,44 @@ TEST_F(WindowCaptureTest, OnlyTheOneWindowFormIsAnswered) {
         createImage(windowimage::nullRect, windowimage::listOptionIncludingWindow, number, 0);
     ASSERT_TRUE(nominal);
     EXPECT_EQ(nominal->pixelsWide(), 400u);
+}
+
+// Thumbnails are captured on background threads, several at once: each thread draws and
+// measures text with Pango on its own, and gets what one thread alone gets. (Under the
+// thread sanitizer this is also where sharing would show.)
+TEST_F(WindowCaptureTest, CapturesTakenOnSeveralThreadsAtOnceAreThoseTakenAlone) {
+    const std::vector<std::uint32_t> windows = {
+        open(pid, "Quarterly Report", {100, 100, 420, 300}),
+        open(pid, "Inbox — 3 unread", {1500, 120, 380, 260}),
+        open(pid, "Ünïcode ✓ title", {2500, 100, 300, 200}),
+        open(pid, "A title far too long for its window to show", {300, 400, 200, 150})};
+    std::vector<std::vector<std::uint32_t>> alone;
+    for (const auto number : windows) {
+        const auto bitmap = std::dynamic_pointer_cast<const SimBitmap>(capture(number));
+        ASSERT_TRUE(bitmap);
+        alone.push_back(bitmap->pixels());
+    }
+    const double menuWidth = menuTextWidth("Restore Layout for This Display", 13);
+    ASSERT_GT(menuWidth, 0);
+
+    constexpr std::size_t rounds = 3;
+    std::vector<std::vector<std::uint32_t>> together(windows.size() * rounds);
+    std::vector<double> widths(together.size());
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t i = 0; i < together.size(); ++i)
+            threads.emplace_back([&, i] {
+                if (auto bitmap = std::dynamic_pointer_cast<const SimBitmap>(
+                        capture(windows[i % windows.size()])))
+                    together[i] = bitmap->pixels();
+                widths[i] = menuTextWidth("Restore Layout for This Display", 13);
+            });
+    }
+    for (std::size_t i = 0; i < together.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(together[i], alone[i % windows.size()]);
+        EXPECT_EQ(widths[i], menuWidth);
+    }
 }
 
 } // namespace
