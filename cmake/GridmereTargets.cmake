@@ -14,6 +14,14 @@ if(GRIDMERE_SANITIZE)
     -fsanitize=${GRIDMERE_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(gridmere_options INTERFACE -fsanitize=${GRIDMERE_SANITIZERS})
 endif()
+if(GRIDMERE_TSAN)
+  # ThreadSanitizer cannot share a process with AddressSanitizer, so it is a build of its own.
+  if(GRIDMERE_SANITIZE OR GRIDMERE_FUZZ)
+    message(FATAL_ERROR "GRIDMERE_TSAN cannot be combined with GRIDMERE_SANITIZE or GRIDMERE_FUZZ")
+  endif()
+  target_compile_options(gridmere_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(gridmere_options INTERFACE -fsanitize=thread)
+endif()
 if(GRIDMERE_FUZZ)
   # A fuzzing build (clang) instruments everything it compiles for libFuzzer's coverage and
   # checks it with the address and undefined-behaviour sanitizers; the fuzz targets add

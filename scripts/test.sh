@@ -3,8 +3,9 @@
 #   1. a warnings-as-errors build and the whole test suite (unit tests and scenarios), with
 #      the macOS adapter compile-checked against GNUstep's headers and analyzed by clang,
 #   2. the same under AddressSanitizer + UndefinedBehaviorSanitizer,
-#   3. the fuzz targets for a short, bounded time (clang/libFuzzer),
-#   4. a formatting check of the tree.
+#   3. the tests with work on several threads and the soak under ThreadSanitizer,
+#   4. the fuzz targets for a short, bounded time (clang/libFuzzer),
+#   5. a formatting check of the tree.
 # `scripts/test.sh --quick` runs step 1 only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,6 +33,24 @@ configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DGRIDMERE_WERROR=ON
   -DGRIDMERE_SANITIZE=ON -DGRIDMERE_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
+
+echo "== build (thread sanitizer: background work and the soak)"
+# Only the tests tests/CMakeLists.txt keeps for this build (target tsan_tests), through
+# ccache: a cold build takes most of the stage's time.
+cmake -S . -B build/tsan -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DGRIDMERE_WERROR=ON -DGRIDMERE_TSAN=ON -DGRIDMERE_BENCH=OFF \
+  -DCMAKE_CXX_COMPILER_LAUNCHER="$(command -v ccache || true)" >/dev/null
+cmake --build build/tsan -j"$jobs" --target tsan_tests
+# Any report outside the libraries tests/tsan.supp names ends the test that made it, and
+# so fails the stage. On kernels with more address-space randomisation than the
+# sanitizer's runtime expects it stops at start ("unexpected memory mapping"); where the
+# system lets us, the tests run with randomisation off (setarch -R), which it does not need.
+no_aslr=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  no_aslr=(setarch "$(uname -m)" -R)
+fi
+TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+  "${no_aslr[@]}" ctest --test-dir build/tsan --output-on-failure -j"$jobs"
 
 if [ -f fuzz/run.sh ]; then
   echo "== fuzz"
