@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache
   libssl-dev nlohmann-json3-dev libutf8proc-dev
   libcairo2-dev libpango1.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev

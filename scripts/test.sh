@@ -35,20 +35,22 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
 
 echo "== build (thread sanitizer: background work and the soak)"
+# On kernels with more address-space randomisation than the sanitizer's runtime expects,
+# an instrumented program stops at start ("unexpected memory mapping"); where the system
+# lets us, the build (which lists each test binary's tests by running it) and the tests
+# run with randomisation off (setarch -R), which nothing here needs.
+no_aslr=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  no_aslr=(setarch "$(uname -m)" -R)
+fi
 # Only the tests tests/CMakeLists.txt keeps for this build (target tsan_tests), through
 # ccache: a cold build takes most of the stage's time.
 cmake -S . -B build/tsan -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DGRIDMERE_WERROR=ON -DGRIDMERE_TSAN=ON -DGRIDMERE_BENCH=OFF \
   -DCMAKE_CXX_COMPILER_LAUNCHER="$(command -v ccache || true)" >/dev/null
-cmake --build build/tsan -j"$jobs" --target tsan_tests
+"${no_aslr[@]}" cmake --build build/tsan -j"$jobs" --target tsan_tests
 # Any report outside the libraries tests/tsan.supp names ends the test that made it, and
-# so fails the stage. On kernels with more address-space randomisation than the
-# sanitizer's runtime expects it stops at start ("unexpected memory mapping"); where the
-# system lets us, the tests run with randomisation off (setarch -R), which it does not need.
-no_aslr=()
-if setarch "$(uname -m)" -R true 2>/dev/null; then
-  no_aslr=(setarch "$(uname -m)" -R)
-fi
+# so fails the stage.
 TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
   "${no_aslr[@]}" ctest --test-dir build/tsan --output-on-failure -j"$jobs"
 
