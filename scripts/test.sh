@@ -37,8 +37,8 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== build (thread sanitizer: background work and the soak)"
 # On kernels with more address-space randomisation than the sanitizer's runtime expects,
 # an instrumented program stops at start ("unexpected memory mapping"); where the system
-# lets us, the build (which lists each test binary's tests by running it) and the tests
-# run with randomisation off (setarch -R), which nothing here needs.
+# lets us, the build and the tests run with randomisation off (setarch -R), which nothing
+# here needs.
 no_aslr=()
 if setarch "$(uname -m)" -R true 2>/dev/null; then
   no_aslr=(setarch "$(uname -m)" -R)
