@@ -37,8 +37,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== build (thread sanitizer: background work and the soak)"
 # On kernels with more address-space randomisation than the sanitizer's runtime expects,
 # an instrumented program stops at start ("unexpected memory mapping"); where the system
-# lets us, the build and the tests run with randomisation off (setarch -R), which nothing
-# here needs.
+# lets us, the tests run with randomisation off (setarch -R), which none of them needs.
 no_aslr=()
 if setarch "$(uname -m)" -R true 2>/dev/null; then
   no_aslr=(setarch "$(uname -m)" -R)
@@ -48,7 +47,7 @@ fi
 cmake -S . -B build/tsan -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DGRIDMERE_WERROR=ON -DGRIDMERE_TSAN=ON -DGRIDMERE_BENCH=OFF \
   -DCMAKE_CXX_COMPILER_LAUNCHER="$(command -v ccache || true)" >/dev/null
-"${no_aslr[@]}" cmake --build build/tsan -j"$jobs" --target tsan_tests
+cmake --build build/tsan -j"$jobs" --target tsan_tests
 # Any report outside the libraries tests/tsan.supp names ends the test that made it, and
 # so fails the stage.
 TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
