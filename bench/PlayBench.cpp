@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -37,10 +38,19 @@ std::string busyDesktop() {
     return text;
 }
 
-void BM_FullRedraw(benchmark::State& state) {
+// The desktop `gridmere play` opens without a scenario, with the pointer resting on the
+// green button of its frontmost window so that the popover is open.
+std::string defaultDesktop() {
+    std::ifstream file(GRIDMERE_PLAY_DESKTOP);
+    std::stringstream text;
+    text << file.rdbuf() << "wait 1\npointer 315,474\nwait 1\n";
+    return text.str();
+}
+
+void fullRedraw(benchmark::State& state, const std::string& desktop) {
     std::ostringstream transcript;
     PlaySession session(std::filesystem::temp_directory_path() / "gridmere-play-bench", transcript);
-    const auto result = session.setUp(scenario::parseScript(busyDesktop(), "bench"));
+    const auto result = session.setUp(scenario::parseScript(desktop, "bench"));
     if (result.status != 0) {
         state.SkipWithError(result.message.c_str());
         return;
@@ -66,7 +76,15 @@ void BM_FullRedraw(benchmark::State& state) {
     state.SetLabel(std::to_string(width) + "x" + std::to_string(height) + " at " +
                    std::to_string(scale).substr(0, 4) + " px/pt");
 }
+void BM_FullRedraw(benchmark::State& state) {
+    fullRedraw(state, busyDesktop());
+}
 BENCHMARK(BM_FullRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_FullRedrawDefaultDesktop(benchmark::State& state) {
+    fullRedraw(state, defaultDesktop());
+}
+BENCHMARK(BM_FullRedrawDefaultDesktop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace gridmere::play

@@ -335,8 +335,9 @@ std::string PlaySession::draw(cairo_t* cr, double scale) {
     const auto whole = area();
     if (!whole)
         return "no display to draw";
-    return render::drawDesktop(cr, runner_.world(), runner_.pictureOptions(), whole->origin(),
-                               scale);
+    auto options = runner_.pictureOptions();
+    options.wallpapers = &wallpapers_;
+    return render::drawDesktop(cr, runner_.world(), options, whole->origin(), scale);
 }
 
 } // namespace gridmere::play

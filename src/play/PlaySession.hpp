@@ -97,6 +97,8 @@ private:
     std::size_t shown_ = 0;
     bool inputSinceShown_ = true;
     double lastChange_ = 0; // run-loop time of the last change takeChanged reported
+    // The window's frames share their wallpapers; shots and dumps draw afresh.
+    render::WallpaperCache wallpapers_;
 };
 
 } // namespace gridmere::play
