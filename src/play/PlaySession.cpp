@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ostream>
+#include <unordered_map>
 
 namespace gridmere::play {
 
@@ -37,6 +38,12 @@ PresetDisplay presetDisplay(Preset preset) {
     }
     return {"Display", "display", {1440, 900}, {2880, 1800}, 25, false, 0, 0};
 }
+
+// How far around a window, a panel or a menu its shadow may reach, in points: the key
+// window's is the widest (30 points of blur, 12 below).
+constexpr double shadowReach = 48;
+// The close, minimize and green buttons with room around them.
+constexpr double buttonGroupWidth = 72;
 
 void mix(std::size_t& h, double value) {
     hashCombine(h, std::hash<double>{}(value));
@@ -91,41 +98,58 @@ std::optional<double> PlaySession::untilNextDeadline() {
 
 // --- Input ------------------------------------------------------------------------------
 
-void PlaySession::pointerMoved(Point p, bool leftHeld) {
-    auto& world = runner_.world();
-    // Views keep what the pointer is over (a hovered zone, a tile) to themselves, so a
-    // move over Gridmere's own windows may change the picture without changing the world.
-    const auto overOwn = [&](Point at) {
+void PlaySession::pointerMoved(Point p, bool /*leftHeld*/) {
+    // A drag needs nothing of its own: what it moves shows in the scene.
+    const Point from = runner_.world().pointer();
+    runner_.desktop().events().movePointer(p);
+    damagePointer(from, p);
+}
+
+void PlaySession::damagePointer(Point from, Point to) {
+    const auto& world = runner_.world();
+    const auto& panels = runner_.desktop().panels();
+    for (const Point at : {from, to}) {
         const auto hit = world.hitTest(at);
         const auto* w = hit ? world.findWindow(hit->window) : nullptr;
-        return w && w->pid == world.ownPid();
-    };
-    if (leftHeld || overOwn(world.pointer()) || overOwn(p))
-        inputSinceShown_ = true;
-    runner_.desktop().events().movePointer(p);
+        if (!w)
+            continue;
+        // Gridmere's views keep what the pointer is over (a hovered zone, a tile) to
+        // themselves, so a move over them may change the picture without changing the
+        // world. A window's title-bar buttons answer the pointer over their group.
+        if (const auto look = panels.look(w->number))
+            inputDamage_.push_back(look->frameAX.insetBy(-shadowReach, -shadowReach));
+        else if (hit->part == sim::WindowPart::titleBar || hit->part == sim::WindowPart::button)
+            inputDamage_.push_back(
+                {w->frame.minX(), w->frame.minY(), buttonGroupWidth, sim::titlebar::height});
+    }
+}
+
+void PlaySession::damagePanels() {
+    for (const auto& look : runner_.desktop().panels().visiblePanels())
+        inputDamage_.push_back(look.frameAX.insetBy(-shadowReach, -shadowReach));
 }
 
 void PlaySession::buttonDown(sim::ClickOptions how) {
-    inputSinceShown_ = true;
     runner_.desktop().events().mouseDown(how);
+    damagePanels();
 }
 
 void PlaySession::buttonUp(sim::ClickOptions how) {
-    inputSinceShown_ = true;
     runner_.desktop().events().mouseUp(how);
+    damagePanels();
 }
 
 void PlaySession::scrolled(Point delta) {
-    inputSinceShown_ = true;
     runner_.desktop().events().scroll(delta);
+    damagePanels();
 }
 
 void PlaySession::keyPressed(const std::string& name, bool option, bool command, bool control,
                              bool shift) {
     if (!sim::SimEvents::isKeyName(name))
         return;
-    inputSinceShown_ = true;
     runner_.desktop().events().key(name, option, command, control, shift);
+    damagePanels();
 }
 
 // --- Controls ---------------------------------------------------------------------------
@@ -285,45 +309,126 @@ std::optional<Rect> PlaySession::area() {
     return render::desktopArea(runner_.world());
 }
 
-std::size_t PlaySession::fingerprint() {
+PlaySession::Scene PlaySession::scene() {
     const auto& world = runner_.world();
-    std::size_t h = 0;
+    const auto& panels = runner_.desktop().panels();
+    Scene scene;
+    std::size_t& whole = scene.whole;
+    bool mirrored = false;
     for (const auto& d : world.displays()) {
-        hashCombine(h, std::hash<std::string>{}(d.name));
-        mix(h, d.bounds);
-        mix(h, d.menuBarHeight);
-        mix(h, d.dockSize);
-        hashCombine(h, static_cast<std::size_t>(d.dock));
-        hashCombine(h, std::hash<std::string>{}(d.mirrors.value_or("")));
+        hashCombine(whole, std::hash<std::string>{}(d.name));
+        mix(whole, d.bounds);
+        mix(whole, d.menuBarHeight);
+        mix(whole, d.dockSize);
+        hashCombine(whole, static_cast<std::size_t>(d.dock));
+        hashCombine(whole, std::hash<std::string>{}(d.mirrors.value_or("")));
+        mirrored = mirrored || world.mirrorTarget(d);
     }
+    // The Dock shows the applications, the menu bar the frontmost one's name and the
+    // status items.
+    for (const auto& a : world.apps()) {
+        hashCombine(whole, static_cast<std::size_t>(a.pid) * 2 + (a.hidden ? 1 : 0));
+        hashCombine(whole, std::hash<std::string>{}(a.name));
+    }
+    for (const auto& item : world.statusItems()) {
+        hashCombine(whole, std::hash<std::string>{}(item.title));
+        hashCombine(whole, std::hash<std::string>{}(item.symbolName));
+    }
+    const sim::SimWindow* front = nullptr;
+    for (const auto& w : world.windows())
+        if (w.pid != world.ownPid() && world.isOnScreen(w)) {
+            front = &w;
+            break;
+        }
+    if (front) {
+        hashCombine(whole, static_cast<std::size_t>(front->pid));
+        if (const auto* d = world.displayForFrame(front->frame))
+            hashCombine(whole, std::hash<std::string>{}(d->name));
+    }
+
+    enum Kind : std::uint64_t { window = 1, panel = 2, menu = 3 };
+    const auto keyOf = [](Kind kind, std::uint64_t id) { return kind << 56 | id; };
+    std::uint32_t above = 0; // the window in front of this one: raising one shows as a change
     for (const auto& w : world.windows()) {
-        hashCombine(h, w.number);
-        hashCombine(h, std::hash<std::string>{}(w.title));
-        mix(h, w.frame);
-        hashCombine(h, (w.minimized ? 1u : 0u) | (w.fullscreen ? 2u : 0u) |
-                           (w.otherSpace ? 4u : 0u) | (world.isOnScreen(w) ? 8u : 0u));
-        hashCombine(h, static_cast<std::size_t>(w.button));
+        if (!world.isOnScreen(w))
+            continue;
+        if (const auto look = panels.look(w.number)) {
+            // A fade or a scale in progress is a change.
+            std::size_t h = 0;
+            mix(h, look->frameAX);
+            mix(h, look->contentFrame);
+            mix(h, look->alpha);
+            mix(h, look->scale);
+            mix(h, look->offset.x);
+            mix(h, look->offset.y);
+            hashCombine(h, std::hash<const void*>{}(look->content));
+            scene.parts.push_back(
+                {keyOf(panel, w.number), look->frameAX.insetBy(-shadowReach, -shadowReach), h});
+        } else {
+            std::size_t h = std::hash<std::string>{}(w.title);
+            mix(h, w.frame);
+            hashCombine(h, (w.minimized ? 1u : 0u) | (w.fullscreen ? 2u : 0u) |
+                               (&w == front ? 4u : 0u));
+            hashCombine(h, static_cast<std::size_t>(w.button));
+            hashCombine(h, static_cast<std::size_t>(w.layer));
+            hashCombine(h, above);
+            scene.parts.push_back(
+                {keyOf(window, w.number), w.frame.insetBy(-shadowReach, -shadowReach), h});
+        }
+        above = w.number;
     }
-    for (const auto& a : world.apps())
-        hashCombine(h, static_cast<std::size_t>(a.pid) * 2 + (a.hidden ? 1 : 0));
-    // Gridmere's panels as they look now: a fade or a scale in progress is a change.
-    for (const auto& look : runner_.desktop().panels().visiblePanels()) {
-        hashCombine(h, look.window);
-        mix(h, look.frameAX);
-        mix(h, look.alpha);
-        mix(h, look.scale);
+    if (const auto& open = world.openMenu()) {
+        std::size_t h = std::hash<std::string>{}(open->display);
+        mix(h, open->frame);
+        for (const auto& row : open->rows) {
+            hashCombine(h, std::hash<std::string>{}(row.title));
+            hashCombine(h, static_cast<std::size_t>(row.kind) * 2 + (row.checked ? 1 : 0));
+        }
+        hashCombine(h, open->highlighted.value_or(open->rows.size()));
+        scene.parts.push_back({keyOf(menu, 0), open->frame.insetBy(-shadowReach, -shadowReach), h});
     }
-    return h;
+    // A mirroring display shows its target's picture scaled: any change is drawn whole.
+    if (mirrored)
+        for (const auto& part : scene.parts)
+            hashCombine(whole, part.look ^ std::hash<std::uint64_t>{}(part.key));
+    return scene;
 }
 
-bool PlaySession::takeChanged() {
-    const auto now = fingerprint();
-    const bool changed = inputSinceShown_ || now != shown_;
-    shown_ = now;
-    inputSinceShown_ = false;
-    if (changed)
-        lastChange_ = runner_.desktop().runLoop().now();
-    return changed;
+Damage PlaySession::takeDamage() {
+    Scene now = scene();
+    Damage damage;
+    if (!shown_ || shown_->whole != now.whole) {
+        damage.whole = true;
+    } else {
+        // A part that came, went, moved or changed its look: where it was and where it is.
+        std::unordered_map<std::uint64_t, const Part*> before;
+        for (const auto& part : shown_->parts)
+            before.emplace(part.key, &part);
+        for (const auto& part : now.parts) {
+            const auto it = before.find(part.key);
+            if (it == before.end()) {
+                damage.rects.push_back(part.place);
+                continue;
+            }
+            if (!(*it->second == part)) {
+                damage.rects.push_back(it->second->place);
+                damage.rects.push_back(part.place);
+            }
+            before.erase(it);
+        }
+        for (const auto& [key, part] : before)
+            damage.rects.push_back(part->place);
+        damage.rects.insert(damage.rects.end(), inputDamage_.begin(), inputDamage_.end());
+    }
+    inputDamage_.clear();
+    auto& loop = runner_.desktop().runLoop();
+    if (!damage.empty())
+        lastChange_ = loop.now();
+    if (settling() && !damage.whole)
+        for (const auto& look : runner_.desktop().panels().visiblePanels())
+            damage.rects.push_back(look.frameAX.insetBy(-shadowReach, -shadowReach));
+    shown_ = std::move(now);
+    return damage;
 }
 
 bool PlaySession::settling() {

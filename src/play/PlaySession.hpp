@@ -26,6 +26,13 @@ enum class Preset { builtin14, external27, portrait };
 // Every control is carried out as the scenario command that does the same (a `display`
 // line for an attached display, `grant` and `revoke`, `window`, `shot`, `dump`), and
 // each command is echoed to the transcript stream: what a person did can be played back.
+// Rectangles of the picture to draw again.
+struct Damage {
+    bool whole = false;
+    std::vector<Rect> rects; // accessibility points; may overlap
+    bool empty() const { return !whole && rects.empty(); }
+};
+
 class PlaySession {
 public:
     PlaySession(std::filesystem::path outDir, std::ostream& transcript);
@@ -63,11 +70,14 @@ public:
     // --- Picture --------------------------------------------------------------------------
     // The bounding box of every display (the window shows exactly this); none without one.
     std::optional<Rect> area();
-    // Whether anything a person can see changed since the last call.
-    bool takeChanged();
-    // Whether the picture may still be moving by itself: Gridmere's panels fade, grow and
-    // ease their highlights in run-loop time, without an event to say so, for a moment
-    // after each change. The window draws frames while this holds.
+    // What a person can see that changed since the last call, in accessibility points:
+    // nothing, a few rectangles, or the whole picture (the first time, and whenever the
+    // displays, the frontmost application or a mirrored picture change). While Gridmere's
+    // panels may still be moving by themselves (a fade, a highlight easing in run-loop
+    // time, without an event to say so) their places are damaged frame after frame.
+    Damage takeDamage();
+    // Whether the picture may still be moving by itself: the window draws frames while
+    // this holds, and none once it ends.
     bool settling();
     // Longer than any of the panels' animations (the popover's fade-in takes 0.16 s).
     static constexpr double settleSeconds = 0.35;
@@ -80,8 +90,23 @@ private:
     scenario::RunResult started(scenario::RunResult setUp);
     // Runs scenario lines as if they were a file; the message, or empty when they ran.
     std::string command(const std::string& lines);
-    // A value that changes whenever the picture would.
-    std::size_t fingerprint();
+    // Everything drawn, each part with its place (its shadow's reach included) and a value
+    // that changes whenever its look does.
+    struct Part {
+        std::uint64_t key = 0; // kind and identity
+        Rect place;
+        std::size_t look = 0;
+        friend bool operator==(const Part&, const Part&) = default;
+    };
+    struct Scene {
+        std::size_t whole = 0; // what every part of the picture depends on
+        std::vector<Part> parts;
+    };
+    Scene scene();
+    // What the pointer may have changed where it was and where it is.
+    void damagePointer(Point from, Point to);
+    // Gridmere's panels may have taken a click, the wheel or a key.
+    void damagePanels();
     std::string unplugUnderPointer();
     std::string newWindow();
     std::string togglePermission(sim::Permission permission, const char* name);
@@ -94,9 +119,9 @@ private:
     int presetSerial_ = 1;
     int saves_ = 0;
     int newWindows_ = 0;
-    std::size_t shown_ = 0;
-    bool inputSinceShown_ = true;
-    double lastChange_ = 0; // run-loop time of the last change takeChanged reported
+    std::optional<Scene> shown_;
+    std::vector<Rect> inputDamage_; // drawn by views that keep their hover state to themselves
+    double lastChange_ = 0;         // run-loop time of the last change takeDamage reported
     // The window's frames share their wallpapers; shots and dumps draw afresh.
     render::WallpaperCache wallpapers_;
 };

@@ -1,6 +1,7 @@
 #include "play/PlayWindow.hpp"
 
 #include "play/Overlay.hpp"
+#include "play/Picture.hpp"
 
 #include <SDL.h>
 #include <algorithm>
@@ -107,8 +108,9 @@ private:
     // Sizes the window to the desktop as it is now; true when the picture must be redrawn.
     bool fitWindow();
     void handle(const SDL_Event& e);
-    void redraw();
-    void present();
+    // Brings the picture up to date and shows what changed.
+    void redraw(bool everything);
+    void present(const std::vector<PixelRect>& rects);
     void note(std::string text);
     // Milliseconds to wait for input: until the run loop's next deadline, the next frame
     // of an animation or the note's end, whichever comes first; -1: nothing to wait for
@@ -119,8 +121,8 @@ private:
     const WindowOptions& options_;
     Clock::time_point start_;
     Owned<SDL_Window> window_;
-    Owned<cairo_surface_t> picture_;
-    Owned<SDL_Surface> pictureSurface_;
+    Picture picture_;
+    Owned<SDL_Surface> pictureSurface_; // the picture's pixels, as SDL sees them
     Rect area_;
     double scale_ = 1;
     Uint32 wakeEvent_ = 0;
@@ -144,7 +146,7 @@ bool Host::fitWindow() {
     }
     if (!std::isfinite(scale) || scale <= 0)
         scale = 1;
-    if (picture_ && area == area_ && scale == scale_)
+    if (pictureSurface_ && area == area_ && scale == scale_)
         return false;
     area_ = area;
     scale_ = scale;
@@ -163,10 +165,12 @@ bool Host::fitWindow() {
             return false;
     }
     pictureSurface_.reset();
-    picture_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    if (!picture_.fit(area, scale))
+        return false;
+    cairo_surface_t* pixels = picture_.surface();
     pictureSurface_.reset(SDL_CreateRGBSurfaceWithFormatFrom(
-        cairo_image_surface_get_data(picture_.get()), width, height, 32,
-        cairo_image_surface_get_stride(picture_.get()), SDL_PIXELFORMAT_RGB888));
+        cairo_image_surface_get_data(pixels), picture_.width(), picture_.height(), 32,
+        cairo_image_surface_get_stride(pixels), SDL_PIXELFORMAT_RGB888));
     return true;
 }
 
@@ -243,26 +247,36 @@ void Host::handle(const SDL_Event& e) {
     }
 }
 
-void Host::redraw() {
-    Owned<cairo_t> cr(cairo_create(picture_.get()));
-    const auto error = session_.draw(cr.get(), scale_);
+void Host::redraw(bool everything) {
+    std::string error;
+    const auto rects = picture_.update(
+        session_, everything,
+        [this](cairo_t* cr, int width, int height) {
+            if (help_)
+                drawHelp(cr, width, height);
+            drawNote(cr, width, height, note_);
+        },
+        error);
     if (!error.empty())
         std::cerr << "gridmere play: " << error << "\n";
-    const int width = cairo_image_surface_get_width(picture_.get());
-    const int height = cairo_image_surface_get_height(picture_.get());
-    if (help_)
-        drawHelp(cr.get(), width, height);
-    drawNote(cr.get(), width, height, note_);
-    cr.reset();
-    cairo_surface_flush(picture_.get());
+    if (exposed_)
+        present({{0, 0, picture_.width(), picture_.height()}});
+    else if (!rects.empty())
+        present(rects);
+    exposed_ = false;
 }
 
-void Host::present() {
+void Host::present(const std::vector<PixelRect>& rects) {
     SDL_Surface* screen = SDL_GetWindowSurface(window_.get());
     if (!screen || !pictureSurface_)
         return;
-    SDL_BlitSurface(pictureSurface_.get(), nullptr, screen, nullptr);
-    SDL_UpdateWindowSurface(window_.get());
+    std::vector<SDL_Rect> areas;
+    for (const auto& r : rects) {
+        SDL_Rect area{r.x, r.y, r.width, r.height};
+        SDL_BlitSurface(pictureSurface_.get(), &area, screen, &area);
+        areas.push_back(area);
+    }
+    SDL_UpdateWindowSurfaceRects(window_.get(), areas.data(), static_cast<int>(areas.size()));
 }
 
 int Host::waitMillis() {
@@ -338,17 +352,10 @@ int Host::run() {
             noteUntil_.reset();
             overlayChanged_ = true;
         }
+        // The help and the notes lie over everything: when they change, all is drawn.
         const bool resized = fitWindow();
-        const bool changed = session_.takeChanged();
-        if (resized || changed || overlayChanged_) {
-            redraw();
-            overlayChanged_ = false;
-            exposed_ = true;
-        }
-        if (exposed_) {
-            present();
-            exposed_ = false;
-        }
+        redraw(resized || overlayChanged_);
+        overlayChanged_ = false;
     }
     return 0;
 }

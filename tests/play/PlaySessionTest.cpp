@@ -1,5 +1,6 @@
 #include "play/PlaySession.hpp"
 
+#include "play/Picture.hpp"
 #include "play/PlayWindow.hpp"
 #include "support/CaseNames.hpp"
 #include "support/TestFolder.hpp"
@@ -41,6 +42,7 @@ protected:
     }
     sim::World& world() { return session.runner().world(); }
     std::string transcriptText() const { return transcript.str(); }
+    bool changed() { return !session.takeDamage().empty(); }
 
     testsupport::TestFolder folder{"gridmere-play-tests"};
     std::ostringstream transcript;
@@ -235,15 +237,24 @@ TEST_F(PlaySessionTest, TheClockFollowsTheWallAndNeverGoesBack) {
 }
 
 TEST_F(PlaySessionTest, OnlyWhatAPersonCanSeeCountsAsAChange) {
-    EXPECT_TRUE(session.takeChanged()); // the first picture
-    EXPECT_FALSE(session.takeChanged());
+    EXPECT_TRUE(changed()); // the first picture
+    EXPECT_FALSE(changed());
     session.pointerMoved({700, 400}, false); // over an application's window: not drawn
     session.advance(0.5);
-    EXPECT_FALSE(session.takeChanged());
+    EXPECT_FALSE(changed());
 
+    // A window that moves is drawn again where it was and where it is, not everywhere.
     world().moveWindow(world().frontmostWindowTitled("Inbox")->number, {130, 90, 900, 620});
-    EXPECT_TRUE(session.takeChanged());
-    EXPECT_FALSE(session.takeChanged());
+    const auto moved = session.takeDamage();
+    EXPECT_FALSE(moved.whole);
+    ASSERT_FALSE(moved.rects.empty());
+    for (const Point p : {Point{125, 95}, Point{1025, 705}})
+        EXPECT_TRUE(std::any_of(moved.rects.begin(), moved.rects.end(),
+                                [&](const Rect& r) { return r.contains(p); }))
+            << p.x << "," << p.y;
+    for (const auto& r : moved.rects)
+        EXPECT_FALSE(r.contains({-800, 400})) << "the other display";
+    EXPECT_FALSE(changed());
 
     // Dragging the title bar moves the window: a change.
     session.pointerMoved({500, 100}, false);
@@ -251,17 +262,18 @@ TEST_F(PlaySessionTest, OnlyWhatAPersonCanSeeCountsAsAChange) {
     session.pointerMoved({560, 140}, true);
     session.buttonUp({});
     EXPECT_EQ(world().frontmostWindowTitled("Inbox")->frame, (Rect{190, 130, 900, 620}));
-    EXPECT_TRUE(session.takeChanged());
+    EXPECT_TRUE(changed());
 
-    // Gridmere's own windows keep their hover state in their views.
-    world().openWindow(sim::World::makeWindow(world().ownPid(), "Panel", {1100, 700, 200, 100}));
-    EXPECT_TRUE(session.takeChanged());
-    session.pointerMoved({1150, 750}, false);
-    EXPECT_TRUE(session.takeChanged());
+    // Another application coming to the front changes the menu bar on every display.
+    session.buttonDown({});
+    session.buttonUp({});
+    EXPECT_FALSE(changed());
+    world().raiseWindow(world().frontmostWindowTitled("Project Notes")->number);
+    EXPECT_TRUE(session.takeDamage().whole);
+
+    // Keys Gridmere has no panel for change nothing a person sees.
     session.keyPressed("a", false, false);
-    EXPECT_TRUE(session.takeChanged());
-    session.keyPressed("not a key", false, false); // ignored
-    EXPECT_FALSE(session.takeChanged());
+    EXPECT_FALSE(changed());
 }
 
 // Gridmere's panels move by themselves (a fade, a highlight easing in run-loop time): the
@@ -269,14 +281,15 @@ TEST_F(PlaySessionTest, OnlyWhatAPersonCanSeeCountsAsAChange) {
 TEST_F(PlaySessionTest, APopoverFadingInKeepsTheWindowDrawingUntilItIsStill) {
     session.advance(0.0);
     session.advance(1.0);
-    session.takeChanged();
+    changed();
     // Inbox's green button is at 175,104.
     session.pointerMoved({175, 104}, false);
+    changed(); // the title-bar buttons under the pointer
     std::vector<bool> changed;
     std::vector<bool> settling;
     for (int i = 1; i <= 60; ++i) {
         session.advance(1.0 + i * 0.02);
-        changed.push_back(session.takeChanged());
+        changed.push_back(this->changed());
         settling.push_back(session.settling());
     }
     ASSERT_EQ(session.runner().desktop().panels().visiblePanels().size(), 1u);
@@ -288,6 +301,108 @@ TEST_F(PlaySessionTest, APopoverFadingInKeepsTheWindowDrawingUntilItIsStill) {
     EXPECT_FALSE(changed.back());
     EXPECT_TRUE(settling[static_cast<std::size_t>(first)]);
     EXPECT_FALSE(settling.back());
+}
+
+// The window keeps its picture and draws again only what the session reports as damaged.
+// After every frame of a session that glides through the popover's zones quickly, opens
+// the menu and runs down its rows, drags a window and types, the kept picture must be
+// exactly the picture drawn whole at that moment: a zone lit late, a menu row never lit
+// or a shadow left behind shows as a difference.
+TEST_F(PlaySessionTest, ThePictureDrawnWhereDamagedIsTheWholePictureAfterEveryFrame) {
+    const double scale = 0.5;
+    Picture picture;
+    ASSERT_TRUE(picture.fit(*session.area(), scale));
+    double clock = 1;
+    session.advance(0);
+    session.advance(clock);
+    std::string error;
+    int frames = 0;
+    std::size_t redrawn = 0; // pixels drawn again, over every frame
+    const auto frame = [&](const std::string& when) {
+        clock += 1.0 / 60;
+        session.advance(clock);
+        for (const auto& r : picture.update(session, false, {}, error))
+            redrawn += static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height);
+        ASSERT_EQ(error, "");
+        cairo_surface_t* whole =
+            cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.width(), picture.height());
+        cairo_t* cr = cairo_create(whole);
+        ASSERT_EQ(session.draw(cr, scale), "");
+        cairo_destroy(cr);
+        cairo_surface_flush(whole);
+        const int stride = cairo_image_surface_get_stride(whole);
+        const unsigned char* kept = cairo_image_surface_get_data(picture.surface());
+        const unsigned char* drawn = cairo_image_surface_get_data(whole);
+        int differing = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const auto offset = static_cast<std::ptrdiff_t>(y) * stride + x * 4;
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(kept[offset + c] - drawn[offset + c]) > 1) {
+                        ++differing;
+                        break;
+                    }
+            }
+        cairo_surface_destroy(whole);
+        ++frames;
+        ASSERT_EQ(differing, 0) << when << " (frame " << frames << ")";
+    };
+    const auto frames_ = [&](int count, const std::string& when) {
+        for (int i = 0; i < count && !::testing::Test::HasFatalFailure(); ++i)
+            frame(when);
+    };
+
+    frames_(2, "at the start");
+    const std::size_t wholePicture =
+        static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height());
+    // Inbox's green button is at 175,104: resting there opens the popover.
+    session.pointerMoved({175, 104}, false);
+    frames_(40, "while the popover comes");
+    ASSERT_FALSE(HasFatalFailure());
+    const auto panels = session.runner().desktop().panels().visiblePanels();
+    ASSERT_EQ(panels.size(), 1u);
+    const Rect popover = panels[0].frameAX;
+    // The Halves miniature is the second: its left zone, then one quick move to its right.
+    const Point left{popover.minX() + 14 + 92 + 12 + 23, popover.minY() + 14 + 29};
+    session.pointerMoved(left, false);
+    frames_(3, "in the left half");
+    session.pointerMoved({left.x + 46, left.y}, false);
+    frames_(12, "after one quick move to the right half");
+    for (int i = 0; i < 20; ++i) {
+        redrawn = 0;
+        session.pointerMoved({left.x - 20 + 4.0 * i, left.y + (i % 5)}, false);
+        frame("gliding inside the popover");
+        EXPECT_LT(redrawn * 8, wholePicture)
+            << "a move inside the popover drew " << redrawn << " of " << wholePicture << " pixels";
+    }
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The menu under Gridmere's status item, its rows lit one after another.
+    const auto* laptop = world().displayNamed("Built-in");
+    const Rect item = render::statusItemFrame(*laptop);
+    session.pointerMoved(item.center(), false);
+    session.buttonDown({});
+    session.buttonUp({});
+    frames_(3, "with the menu open");
+    ASSERT_TRUE(world().openMenu().has_value());
+    const Rect menu = world().openMenu()->frame;
+    for (double y = menu.minY() + 8; y < menu.maxY(); y += 11) {
+        session.pointerMoved({menu.midX(), y}, false);
+        frame("over the menu's rows");
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    session.keyPressed("escape", false, false);
+    frames_(3, "after the menu closed");
+
+    // A window dragged by its title bar, then typing.
+    session.pointerMoved({600, 100}, false);
+    session.buttonDown({});
+    for (int i = 1; i <= 5; ++i) {
+        session.pointerMoved({600.0 + 30 * i, 100.0 + 20 * i}, true);
+        frame("while a window is dragged");
+    }
+    session.buttonUp({});
+    frames_(25, "after the drag");
 }
 
 TEST(FitScale, TheDisplaysDensityWhereItFitsElseTheLargestThatDoes) {
