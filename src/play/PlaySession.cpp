@@ -1,12 +1,15 @@
 #include "play/PlaySession.hpp"
 
 #include "platform/Hash.hpp"
+#include "render/Paint.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
 #include <unordered_map>
+#include <utility>
 
 namespace gridmere::play {
 
@@ -194,10 +197,8 @@ std::string PlaySession::perform(Control control) {
         return togglePermission(Permission::screenRecording, "screen-recording");
     case Control::save:
         return saveNumbered();
-    case Control::savePlay: {
-        const auto error = command("shot play.png\ndump play.json\n");
-        return error.empty() ? "Wrote play.png and play.json" : error;
-    }
+    case Control::savePlay:
+        return saveShot("play");
     case Control::help:
     case Control::quit:
         break;
@@ -299,8 +300,67 @@ std::string PlaySession::togglePermission(Permission permission, const char* nam
 std::string PlaySession::saveNumbered() {
     char stem[32];
     std::snprintf(stem, sizeof stem, "play-%03d", ++saves_);
-    const auto error = command(std::string("shot ") + stem + ".png\ndump " + stem + ".json\n");
-    return error.empty() ? std::string("Wrote ") + stem + ".png and " + stem + ".json" : error;
+    return saveShot(stem);
+}
+
+// --- Shots ------------------------------------------------------------------------------
+
+void PlaySession::setShotScale(double scale) {
+    if (std::isfinite(scale) && scale > 0 && scale <= 8)
+        shotScale_ = scale;
+}
+
+std::string PlaySession::saveShot(const std::string& stem) {
+    const auto whole = area();
+    if (!whole)
+        return "no display to draw";
+    // Drawn now, so that the picture is of this moment; the PNG's compression, the slow
+    // part, is left to a background thread.
+    const double w = std::ceil(whole->absWidth() * shotScale_ - 1e-6);
+    const double h = std::ceil(whole->absHeight() * shotScale_ - 1e-6);
+    if (!(w >= 1 && h >= 1 && w <= 32767 && h <= 32767))
+        return "cannot draw a shot of " + std::to_string(w) + "x" + std::to_string(h) + " pixels";
+    render::SurfacePtr surface(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(w), static_cast<int>(h)));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return "cannot make the shot's image";
+    {
+        render::ContextPtr cr(cairo_create(surface.get()));
+        if (const auto error = draw(cr.get(), shotScale_); !error.empty())
+            return error;
+    }
+    cairo_surface_flush(surface.get());
+    const auto error = command("dump " + stem + ".json\n");
+    if (!error.empty())
+        return error;
+
+    // Finished encoders are let go; their notes have been posted.
+    std::erase_if(encoders_, [](const std::future<void>& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    const auto path = runner_.outputPath(stem + ".png");
+    const std::string name = stem + ".png";
+    auto& loop = runner_.desktop().runLoop();
+    encoders_.push_back(std::async(std::launch::async, [this, &loop, name, path,
+                                                        pixels = std::move(surface)] {
+        const cairo_status_t written = cairo_surface_write_to_png(pixels.get(), path.c_str());
+        std::string note = written == CAIRO_STATUS_SUCCESS
+                               ? "Wrote " + name
+                               : "Cannot write " + name + ": " + cairo_status_to_string(written);
+        loop.post([this, note = std::move(note)] { notes_.push_back(note); });
+    }));
+    return "Wrote " + stem + ".json; writing " + name + "…";
+}
+
+std::vector<std::string> PlaySession::takeNotes() {
+    return std::exchange(notes_, {});
+}
+
+void PlaySession::finishShots() {
+    for (auto& encoder : encoders_)
+        encoder.wait();
+    encoders_.clear();
+    runner_.desktop().runLoop().runUntilIdle();
 }
 
 // --- Picture ----------------------------------------------------------------------------
@@ -395,16 +455,16 @@ PlaySession::Scene PlaySession::scene() {
 }
 
 Damage PlaySession::takeDamage() {
-    Scene now = scene();
+    Scene current = scene();
     Damage damage;
-    if (!shown_ || shown_->whole != now.whole) {
+    if (!shown_ || shown_->whole != current.whole) {
         damage.whole = true;
     } else {
         // A part that came, went, moved or changed its look: where it was and where it is.
         std::unordered_map<std::uint64_t, const Part*> before;
         for (const auto& part : shown_->parts)
             before.emplace(part.key, &part);
-        for (const auto& part : now.parts) {
+        for (const auto& part : current.parts) {
             const auto it = before.find(part.key);
             if (it == before.end()) {
                 damage.rects.push_back(part.place);
@@ -421,19 +481,25 @@ Damage PlaySession::takeDamage() {
         damage.rects.insert(damage.rects.end(), inputDamage_.begin(), inputDamage_.end());
     }
     inputDamage_.clear();
-    auto& loop = runner_.desktop().runLoop();
+    const double now = runner_.desktop().runLoop().now();
+    // Frames go on until one is drawn at least settleSeconds after the last change, by the
+    // run loop's clock: when that clock leaps (an application slow to answer), the frame
+    // after the leap still shows how the animations ended.
+    const bool wasSettling = settling();
     if (!damage.empty())
-        lastChange_ = loop.now();
-    if (settling() && !damage.whole)
+        lastChange_ = now;
+    if ((wasSettling || !damage.empty()) && !damage.whole)
         for (const auto& look : runner_.desktop().panels().visiblePanels())
             damage.rects.push_back(look.frameAX.insetBy(-shadowReach, -shadowReach));
-    shown_ = std::move(now);
+    if (!damage.empty())
+        drawnAt_ = now;
+    shown_ = std::move(current);
     return damage;
 }
 
 bool PlaySession::settling() {
     return !runner_.desktop().panels().visiblePanels().empty() &&
-           runner_.desktop().runLoop().now() - lastChange_ < settleSeconds;
+           drawnAt_ < lastChange_ + settleSeconds;
 }
 
 std::string PlaySession::draw(cairo_t* cr, double scale) {

@@ -8,6 +8,7 @@
 #include <cairo.h>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -67,6 +68,17 @@ public:
     std::string perform(Control control);
     std::string attach(Preset preset);
 
+    // --- Shots ----------------------------------------------------------------------------
+    // F11 and F12 draw the desktop at this many pixels per point (the window's own, as
+    // the window sets it, unless asked otherwise) and write the dump at once; the PNG is
+    // encoded on a background thread, so writing a shot never stalls the window.
+    void setShotScale(double scale);
+    // What the background work finished since the last call ("Wrote play.png"), for the
+    // window to say; empty when nothing did.
+    std::vector<std::string> takeNotes();
+    // Waits until every shot begun is written (the window quits, a test checks a file).
+    void finishShots();
+
     // --- Picture --------------------------------------------------------------------------
     // The bounding box of every display (the window shows exactly this); none without one.
     std::optional<Rect> area();
@@ -111,6 +123,8 @@ private:
     std::string newWindow();
     std::string togglePermission(sim::Permission permission, const char* name);
     std::string saveNumbered();
+    // Writes `stem`.json now and `stem`.png in the background; what to tell the person.
+    std::string saveShot(const std::string& stem);
 
     scenario::Runner runner_;
     std::ostream& transcript_;
@@ -122,8 +136,14 @@ private:
     std::optional<Scene> shown_;
     std::vector<Rect> inputDamage_; // drawn by views that keep their hover state to themselves
     double lastChange_ = 0;         // run-loop time of the last change takeDamage reported
-    // The window's frames share their wallpapers; shots and dumps draw afresh.
+    double drawnAt_ = 0;            // run-loop time of the last damage takeDamage reported
+    // The window's frames and its shots share their wallpapers.
     render::WallpaperCache wallpapers_;
+    double shotScale_ = render::pixelsPerPoint;
+    // Guarded by being touched on the main thread only: the encoders post their notes.
+    std::vector<std::string> notes_;
+    // Last, so that the encoders finish before what they post to is gone.
+    std::vector<std::future<void>> encoders_;
 };
 
 } // namespace gridmere::play

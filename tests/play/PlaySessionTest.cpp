@@ -200,19 +200,44 @@ TEST_F(PlaySessionTest, PermissionsTurnOffAndOnAsScenarioCommands) {
     }
 }
 
-TEST_F(PlaySessionTest, SavesWriteAShotAndADumpOfTheDesktopAsItIs) {
-    EXPECT_EQ(session.perform(Control::save), "Wrote play-001.png and play-001.json");
-    EXPECT_EQ(session.perform(Control::savePlay), "Wrote play.png and play.json");
+// The dump is written at once; the PNG, drawn at the window's scale at that moment, is
+// encoded in the background and says so when it is written.
+TEST_F(PlaySessionTest, SavesWriteADumpAtOnceAndTheShotInTheBackground) {
+    session.setShotScale(0.25);
+    EXPECT_EQ(session.perform(Control::save), "Wrote play-001.json; writing play-001.png…");
+    EXPECT_EQ(session.perform(Control::savePlay), "Wrote play.json; writing play.png…");
+    // The desktop changes before the shots are written: they still show the moment of the
+    // key.
+    world().moveWindow(world().frontmostWindowTitled("Inbox")->number, {300, 300, 900, 500});
+    session.finishShots();
+    auto notes = session.takeNotes();
+    std::sort(notes.begin(), notes.end());
+    EXPECT_EQ(notes, (std::vector<std::string>{"Wrote play-001.png", "Wrote play.png"}));
+    EXPECT_TRUE(session.takeNotes().empty());
     for (const char* name : {"play-001.png", "play.png"}) {
-        std::ifstream png(folder.path() / name, std::ios::binary);
-        char magic[4] = {};
-        png.read(magic, 4);
-        EXPECT_EQ(std::string(magic + 1, 3), "PNG") << name;
+        const auto path = folder.path() / name;
+        std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> png(
+            cairo_image_surface_create_from_png(path.c_str()), &cairo_surface_destroy);
+        ASSERT_EQ(cairo_surface_status(png.get()), CAIRO_STATUS_SUCCESS) << name;
+        // 3360 x 1080 points at a quarter of a pixel each.
+        EXPECT_EQ(cairo_image_surface_get_width(png.get()), 840) << name;
+        EXPECT_EQ(cairo_image_surface_get_height(png.get()), 270) << name;
+        // At the key Inbox (120,90 900x620) covered both points with its plain colour;
+        // afterwards only the second.
+        const auto* data = cairo_image_surface_get_data(png.get());
+        const int stride = cairo_image_surface_get_stride(png.get());
+        const auto pixelAt = [&](Point p) {
+            const int x = static_cast<int>((p.x + 1920) * 0.25);
+            const int y = static_cast<int>((p.y + 180) * 0.25);
+            return reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xffffff;
+        };
+        EXPECT_EQ(pixelAt({200, 690}), pixelAt({1000, 690})) << name;
     }
     std::ifstream in(folder.path() / "play.json");
     const auto dump = nlohmann::json::parse(in);
     EXPECT_EQ(dump["windows"].size(), world().windows().size());
     EXPECT_EQ(dump["gridmere"]["running"], true);
+    EXPECT_EQ(dump["windows"][0]["frame"][0], 120) << "the dump is of the moment of the key";
 }
 
 TEST_F(PlaySessionTest, TheClockFollowsTheWallAndNeverGoesBack) {
@@ -368,6 +393,13 @@ TEST_F(PlaySessionTest, ThePictureDrawnWhereDamagedIsTheWholePictureAfterEveryFr
     frames_(3, "in the left half");
     session.pointerMoved({left.x + 46, left.y}, false);
     frames_(12, "after one quick move to the right half");
+    // The clock leaps past the highlight's ease (an application slow to answer) right
+    // after a move: the next frame still shows where the ease ended.
+    session.pointerMoved(left, false);
+    picture.update(session, false, {}, error);
+    session.runner().desktop().runLoop().blockFor(0.5);
+    clock += 0.5;
+    frames_(2, "after the clock leapt past the ease");
     for (int i = 0; i < 20; ++i) {
         redrawn = 0;
         session.pointerMoved({left.x - 20 + 4.0 * i, left.y + (i % 5)}, false);
@@ -421,6 +453,25 @@ TEST(FitScale, TheDisplaysDensityWhereItFitsElseTheLargestThatDoes) {
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(fitScale(c.area, c.density, c.screen), c.scale)
             << c.area.width << "x" << c.area.height;
+}
+
+// A window that grew on a display change moves back onto the screen, as far as it must.
+TEST(KeepOnScreen, MovesInAsFarAsItMustAndKeepsTheTopLeftCornerOfAWindowTooLarge) {
+    const PixelRect screen{0, 24, 1280, 776};
+    struct Case {
+        const char* what;
+        PixelRect window;
+        PixelRect placed;
+    };
+    const Case cases[] = {
+        {"inside stays", {100, 100, 720, 450}, {100, 100, 720, 450}},
+        {"past the bottom", {300, 335, 1264, 711}, {16, 89, 1264, 711}},
+        {"past the right", {900, 100, 720, 450}, {560, 100, 720, 450}},
+        {"above the screen", {100, -300, 720, 450}, {100, 24, 720, 450}},
+        {"larger than the screen", {50, 50, 2000, 1000}, {0, 24, 2000, 1000}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(keepOnScreen(c.window, screen), c.placed) << c.what;
 }
 
 } // namespace
