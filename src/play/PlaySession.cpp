@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <ostream>
 #include <unordered_map>
 #include <utility>
@@ -47,6 +48,9 @@ PresetDisplay presetDisplay(Preset preset) {
 constexpr double shadowReach = 48;
 // The close, minimize and green buttons with room around them.
 constexpr double buttonGroupWidth = 72;
+// How long the pointer stays put before its place is written to the record: longer than a
+// move of a glide takes, shorter than any dwell Gridmere waits for.
+constexpr double restSeconds = 0.1;
 
 void mix(std::size_t& h, double value) {
     hashCombine(h, std::hash<double>{}(value));
@@ -65,17 +69,64 @@ PlaySession::PlaySession(std::filesystem::path outDir, std::ostream& transcript)
     : runner_(std::move(outDir), transcript), transcript_(transcript) {}
 
 scenario::RunResult PlaySession::setUp(const scenario::Script& script) {
-    return started(runner_.run(script));
+    // The lines as they were written, near enough to read back as the same commands.
+    std::string text;
+    for (const auto& line : script.lines) {
+        for (std::size_t i = 0; i < line.words.size(); ++i) {
+            const auto& word = line.words[i];
+            text += (i ? " " : "") + (word.quoted ? "\"" + word.raw + "\"" : word.text);
+        }
+        text += "\n";
+    }
+    return started(text, script);
 }
 
 scenario::RunResult PlaySession::setUpFile(const std::filesystem::path& file) {
-    return started(runner_.runFile(file));
+    auto read = scenario::readScriptFile(file);
+    if (!read.text)
+        return {2, file.string() + ":" + std::to_string(read.line) + ": " + read.error};
+    return started(*read.text, scenario::parseScript(*read.text, file.string()));
 }
 
-scenario::RunResult PlaySession::started(scenario::RunResult setUp) {
-    if (setUp.status != 0 || runner_.gridmere())
-        return setUp;
-    return runner_.run(scenario::parseScript("start\n", "play"));
+scenario::RunResult PlaySession::started(const std::string& text, const scenario::Script& script) {
+    record_.open(runner_.outDir() / "play.scenario", std::ios::trunc);
+    record_ << "# What was done in `gridmere play`, as it happened: `gridmere run play.scenario`\n"
+               "# plays it back. The desktop it started from:\n"
+            << text << (text.empty() || text.back() == '\n' ? "" : "\n")
+            << "# From here on, what the person did.\n";
+    record_.flush();
+    auto result = runner_.run(script);
+    if (result.status == 0 && !runner_.gridmere()) {
+        result = runner_.run(scenario::parseScript("start\n", "play"));
+        record_ << "start\n";
+    }
+    recordedAt_ = runner_.desktop().runLoop().now();
+    record_.flush();
+    return result;
+}
+
+void PlaySession::record(const std::string& line, std::optional<double> at) {
+    const double when = at.value_or(runner_.desktop().runLoop().now());
+    // To the microsecond, which the clock of a replay keeps as well.
+    const double waited = std::round((when - recordedAt_) * 1e6) / 1e6;
+    std::string lines;
+    if (waited > 0) {
+        lines = "wait " + scenario::scenarioNumber(waited) + "\n";
+        recordedAt_ += waited;
+    }
+    lines += line + "\n";
+    transcript_ << lines;
+    transcript_.flush();
+    record_ << lines;
+    record_.flush();
+}
+
+void PlaySession::flushMove() {
+    if (!pendingMove_)
+        return;
+    const auto [at, when] = *pendingMove_;
+    pendingMove_.reset();
+    record("pointer " + scenario::scenarioPair(at.x, at.y), when);
 }
 
 // --- Time -------------------------------------------------------------------------------
@@ -104,6 +155,12 @@ std::optional<double> PlaySession::untilNextDeadline() {
 void PlaySession::pointerMoved(Point p, bool /*leftHeld*/) {
     // A drag needs nothing of its own: what it moves shows in the scene.
     const Point from = runner_.world().pointer();
+    const double now = runner_.desktop().runLoop().now();
+    // Moves are coalesced: one is written where the pointer rested long enough for
+    // anything to notice (a dwell, a hover), the others only as the way to the next one.
+    if (pendingMove_ && now - pendingMove_->second >= restSeconds)
+        flushMove();
+    pendingMove_ = {p, now};
     runner_.desktop().events().movePointer(p);
     damagePointer(from, p);
 }
@@ -132,17 +189,31 @@ void PlaySession::damagePanels() {
         inputDamage_.push_back(look.frameAX.insetBy(-shadowReach, -shadowReach));
 }
 
+namespace {
+
+std::string pressWords(sim::ClickOptions how) {
+    return std::string(how.option ? " option" : "") + (how.right ? " right" : "");
+}
+
+} // namespace
+
 void PlaySession::buttonDown(sim::ClickOptions how) {
+    flushMove();
+    record("mouse-down" + pressWords(how));
     runner_.desktop().events().mouseDown(how);
     damagePanels();
 }
 
 void PlaySession::buttonUp(sim::ClickOptions how) {
+    flushMove();
+    record("mouse-up" + pressWords(how));
     runner_.desktop().events().mouseUp(how);
     damagePanels();
 }
 
 void PlaySession::scrolled(Point delta) {
+    flushMove();
+    record("scroll " + scenario::scenarioPair(delta.x, delta.y));
     runner_.desktop().events().scroll(delta);
     damagePanels();
 }
@@ -151,6 +222,9 @@ void PlaySession::keyPressed(const std::string& name, bool option, bool command,
                              bool shift) {
     if (!sim::SimEvents::isKeyName(name))
         return;
+    flushMove();
+    record("key " + scenario::scenarioWord(name) + (option ? " option" : "") +
+           (command ? " command" : "") + (control ? " control" : "") + (shift ? " shift" : ""));
     runner_.desktop().events().key(name, option, command, control, shift);
     damagePanels();
 }
@@ -158,13 +232,13 @@ void PlaySession::keyPressed(const std::string& name, bool option, bool command,
 // --- Controls ---------------------------------------------------------------------------
 
 std::string PlaySession::command(const std::string& lines) {
+    flushMove();
     std::string::size_type start = 0;
     while (start < lines.size()) {
         const auto end = lines.find('\n', start);
-        transcript_ << lines.substr(start, end - start) << "\n";
+        record(lines.substr(start, end - start));
         start = end == std::string::npos ? lines.size() : end + 1;
     }
-    transcript_.flush();
     const auto result = runner_.run(scenario::parseScript(lines, "play"));
     return result.status == 0 ? std::string() : result.message;
 }
@@ -330,6 +404,9 @@ std::string PlaySession::saveShot(const std::string& stem) {
             return error;
     }
     cairo_surface_flush(surface.get());
+    // The shot is written here, not by the command: a replay's own `shot` draws it again.
+    flushMove();
+    record("shot " + stem + ".png");
     const auto error = command("dump " + stem + ".json\n");
     if (!error.empty())
         return error;

@@ -8,10 +8,12 @@
 #include <cairo.h>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gridmere::play {
@@ -25,8 +27,12 @@ enum class Preset { builtin14, external27, portrait };
 // time into them. Without SDL, so that it is tested like the rest of the product.
 //
 // Every control is carried out as the scenario command that does the same (a `display`
-// line for an attached display, `grant` and `revoke`, `window`, `shot`, `dump`), and
-// each command is echoed to the transcript stream: what a person did can be played back.
+// line for an attached display, `grant` and `revoke`, `window`, `shot`, `dump`). What a
+// person does — the setting-up scenario, pointer moves that matter, clicks, drags, keys,
+// the wheel and the controls, with `wait` lines for the time between them — is written
+// as scenario lines to `play.scenario` in the output folder as it happens (and echoed to
+// the transcript stream): `gridmere run play.scenario` plays the session back, which is
+// how a person reports what they saw.
 // Rectangles of the picture to draw again.
 struct Damage {
     bool whole = false;
@@ -98,8 +104,15 @@ public:
     std::string draw(cairo_t* cr, double scale);
 
 private:
-    // Starts Gridmere after a setting-up run that went well, unless it is running.
-    scenario::RunResult started(scenario::RunResult setUp);
+    // Runs the setting-up scenario (whose text is recorded first), then starts Gridmere
+    // after a run that went well, unless it is running.
+    scenario::RunResult started(const std::string& text, const scenario::Script& script);
+    // Writes a scenario line to the record, after a `wait` for the run-loop time since
+    // the line before (`at`: the moment of the line; now unless given).
+    void record(const std::string& line, std::optional<double> at = std::nullopt);
+    // The pointer's last move, if it has not been written: moves are written only where
+    // the pointer rested, and before anything else the person did.
+    void flushMove();
     // Runs scenario lines as if they were a file; the message, or empty when they ran.
     std::string command(const std::string& lines);
     // Everything drawn, each part with its place (its shadow's reach included) and a value
@@ -133,6 +146,9 @@ private:
     int presetSerial_ = 1;
     int saves_ = 0;
     int newWindows_ = 0;
+    std::ofstream record_;
+    double recordedAt_ = 0;                               // run-loop time of the last line
+    std::optional<std::pair<Point, double>> pendingMove_; // where and when
     std::optional<Scene> shown_;
     std::vector<Rect> inputDamage_; // drawn by views that keep their hover state to themselves
     double lastChange_ = 0;         // run-loop time of the last change takeDamage reported

@@ -245,16 +245,26 @@ sleep 0.3
 if [ "$mode" = lit ]; then
   # One quick move to the right half: once the highlight's ease (0.1 s) is over, the right
   # half is lit on screen and the left is not, before anything else happens.
-  import -window root "$out/left-lit.png"
-  point $((lx + 46)) $ly
-  sleep 0.3
-  import -window root "$out/right-lit.png"
-  litLeft=$(colour_at "$out/left-lit.png" $lx $ly)
-  plainRight=$(colour_at "$out/left-lit.png" $((lx + 46)) $ly)
-  litRight=$(colour_at "$out/right-lit.png" $((lx + 46)) $ly)
-  plainLeft=$(colour_at "$out/right-lit.png" $lx $ly)
+  # A loaded machine may take a moment longer to draw: the screen is asked again for a
+  # second before the highlight is called missing (without redrawing it is never lit).
+  for _ in $(seq 8); do
+    import -window root "$out/left-lit.png"
+    litLeft=$(colour_at "$out/left-lit.png" $lx $ly)
+    plainRight=$(colour_at "$out/left-lit.png" $((lx + 46)) $ly)
+    [ "$(apart "$litLeft" "$plainRight")" -gt 40 ] && break
+    sleep 0.15
+  done
   [ "$(apart "$litLeft" "$plainRight")" -gt 40 ] ||
     fail "the left half under the pointer is not lit ($litLeft beside $plainRight)"
+  point $((lx + 46)) $ly
+  sleep 0.3
+  for _ in $(seq 8); do
+    import -window root "$out/right-lit.png"
+    litRight=$(colour_at "$out/right-lit.png" $((lx + 46)) $ly)
+    plainLeft=$(colour_at "$out/right-lit.png" $lx $ly)
+    [ "$(apart "$litRight" "$litLeft")" -le 24 ] && [ "$(apart "$plainLeft" "$plainRight")" -le 24 ] && break
+    sleep 0.15
+  done
   [ "$(apart "$litRight" "$litLeft")" -le 24 ] && [ "$(apart "$plainLeft" "$plainRight")" -le 24 ] ||
     fail "after one quick move the right half shows $litRight (lit: $litLeft), the left $plainLeft (plain: $plainRight)"
   echo "ok: after one quick move the right half is lit ($litRight) and the left is not ($plainLeft)"

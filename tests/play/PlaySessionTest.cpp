@@ -437,6 +437,90 @@ TEST_F(PlaySessionTest, ThePictureDrawnWhereDamagedIsTheWholePictureAfterEveryFr
     frames_(25, "after the drag");
 }
 
+// What a person did in the window is written to play.scenario as it happens; played back
+// by `gridmere run` it reaches the windows and state that F12's dump showed.
+TEST_F(PlaySessionTest, TheRecordOfASessionPlaysBackToTheSameWindowsAndState) {
+    double clock = 0;
+    const auto at = [&](double seconds) {
+        clock = seconds;
+        session.advance(clock);
+    };
+    // A glide, many moves, onto Inbox's green button (175,104), resting there until the
+    // popover shows; a click into the right half of the Halves layout.
+    at(0);
+    at(0.5);
+    for (int i = 0; i <= 20; ++i) {
+        session.pointerMoved({700.0 - 26.25 * i, 400.0 - 14.8 * i}, false);
+        at(clock + 0.016);
+    }
+    at(clock + 1);
+    const auto panels = session.runner().desktop().panels().visiblePanels();
+    ASSERT_EQ(panels.size(), 1u);
+    const Rect popover = panels[0].frameAX;
+    session.pointerMoved({popover.minX() + 14 + 92 + 12 + 69, popover.minY() + 14 + 29}, false);
+    at(clock + 0.2);
+    session.buttonDown({});
+    at(clock + 0.05);
+    session.buttonUp({});
+    at(clock + 1);
+    // Project Notes dragged by its title bar on the other display, a new window, a
+    // shortcut, the wheel and a display attached.
+    session.pointerMoved({-1200, 70}, false);
+    at(clock + 0.3);
+    session.buttonDown({});
+    for (int i = 1; i <= 10; ++i) {
+        session.pointerMoved({-1200.0 + 15 * i, 70.0 + 8 * i}, true);
+        at(clock + 0.016);
+    }
+    session.buttonUp({});
+    at(clock + 0.5);
+    session.perform(Control::newWindow);
+    at(clock + 0.5);
+    session.keyPressed("left", true, false, true); // ⌃⌥←
+    at(clock + 0.5);
+    session.scrolled({0, -32});
+    session.perform(Control::attachExternal);
+    at(clock + 1.5);
+    ASSERT_EQ(session.perform(Control::savePlay), "Wrote play.json; writing play.png…");
+    session.finishShots();
+
+    const auto record = folder.path() / "play.scenario";
+    ASSERT_TRUE(std::filesystem::exists(record));
+    std::ostringstream replayed;
+    scenario::Runner replay(folder.path() / "replay", replayed);
+    std::filesystem::create_directories(folder.path() / "replay");
+    const auto result = replay.runFile(record);
+    ASSERT_EQ(result.status, 0) << result.message;
+
+    const auto read = [](const std::filesystem::path& file) {
+        std::ifstream in(file);
+        return nlohmann::json::parse(in);
+    };
+    const auto live = read(folder.path() / "play.json");
+    const auto again = read(folder.path() / "replay" / "play.json");
+    const auto windows = [](const nlohmann::json& dump) {
+        std::vector<std::string> shown;
+        for (const auto& w : dump["windows"])
+            shown.push_back(w["title"].get<std::string>() + " " + w["frame"].dump() +
+                            (w["minimized"].get<bool>() ? " minimized" : ""));
+        return shown;
+    };
+    EXPECT_EQ(windows(again), windows(live));
+    EXPECT_EQ(again["displays"].size(), live["displays"].size());
+    for (const char* member : {"popover", "assist", "menuOpen", "accessibilityGranted"})
+        EXPECT_EQ(again["gridmere"][member].is_null(), live["gridmere"][member].is_null())
+            << member;
+    // The glide was coalesced: its way is not written move by move.
+    std::ifstream in(record);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    std::size_t moves = 0;
+    for (auto i = text.find("\npointer "); i != std::string::npos;
+         i = text.find("\npointer ", i + 1))
+        ++moves;
+    EXPECT_LT(moves, 10u) << text;
+    EXPECT_NE(text.find("mouse-down"), std::string::npos) << text;
+}
+
 TEST(FitScale, TheDisplaysDensityWhereItFitsElseTheLargestThatDoes) {
     struct Case {
         Rect area;
