@@ -160,7 +160,9 @@ void PlaySession::pointerMoved(Point p, bool /*leftHeld*/) {
     // anything to notice (a dwell, a hover), the others only as the way to the next one.
     if (pendingMove_ && now - pendingMove_->second >= restSeconds)
         flushMove();
-    pendingMove_ = {p, now};
+    // A click reports where it happened, mostly where the pointer already is.
+    if (pendingMove_ ? pendingMove_->first != p : p != from)
+        pendingMove_ = {p, now};
     runner_.desktop().events().movePointer(p);
     damagePointer(from, p);
 }
