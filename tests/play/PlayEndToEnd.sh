@@ -9,7 +9,7 @@
 #   and a click in its zone snapping the window.
 # MODE "lit": after one quick move between zones the zone under the pointer is lit on
 #   screen before the click (which snaps into it), and the menu row under the pointer is
-#   lit.
+#   lit; what was done, recorded in play.scenario, plays back to the same windows.
 # MODE "screen": F12 returns to the window at once and its PNG appears; a window that
 #   grows on a display change (F3, then F5) stays inside the screen.
 # Exit 77 (skipped) only where no X server can be started, or for the popover when the
@@ -293,6 +293,15 @@ if [ "$mode" = lit ]; then
   [ "$(apart "$a" "$b")" -gt 40 ] && [ "$(apart "$a" "$c")" -le 24 ] && [ "$(apart "$b" "$d")" -le 24 ] ||
     fail "the menu row under the pointer is not lit (second row: $a then $d; first row: $b then $c)"
   echo "ok: the menu row under the pointer is lit ($a) and the other is not ($b)"
+
+  # What was done here, written to play.scenario as it happened, plays back with
+  # `gridmere run` to the windows the last F12 showed.
+  "$gridmere" run "$out/play.scenario" --out "$out/replay" >"$out/replay.log" 2>&1 ||
+    fail "play.scenario does not play back: $(tail -n 3 "$out/replay.log")"
+  shown() { jq -c '[.windows[] | [.title, .frame, .minimized]]' "$1"; }
+  [ "$(shown "$out/replay/play.json")" = "$(shown "$out/play.json")" ] ||
+    fail "play.scenario played back to $(shown "$out/replay/play.json"), play showed $(shown "$out/play.json")"
+  echo "ok: play.scenario plays back to the windows play.json shows"
   exit 0
 fi
 xdotool click 1
