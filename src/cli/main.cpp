@@ -112,6 +112,10 @@ int main(int argc, char** argv) {
                            : "the scale must be from 0.05 to 8 pixels per point";
             },
             "0.05 to 8"));
+    std::optional<double> playShotScale;
+    play->add_option("--shot-scale", playShotScale,
+                     "Pixels per point of the shots F11 and F12 write (default: the window's)")
+        ->check(CLI::Range(0.05, 8.0));
     play->footer(gridmere::play::controlsHelp());
 
     try {
@@ -132,7 +136,8 @@ int main(int argc, char** argv) {
                 : session.setUpFile(playFile);
         if (result.status != 0)
             return report(result);
-        return gridmere::play::runWindow(session, {playScale, "Gridmere (F1: help)"});
+        return gridmere::play::runWindow(session,
+                                         {playScale, "Gridmere (F1: help)", playShotScale});
     }
 
     const bool isDemo = demo->parsed();

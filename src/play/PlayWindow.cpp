@@ -1,6 +1,7 @@
 #include "play/PlayWindow.hpp"
 
 #include "play/Overlay.hpp"
+#include "play/Picture.hpp"
 
 #include <SDL.h>
 #include <algorithm>
@@ -50,6 +51,13 @@ int pixelsFor(double length) {
     if (!std::isfinite(pixels))
         return 1;
     return static_cast<int>(std::clamp(pixels, 1.0, static_cast<double>(maxWindowSide)));
+}
+
+std::string keyLabelOf(Control control) {
+    for (const auto& k : controlKeys())
+        if (k.control == control)
+            return keyLabel(k);
+    return "?";
 }
 
 std::optional<Control> controlFor(SDL_Keycode key, Uint16 mods) {
@@ -107,8 +115,9 @@ private:
     // Sizes the window to the desktop as it is now; true when the picture must be redrawn.
     bool fitWindow();
     void handle(const SDL_Event& e);
-    void redraw();
-    void present();
+    // Brings the picture up to date and shows what changed.
+    void redraw(bool everything);
+    void present(const std::vector<PixelRect>& rects);
     void note(std::string text);
     // Milliseconds to wait for input: until the run loop's next deadline, the next frame
     // of an animation or the note's end, whichever comes first; -1: nothing to wait for
@@ -119,8 +128,8 @@ private:
     const WindowOptions& options_;
     Clock::time_point start_;
     Owned<SDL_Window> window_;
-    Owned<cairo_surface_t> picture_;
-    Owned<SDL_Surface> pictureSurface_;
+    Picture picture_;
+    Owned<SDL_Surface> pictureSurface_; // the picture's pixels, as SDL sees them
     Rect area_;
     double scale_ = 1;
     Uint32 wakeEvent_ = 0;
@@ -132,30 +141,55 @@ private:
     std::optional<Clock::time_point> noteUntil_;
 };
 
+// The usable part of the screen the window is on (without the host's menu bars and
+// docks), or of the first screen before there is a window.
+SDL_Rect usableBounds(SDL_Window* window) {
+    SDL_Rect usable{0, 0, 1920, 1080};
+    const int index = window ? SDL_GetWindowDisplayIndex(window) : 0;
+    SDL_GetDisplayUsableBounds(std::max(index, 0), &usable);
+    return usable;
+}
+
 bool Host::fitWindow() {
     const auto area = session_.area().value_or(Rect{0, 0, 1440, 900});
-    double scale = options_.scale.value_or(0);
-    if (!options_.scale) {
-        SDL_Rect usable{0, 0, 1920, 1080};
-        SDL_GetDisplayUsableBounds(0, &usable);
-        scale = fitScale(area, densityOf(session_.world()),
-                         {static_cast<double>(std::max(usable.w - screenMarginX, 200)),
-                          static_cast<double>(std::max(usable.h - screenMarginY, 200))});
-    }
+    const SDL_Rect usable = usableBounds(window_.get());
+    const Size room{static_cast<double>(std::max(usable.w - screenMarginX, 200)),
+                    static_cast<double>(std::max(usable.h - screenMarginY, 200))};
+    // A scale asked for is kept while the desktop fits the screen at it; a display
+    // attached later may make it too large, and then the window is scaled down like a
+    // window at the default scale.
+    double scale = fitScale(area, options_.scale.value_or(densityOf(session_.world())), room);
     if (!std::isfinite(scale) || scale <= 0)
         scale = 1;
-    if (picture_ && area == area_ && scale == scale_)
+    if (pictureSurface_ && area == area_ && scale == scale_)
         return false;
     area_ = area;
     scale_ = scale;
+    session_.setShotScale(options_.shotScale.value_or(scale));
     const int width = pixelsFor(area.absWidth() * scale);
     const int height = pixelsFor(area.absHeight() * scale);
     if (window_) {
         int w = 0;
         int h = 0;
         SDL_GetWindowSize(window_.get(), &w, &h);
-        if (w != width || h != height)
+        if (w != width || h != height) {
             SDL_SetWindowSize(window_.get(), width, height);
+            // A window that grew where it was may reach past the screen's edge: it moves
+            // back inside, frame included, as far as it must and no further.
+            int x = 0;
+            int y = 0;
+            int top = 0;
+            int left = 0;
+            int bottom = 0;
+            int right = 0;
+            SDL_GetWindowPosition(window_.get(), &x, &y);
+            SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right);
+            const auto placed =
+                keepOnScreen({x - left, y - top, width + left + right, height + top + bottom},
+                             {usable.x, usable.y, usable.w, usable.h});
+            if (placed.x + left != x || placed.y + top != y)
+                SDL_SetWindowPosition(window_.get(), placed.x + left, placed.y + top);
+        }
     } else {
         window_.reset(SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
                                        SDL_WINDOWPOS_UNDEFINED, width, height, SDL_WINDOW_SHOWN));
@@ -163,10 +197,12 @@ bool Host::fitWindow() {
             return false;
     }
     pictureSurface_.reset();
-    picture_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    if (!picture_.fit(area, scale))
+        return false;
+    cairo_surface_t* pixels = picture_.surface();
     pictureSurface_.reset(SDL_CreateRGBSurfaceWithFormatFrom(
-        cairo_image_surface_get_data(picture_.get()), width, height, 32,
-        cairo_image_surface_get_stride(picture_.get()), SDL_PIXELFORMAT_RGB888));
+        cairo_image_surface_get_data(pixels), picture_.width(), picture_.height(), 32,
+        cairo_image_surface_get_stride(pixels), SDL_PIXELFORMAT_RGB888));
     return true;
 }
 
@@ -229,7 +265,13 @@ void Host::handle(const SDL_Event& e) {
                 help_ = !help_;
                 overlayChanged_ = true;
             } else {
+                // How long the window was away from its events, for whoever wonders
+                // whether a control stalls it (the end-to-end test reads this line).
+                const auto began = Clock::now();
                 note(session_.perform(*control));
+                const auto took = std::chrono::duration<double, std::milli>(Clock::now() - began);
+                std::cerr << "gridmere play: " << keyLabelOf(*control) << " returned in "
+                          << static_cast<int>(std::ceil(took.count())) << " ms\n";
             }
             break;
         }
@@ -243,26 +285,36 @@ void Host::handle(const SDL_Event& e) {
     }
 }
 
-void Host::redraw() {
-    Owned<cairo_t> cr(cairo_create(picture_.get()));
-    const auto error = session_.draw(cr.get(), scale_);
+void Host::redraw(bool everything) {
+    std::string error;
+    const auto rects = picture_.update(
+        session_, everything,
+        [this](cairo_t* cr, int width, int height) {
+            if (help_)
+                drawHelp(cr, width, height);
+            drawNote(cr, width, height, note_);
+        },
+        error);
     if (!error.empty())
         std::cerr << "gridmere play: " << error << "\n";
-    const int width = cairo_image_surface_get_width(picture_.get());
-    const int height = cairo_image_surface_get_height(picture_.get());
-    if (help_)
-        drawHelp(cr.get(), width, height);
-    drawNote(cr.get(), width, height, note_);
-    cr.reset();
-    cairo_surface_flush(picture_.get());
+    if (exposed_)
+        present({{0, 0, picture_.width(), picture_.height()}});
+    else if (!rects.empty())
+        present(rects);
+    exposed_ = false;
 }
 
-void Host::present() {
+void Host::present(const std::vector<PixelRect>& rects) {
     SDL_Surface* screen = SDL_GetWindowSurface(window_.get());
     if (!screen || !pictureSurface_)
         return;
-    SDL_BlitSurface(pictureSurface_.get(), nullptr, screen, nullptr);
-    SDL_UpdateWindowSurface(window_.get());
+    std::vector<SDL_Rect> areas;
+    for (const auto& r : rects) {
+        SDL_Rect area{r.x, r.y, r.width, r.height};
+        SDL_BlitSurface(pictureSurface_.get(), &area, screen, &area);
+        areas.push_back(area);
+    }
+    SDL_UpdateWindowSurfaceRects(window_.get(), areas.data(), static_cast<int>(areas.size()));
 }
 
 int Host::waitMillis() {
@@ -333,23 +385,20 @@ int Host::run() {
         }
         first = false;
         session_.advance(elapsed());
+        for (auto& text : session_.takeNotes())
+            note(std::move(text));
         if (noteUntil_ && Clock::now() >= *noteUntil_) {
             note_.clear();
             noteUntil_.reset();
             overlayChanged_ = true;
         }
+        // The help and the notes lie over everything: when they change, all is drawn.
         const bool resized = fitWindow();
-        const bool changed = session_.takeChanged();
-        if (resized || changed || overlayChanged_) {
-            redraw();
-            overlayChanged_ = false;
-            exposed_ = true;
-        }
-        if (exposed_) {
-            present();
-            exposed_ = false;
-        }
+        redraw(resized || overlayChanged_);
+        overlayChanged_ = false;
     }
+    // A shot being written is finished, not cut off.
+    session_.finishShots();
     return 0;
 }
 
@@ -359,6 +408,15 @@ double fitScale(const Rect& area, double density, Size screen) {
     if (!(area.absWidth() > 0) || !(area.absHeight() > 0))
         return density;
     return std::min({density, screen.width / area.absWidth(), screen.height / area.absHeight()});
+}
+
+PixelRect keepOnScreen(const PixelRect& window, const PixelRect& screen) {
+    // Right and bottom first, so that a window larger than the screen keeps its top-left
+    // corner (and its title bar) on it.
+    PixelRect placed = window;
+    placed.x = std::max(std::min(placed.x, screen.x + screen.width - placed.width), screen.x);
+    placed.y = std::max(std::min(placed.y, screen.y + screen.height - placed.height), screen.y);
+    return placed;
 }
 
 int runWindow(PlaySession& session, const WindowOptions& options) {

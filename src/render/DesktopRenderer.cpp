@@ -140,7 +140,11 @@ void drawWallpaper(cairo_t* cr, const SimDisplay& display, const Wallpaper& pape
 // per display: the part that reaches onto a neighbour is not shown there.
 void drawDisplayContent(cairo_t* cr, const Scene& scene, const SimDisplay& source) {
     const World& world = scene.world;
-    drawWallpaper(cr, source, wallpapers[scene.wallpaper.at(source.name)]);
+    const std::size_t picture = scene.wallpaper.at(source.name);
+    if (scene.options && scene.options->wallpapers)
+        scene.options->wallpapers->paint(cr, source, picture);
+    else
+        drawWallpaper(cr, source, wallpapers[picture]);
 
     const auto& windows = world.windows();
     // Windows below the menu bar's level first, then the Dock and the menu bar, then the
@@ -281,6 +285,95 @@ ShotResult renderDesktopUnguarded(const World& world, const ShotOptions& options
 
 } // namespace
 
+// --- Wallpaper cache ---------------------------------------------------------------------
+
+struct WallpaperCache::Entry {
+    std::string display;
+    Rect bounds;
+    std::size_t picture = 0;
+    // The device transform's scale and the fraction of a pixel its translation leaves once
+    // the whole pixels are taken out: equal ones give the same pixels at another place.
+    double xx = 0, yy = 0, fx = 0, fy = 0;
+    // Where the kept pixels go, in whole device pixels, relative to the translation.
+    double left = 0, top = 0;
+    SurfacePtr pixels;
+    bool used = false;
+};
+
+WallpaperCache::WallpaperCache() = default;
+WallpaperCache::~WallpaperCache() = default;
+
+void WallpaperCache::paint(cairo_t* cr, const SimDisplay& display, std::size_t picture) {
+    const Wallpaper& paper = wallpapers[picture % wallpapers.size()];
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const Rect b = display.bounds;
+    // Device pixels of the display's box; only an axis-aligned, upright, finite transform
+    // lands on whole pixels the same way wherever it is moved by whole pixels.
+    const double dx0 = m.xx * b.minX() + m.x0;
+    const double dy0 = m.yy * b.minY() + m.y0;
+    const double dx1 = m.xx * b.maxX() + m.x0;
+    const double dy1 = m.yy * b.maxY() + m.y0;
+    const bool plain = m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0 &&
+                       std::isfinite(dx0 + dy0 + dx1 + dy1) && dx1 - dx0 <= maxImageSide &&
+                       dy1 - dy0 <= maxImageSide;
+    if (!plain) {
+        drawWallpaper(cr, display, paper);
+        return;
+    }
+    const double wholeX = std::floor(m.x0);
+    const double wholeY = std::floor(m.y0);
+    const double fx = m.x0 - wholeX;
+    const double fy = m.y0 - wholeY;
+    Entry* entry = nullptr;
+    for (const auto& e : entries_)
+        if (e->display == display.name && e->bounds == b && e->picture == picture &&
+            e->xx == m.xx && e->yy == m.yy && e->fx == fx && e->fy == fy)
+            entry = e.get();
+    if (!entry) {
+        auto made = std::make_unique<Entry>();
+        made->display = display.name;
+        made->bounds = b;
+        made->picture = picture;
+        made->xx = m.xx;
+        made->yy = m.yy;
+        made->fx = fx;
+        made->fy = fy;
+        made->left = std::floor(dx0 - wholeX);
+        made->top = std::floor(dy0 - wholeY);
+        const int width = static_cast<int>(std::ceil(dx1 - wholeX) - made->left);
+        const int height = static_cast<int>(std::ceil(dy1 - wholeY) - made->top);
+        made->pixels.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(width, 1),
+                                                      std::max(height, 1)));
+        if (cairo_surface_status(made->pixels.get()) != CAIRO_STATUS_SUCCESS) {
+            drawWallpaper(cr, display, paper);
+            return;
+        }
+        ContextPtr own(cairo_create(made->pixels.get()));
+        cairo_matrix_t shifted = m;
+        shifted.x0 = fx - made->left;
+        shifted.y0 = fy - made->top;
+        cairo_set_matrix(own.get(), &shifted);
+        drawWallpaper(own.get(), display, paper);
+        own.reset();
+        cairo_surface_flush(made->pixels.get());
+        entry = made.get();
+        entries_.push_back(std::move(made));
+    }
+    entry->used = true;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, entry->pixels.get(), wholeX + entry->left, wholeY + entry->top);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+void WallpaperCache::endFrame() {
+    std::erase_if(entries_, [](const auto& e) { return !e->used; });
+    for (auto& e : entries_)
+        e->used = false;
+}
+
 Rect statusItemFrame(const SimDisplay& display, std::size_t index) {
     return sim::menubar::statusItemFrame(display.bounds, display.menuBarHeight, index);
 }
@@ -316,6 +409,8 @@ std::string drawDesktop(cairo_t* cr, const World& world, const ShotOptions& opti
                 drawDisplay(cr, scene, d, origin, scale);
         for (const auto* d : world.screenDisplays())
             drawDisplay(cr, scene, *d, origin, scale);
+        if (options.wallpapers)
+            options.wallpapers->endFrame();
         return drawingError(cr);
     } catch (const std::exception& e) {
         return std::string("cannot draw the desktop: ") + e.what();

@@ -9,6 +9,7 @@
 #include <cairo.h>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ namespace gridmere::render {
 // at a fixed 2 pixels per point, as on a Retina display, so shots of the same desktop are
 // the same picture on every machine and in every run.
 inline constexpr double pixelsPerPoint = 2;
+
+class WallpaperCache;
 
 struct ShotOptions {
     std::filesystem::path path;         // where the PNG goes
@@ -31,6 +34,34 @@ struct ShotOptions {
     // every display that shows it, a mirroring one included. Any other window of
     // Gridmere's, or every one without panels, looks like any other window.
     const sim::SimPanels* panels = nullptr;
+    // Where a picture drawn again and again (an interactive window's frames) keeps each
+    // display's wallpaper between frames; none: every wallpaper is painted afresh.
+    WallpaperCache* wallpapers = nullptr;
+};
+
+// Each display's wallpaper as last drawn, in device pixels: the costliest layer of a
+// frame and the same in every frame until a display or the scale changes. An entry is
+// known by everything that shapes it (the display's name, bounds and picture, and where
+// and how large it lands on the surface), so a display change finds no entry and draws
+// afresh; entries a frame did not use are dropped when the next one ends.
+class WallpaperCache {
+public:
+    WallpaperCache();
+    ~WallpaperCache();
+    WallpaperCache(const WallpaperCache&) = delete;
+    WallpaperCache& operator=(const WallpaperCache&) = delete;
+
+    // Paints wallpaper number `picture` of `display` under the context's transform and
+    // clip: drawn the first time, from the kept pixels afterwards. A context that rotates
+    // or shears is drawn directly every time.
+    void paint(cairo_t* cr, const sim::SimDisplay& display, std::size_t picture);
+    // Ends a frame: entries it did not use are dropped.
+    void endFrame();
+    std::size_t size() const { return entries_.size(); }
+
+private:
+    struct Entry;
+    std::vector<std::unique_ptr<Entry>> entries_;
 };
 
 struct ShotResult {

@@ -7,6 +7,11 @@
 #   (True Zoom), and the desktop drawn in the window where the dump says.
 # MODE "popover": the popover drawn under the hovered green button where the dump says,
 #   and a click in its zone snapping the window.
+# MODE "lit": after one quick move between zones the zone under the pointer is lit on
+#   screen before the click (which snaps into it), and the menu row under the pointer is
+#   lit; what was done, recorded in play.scenario, plays back to the same windows.
+# MODE "screen": F12 returns to the window at once and its PNG appears; a window that
+#   grows on a display change (F3, then F5) stays inside the screen.
 # Exit 77 (skipped) only where no X server can be started, or for the popover when the
 # build has no popover yet.
 set -euo pipefail
@@ -108,7 +113,7 @@ if [ "$mode" = window ]; then
   dump
   read -r fx fy fw fh < <(frame "Project Notes" | jq -r '@tsv' | tr '\t' ' ')
   cx=$((fx + fw / 2)); cy=$((fy + fh * 3 / 4))
-  want=$(pixel "$out/play.png" $((cx * 2)) $((cy * 2)))
+  want=$(pixel "$out/play.png" "$(px $cx 0)" "$(px $cy 0)") # drawn at the window's scale
   got=$(pixel "$out/before.png" "$(px $cx "$X")" "$(px $cy "$Y")")
   [ "$got" = "$want" ] || fail "the window shows $got at $cx,$cy where the shot has $want"
   echo "ok: the window shows the desktop as the shot does ($got at $cx,$cy)"
@@ -139,6 +144,61 @@ if [ "$mode" = window ]; then
   sleep 0.3
   dump
   expect_frame "Project Notes" "[0,25,1440,875]" "True Zoom on a click of the green button"
+  exit 0
+fi
+
+# The average colour of a few screen pixels around an accessibility point, as "R G B".
+colour_at() {
+  convert "$1" -crop "5x5+$(($(px "$2" "$X") - 2))+$(($(px "$3" "$Y") - 2))" +repage -resize 1x1\! \
+    -format "%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]" info:
+}
+# The largest difference of one channel between two "R G B" colours.
+apart() { awk -v a="$1" -v b="$2" 'BEGIN { split(a, x, " "); split(b, y, " "); m = 0
+  for (i = 1; i <= 3; i++) { d = x[i] - y[i]; if (d < 0) d = -d; if (d > m) m = d }; print m }'; }
+
+if [ "$mode" = screen ]; then
+  # F12 draws on the window's thread and leaves the PNG to the background: the play
+  # process says how long the key kept it from its events.
+  rm -f "$out/play.png"
+  xdotool key F12
+  for _ in $(seq 100); do
+    grep -q "Wrote play.png" "$out/play.log" && break
+    sleep 0.1
+  done
+  grep -q "Wrote play.png" "$out/play.log" || fail "the window never said play.png was written: $(cat "$out/play.log")"
+  ms=$(sed -n 's/.*F12 returned in \([0-9]*\) ms.*/\1/p' "$out/play.log" | tail -n 1)
+  [ -n "$ms" ] && [ "$ms" -lt 100 ] || fail "F12 kept the window from its events for ${ms:-?} ms"
+  size=$(identify -format "%wx%h" "$out/play.png") || fail "play.png is not an image"
+  [ "$size" = "${WIDTH}x${HEIGHT}" ] || fail "play.png is $size, not the window's ${WIDTH}x${HEIGHT}"
+  echo "ok: F12 returned in $ms ms and play.png ($size) appeared"
+
+  # A 27-inch display to the right makes the desktop wider than the screen: the window is
+  # scaled down to fit. Moved near the screen's bottom, it then loses the laptop (F5 with
+  # the pointer on it) and grows taller where it is: it must stay inside the screen.
+  xdotool key F3
+  sleep 1
+  inside() {
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1280 ] && [ $((Y + HEIGHT)) -le 800 ]
+  }
+  inside || fail "after F3 the window is ${WIDTH}x${HEIGHT} at $X,$Y, past the 1280x800 screen"
+  before="${WIDTH}x${HEIGHT}"
+  xdotool windowmove "$wid" 10 $((800 - HEIGHT - 10))
+  sleep 0.5
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  xdotool mousemove $((X + 40)) $((Y + HEIGHT / 2))
+  sleep 0.3
+  xdotool key F5
+  for _ in $(seq 20); do
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    [ "${WIDTH}x${HEIGHT}" != "$before" ] && break
+    sleep 0.2
+  done
+  [ "${WIDTH}x${HEIGHT}" != "$before" ] || fail "F5 did not change the window ($before): $(tail -n 3 "$out/play.log")"
+  sleep 0.5
+  inside || fail "after F5 the window is ${WIDTH}x${HEIGHT} at $X,$Y, past the 1280x800 screen"
+  echo "ok: the window went from $before to ${WIDTH}x${HEIGHT} and stays inside the screen at $X,$Y"
+  import -window root "$out/after-f5.png"
   exit 0
 fi
 
@@ -179,8 +239,71 @@ echo "ok: nothing else changed ($still pixels in $away)"
 
 # The second miniature is the halves layout: 14-point inset, 92-point miniatures 12 apart,
 # 58 high. Its left half is zone 0.
-point $((ox + 14 + 92 + 12 + 23)) $((oy + 14 + 29))
+lx=$((ox + 14 + 92 + 12 + 23)); ly=$((oy + 14 + 29))
+point $lx $ly
 sleep 0.3
+if [ "$mode" = lit ]; then
+  # One quick move to the right half: once the highlight's ease (0.1 s) is over, the right
+  # half is lit on screen and the left is not, before anything else happens.
+  # A loaded machine may take a moment longer to draw: the screen is asked again for a
+  # second before the highlight is called missing (without redrawing it is never lit).
+  for _ in $(seq 8); do
+    import -window root "$out/left-lit.png"
+    litLeft=$(colour_at "$out/left-lit.png" $lx $ly)
+    plainRight=$(colour_at "$out/left-lit.png" $((lx + 46)) $ly)
+    [ "$(apart "$litLeft" "$plainRight")" -gt 40 ] && break
+    sleep 0.15
+  done
+  [ "$(apart "$litLeft" "$plainRight")" -gt 40 ] ||
+    fail "the left half under the pointer is not lit ($litLeft beside $plainRight)"
+  point $((lx + 46)) $ly
+  sleep 0.3
+  for _ in $(seq 8); do
+    import -window root "$out/right-lit.png"
+    litRight=$(colour_at "$out/right-lit.png" $((lx + 46)) $ly)
+    plainLeft=$(colour_at "$out/right-lit.png" $lx $ly)
+    [ "$(apart "$litRight" "$litLeft")" -le 24 ] && [ "$(apart "$plainLeft" "$plainRight")" -le 24 ] && break
+    sleep 0.15
+  done
+  [ "$(apart "$litRight" "$litLeft")" -le 24 ] && [ "$(apart "$plainLeft" "$plainRight")" -le 24 ] ||
+    fail "after one quick move the right half shows $litRight (lit: $litLeft), the left $plainLeft (plain: $plainRight)"
+  echo "ok: after one quick move the right half is lit ($litRight) and the left is not ($plainLeft)"
+  xdotool click 1
+  sleep 0.5
+  dump
+  expect_frame "Project Notes" "[720,25,720,875]" "snapped into the lit right half"
+
+  # The menu under Gridmere's status item (1282,0 32x25): the row under the pointer is
+  # lit while the pointer moves over the rows, 22 points each from 5 below the menu's top.
+  point 1298 12
+  xdotool click 1
+  sleep 0.5
+  dump
+  jq -e '.gridmere.menuOpen' "$out/play.json" >/dev/null || fail "the menu did not open: $(jq -c .gridmere "$out/play.json")"
+  rowY() { echo $((26 + 5 + 22 * $1 + 11)); }
+  rowX=1140 # left of the rows' text, inside the highlight
+  point 1250 "$(rowY 1)"
+  sleep 0.3
+  import -window root "$out/row1.png"
+  point 1250 "$(rowY 0)"
+  sleep 0.3
+  import -window root "$out/row0.png"
+  a=$(colour_at "$out/row1.png" $rowX "$(rowY 1)"); b=$(colour_at "$out/row1.png" $rowX "$(rowY 0)")
+  c=$(colour_at "$out/row0.png" $rowX "$(rowY 0)"); d=$(colour_at "$out/row0.png" $rowX "$(rowY 1)")
+  [ "$(apart "$a" "$b")" -gt 40 ] && [ "$(apart "$a" "$c")" -le 24 ] && [ "$(apart "$b" "$d")" -le 24 ] ||
+    fail "the menu row under the pointer is not lit (second row: $a then $d; first row: $b then $c)"
+  echo "ok: the menu row under the pointer is lit ($a) and the other is not ($b)"
+
+  # What was done here, written to play.scenario as it happened, plays back with
+  # `gridmere run` to the windows the last F12 showed.
+  "$gridmere" run "$out/play.scenario" --out "$out/replay" >"$out/replay.log" 2>&1 ||
+    fail "play.scenario does not play back: $(tail -n 3 "$out/replay.log")"
+  shown() { jq -c '[.windows[] | [.title, .frame, .minimized]]' "$1"; }
+  [ "$(shown "$out/replay/play.json")" = "$(shown "$out/play.json")" ] ||
+    fail "play.scenario played back to $(shown "$out/replay/play.json"), play showed $(shown "$out/play.json")"
+  echo "ok: play.scenario plays back to the windows play.json shows"
+  exit 0
+fi
 xdotool click 1
 sleep 0.5
 dump

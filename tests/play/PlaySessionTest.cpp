@@ -1,5 +1,6 @@
 #include "play/PlaySession.hpp"
 
+#include "play/Picture.hpp"
 #include "play/PlayWindow.hpp"
 #include "support/CaseNames.hpp"
 #include "support/TestFolder.hpp"
@@ -41,6 +42,7 @@ protected:
     }
     sim::World& world() { return session.runner().world(); }
     std::string transcriptText() const { return transcript.str(); }
+    bool changed() { return !session.takeDamage().empty(); }
 
     testsupport::TestFolder folder{"gridmere-play-tests"};
     std::ostringstream transcript;
@@ -198,19 +200,44 @@ TEST_F(PlaySessionTest, PermissionsTurnOffAndOnAsScenarioCommands) {
     }
 }
 
-TEST_F(PlaySessionTest, SavesWriteAShotAndADumpOfTheDesktopAsItIs) {
-    EXPECT_EQ(session.perform(Control::save), "Wrote play-001.png and play-001.json");
-    EXPECT_EQ(session.perform(Control::savePlay), "Wrote play.png and play.json");
+// The dump is written at once; the PNG, drawn at the window's scale at that moment, is
+// encoded in the background and says so when it is written.
+TEST_F(PlaySessionTest, SavesWriteADumpAtOnceAndTheShotInTheBackground) {
+    session.setShotScale(0.25);
+    EXPECT_EQ(session.perform(Control::save), "Wrote play-001.json; writing play-001.png…");
+    EXPECT_EQ(session.perform(Control::savePlay), "Wrote play.json; writing play.png…");
+    // The desktop changes before the shots are written: they still show the moment of the
+    // key.
+    world().moveWindow(world().frontmostWindowTitled("Inbox")->number, {300, 300, 900, 500});
+    session.finishShots();
+    auto notes = session.takeNotes();
+    std::sort(notes.begin(), notes.end());
+    EXPECT_EQ(notes, (std::vector<std::string>{"Wrote play-001.png", "Wrote play.png"}));
+    EXPECT_TRUE(session.takeNotes().empty());
     for (const char* name : {"play-001.png", "play.png"}) {
-        std::ifstream png(folder.path() / name, std::ios::binary);
-        char magic[4] = {};
-        png.read(magic, 4);
-        EXPECT_EQ(std::string(magic + 1, 3), "PNG") << name;
+        const auto path = folder.path() / name;
+        std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> png(
+            cairo_image_surface_create_from_png(path.c_str()), &cairo_surface_destroy);
+        ASSERT_EQ(cairo_surface_status(png.get()), CAIRO_STATUS_SUCCESS) << name;
+        // 3360 x 1080 points at a quarter of a pixel each.
+        EXPECT_EQ(cairo_image_surface_get_width(png.get()), 840) << name;
+        EXPECT_EQ(cairo_image_surface_get_height(png.get()), 270) << name;
+        // At the key Inbox (120,90 900x620) covered both points with its plain colour;
+        // afterwards only the second.
+        const auto* data = cairo_image_surface_get_data(png.get());
+        const int stride = cairo_image_surface_get_stride(png.get());
+        const auto pixelAt = [&](Point p) {
+            const int x = static_cast<int>((p.x + 1920) * 0.25);
+            const int y = static_cast<int>((p.y + 180) * 0.25);
+            return reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xffffff;
+        };
+        EXPECT_EQ(pixelAt({200, 690}), pixelAt({1000, 690})) << name;
     }
     std::ifstream in(folder.path() / "play.json");
     const auto dump = nlohmann::json::parse(in);
     EXPECT_EQ(dump["windows"].size(), world().windows().size());
     EXPECT_EQ(dump["gridmere"]["running"], true);
+    EXPECT_EQ(dump["windows"][0]["frame"][0], 120) << "the dump is of the moment of the key";
 }
 
 TEST_F(PlaySessionTest, TheClockFollowsTheWallAndNeverGoesBack) {
@@ -235,15 +262,24 @@ TEST_F(PlaySessionTest, TheClockFollowsTheWallAndNeverGoesBack) {
 }
 
 TEST_F(PlaySessionTest, OnlyWhatAPersonCanSeeCountsAsAChange) {
-    EXPECT_TRUE(session.takeChanged()); // the first picture
-    EXPECT_FALSE(session.takeChanged());
+    EXPECT_TRUE(changed()); // the first picture
+    EXPECT_FALSE(changed());
     session.pointerMoved({700, 400}, false); // over an application's window: not drawn
     session.advance(0.5);
-    EXPECT_FALSE(session.takeChanged());
+    EXPECT_FALSE(changed());
 
+    // A window that moves is drawn again where it was and where it is, not everywhere.
     world().moveWindow(world().frontmostWindowTitled("Inbox")->number, {130, 90, 900, 620});
-    EXPECT_TRUE(session.takeChanged());
-    EXPECT_FALSE(session.takeChanged());
+    const auto moved = session.takeDamage();
+    EXPECT_FALSE(moved.whole);
+    ASSERT_FALSE(moved.rects.empty());
+    for (const Point p : {Point{125, 95}, Point{1025, 705}})
+        EXPECT_TRUE(std::any_of(moved.rects.begin(), moved.rects.end(),
+                                [&](const Rect& r) { return r.contains(p); }))
+            << p.x << "," << p.y;
+    for (const auto& r : moved.rects)
+        EXPECT_FALSE(r.contains({-800, 400})) << "the other display";
+    EXPECT_FALSE(changed());
 
     // Dragging the title bar moves the window: a change.
     session.pointerMoved({500, 100}, false);
@@ -251,17 +287,18 @@ TEST_F(PlaySessionTest, OnlyWhatAPersonCanSeeCountsAsAChange) {
     session.pointerMoved({560, 140}, true);
     session.buttonUp({});
     EXPECT_EQ(world().frontmostWindowTitled("Inbox")->frame, (Rect{190, 130, 900, 620}));
-    EXPECT_TRUE(session.takeChanged());
+    EXPECT_TRUE(changed());
 
-    // Gridmere's own windows keep their hover state in their views.
-    world().openWindow(sim::World::makeWindow(world().ownPid(), "Panel", {1100, 700, 200, 100}));
-    EXPECT_TRUE(session.takeChanged());
-    session.pointerMoved({1150, 750}, false);
-    EXPECT_TRUE(session.takeChanged());
+    // Another application coming to the front changes the menu bar on every display.
+    session.buttonDown({});
+    session.buttonUp({});
+    EXPECT_FALSE(changed());
+    world().raiseWindow(world().frontmostWindowTitled("Project Notes")->number);
+    EXPECT_TRUE(session.takeDamage().whole);
+
+    // Keys Gridmere has no panel for change nothing a person sees.
     session.keyPressed("a", false, false);
-    EXPECT_TRUE(session.takeChanged());
-    session.keyPressed("not a key", false, false); // ignored
-    EXPECT_FALSE(session.takeChanged());
+    EXPECT_FALSE(changed());
 }
 
 // Gridmere's panels move by themselves (a fade, a highlight easing in run-loop time): the
@@ -269,14 +306,15 @@ TEST_F(PlaySessionTest, OnlyWhatAPersonCanSeeCountsAsAChange) {
 TEST_F(PlaySessionTest, APopoverFadingInKeepsTheWindowDrawingUntilItIsStill) {
     session.advance(0.0);
     session.advance(1.0);
-    session.takeChanged();
+    changed();
     // Inbox's green button is at 175,104.
     session.pointerMoved({175, 104}, false);
+    changed(); // the title-bar buttons under the pointer
     std::vector<bool> changed;
     std::vector<bool> settling;
     for (int i = 1; i <= 60; ++i) {
         session.advance(1.0 + i * 0.02);
-        changed.push_back(session.takeChanged());
+        changed.push_back(this->changed());
         settling.push_back(session.settling());
     }
     ASSERT_EQ(session.runner().desktop().panels().visiblePanels().size(), 1u);
@@ -288,6 +326,199 @@ TEST_F(PlaySessionTest, APopoverFadingInKeepsTheWindowDrawingUntilItIsStill) {
     EXPECT_FALSE(changed.back());
     EXPECT_TRUE(settling[static_cast<std::size_t>(first)]);
     EXPECT_FALSE(settling.back());
+}
+
+// The window keeps its picture and draws again only what the session reports as damaged.
+// After every frame of a session that glides through the popover's zones quickly, opens
+// the menu and runs down its rows, drags a window and types, the kept picture must be
+// exactly the picture drawn whole at that moment: a zone lit late, a menu row never lit
+// or a shadow left behind shows as a difference.
+TEST_F(PlaySessionTest, ThePictureDrawnWhereDamagedIsTheWholePictureAfterEveryFrame) {
+    const double scale = 0.5;
+    Picture picture;
+    ASSERT_TRUE(picture.fit(*session.area(), scale));
+    double clock = 1;
+    session.advance(0);
+    session.advance(clock);
+    std::string error;
+    int frames = 0;
+    std::size_t redrawn = 0; // pixels drawn again, over every frame
+    const auto frame = [&](const std::string& when) {
+        clock += 1.0 / 60;
+        session.advance(clock);
+        for (const auto& r : picture.update(session, false, {}, error))
+            redrawn += static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height);
+        ASSERT_EQ(error, "");
+        cairo_surface_t* whole =
+            cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.width(), picture.height());
+        cairo_t* cr = cairo_create(whole);
+        ASSERT_EQ(session.draw(cr, scale), "");
+        cairo_destroy(cr);
+        cairo_surface_flush(whole);
+        const int stride = cairo_image_surface_get_stride(whole);
+        const unsigned char* kept = cairo_image_surface_get_data(picture.surface());
+        const unsigned char* drawn = cairo_image_surface_get_data(whole);
+        int differing = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const auto offset = static_cast<std::ptrdiff_t>(y) * stride + x * 4;
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(kept[offset + c] - drawn[offset + c]) > 1) {
+                        ++differing;
+                        break;
+                    }
+            }
+        cairo_surface_destroy(whole);
+        ++frames;
+        ASSERT_EQ(differing, 0) << when << " (frame " << frames << ")";
+    };
+    const auto frames_ = [&](int count, const std::string& when) {
+        for (int i = 0; i < count && !::testing::Test::HasFatalFailure(); ++i)
+            frame(when);
+    };
+
+    frames_(2, "at the start");
+    const std::size_t wholePicture =
+        static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height());
+    // Inbox's green button is at 175,104: resting there opens the popover.
+    session.pointerMoved({175, 104}, false);
+    frames_(40, "while the popover comes");
+    ASSERT_FALSE(HasFatalFailure());
+    const auto panels = session.runner().desktop().panels().visiblePanels();
+    ASSERT_EQ(panels.size(), 1u);
+    const Rect popover = panels[0].frameAX;
+    // The Halves miniature is the second: its left zone, then one quick move to its right.
+    const Point left{popover.minX() + 14 + 92 + 12 + 23, popover.minY() + 14 + 29};
+    session.pointerMoved(left, false);
+    frames_(3, "in the left half");
+    session.pointerMoved({left.x + 46, left.y}, false);
+    frames_(12, "after one quick move to the right half");
+    // The clock leaps past the highlight's ease (an application slow to answer) right
+    // after a move: the next frame still shows where the ease ended.
+    session.pointerMoved(left, false);
+    picture.update(session, false, {}, error);
+    session.runner().desktop().runLoop().blockFor(0.5);
+    clock += 0.5;
+    frames_(2, "after the clock leapt past the ease");
+    for (int i = 0; i < 20; ++i) {
+        redrawn = 0;
+        session.pointerMoved({left.x - 20 + 4.0 * i, left.y + (i % 5)}, false);
+        frame("gliding inside the popover");
+        EXPECT_LT(redrawn * 8, wholePicture)
+            << "a move inside the popover drew " << redrawn << " of " << wholePicture << " pixels";
+    }
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The menu under Gridmere's status item, its rows lit one after another.
+    const auto* laptop = world().displayNamed("Built-in");
+    const Rect item = render::statusItemFrame(*laptop);
+    session.pointerMoved(item.center(), false);
+    session.buttonDown({});
+    session.buttonUp({});
+    frames_(3, "with the menu open");
+    ASSERT_TRUE(world().openMenu().has_value());
+    const Rect menu = world().openMenu()->frame;
+    for (double y = menu.minY() + 8; y < menu.maxY(); y += 11) {
+        session.pointerMoved({menu.midX(), y}, false);
+        frame("over the menu's rows");
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    session.keyPressed("escape", false, false);
+    frames_(3, "after the menu closed");
+
+    // A window dragged by its title bar, then typing.
+    session.pointerMoved({600, 100}, false);
+    session.buttonDown({});
+    for (int i = 1; i <= 5; ++i) {
+        session.pointerMoved({600.0 + 30 * i, 100.0 + 20 * i}, true);
+        frame("while a window is dragged");
+    }
+    session.buttonUp({});
+    frames_(25, "after the drag");
+}
+
+// What a person did in the window is written to play.scenario as it happens; played back
+// by `gridmere run` it reaches the windows and state that F12's dump showed.
+TEST_F(PlaySessionTest, TheRecordOfASessionPlaysBackToTheSameWindowsAndState) {
+    double clock = 0;
+    const auto at = [&](double seconds) {
+        clock = seconds;
+        session.advance(clock);
+    };
+    // A glide, many moves, onto Inbox's green button (175,104), resting there until the
+    // popover shows; a click into the right half of the Halves layout.
+    at(0);
+    at(0.5);
+    for (int i = 0; i <= 20; ++i) {
+        session.pointerMoved({700.0 - 26.25 * i, 400.0 - 14.8 * i}, false);
+        at(clock + 0.016);
+    }
+    at(clock + 1);
+    const auto panels = session.runner().desktop().panels().visiblePanels();
+    ASSERT_EQ(panels.size(), 1u);
+    const Rect popover = panels[0].frameAX;
+    session.pointerMoved({popover.minX() + 14 + 92 + 12 + 69, popover.minY() + 14 + 29}, false);
+    at(clock + 0.2);
+    session.buttonDown({});
+    at(clock + 0.05);
+    session.buttonUp({});
+    at(clock + 1);
+    // Project Notes dragged by its title bar on the other display, a new window, a
+    // shortcut, the wheel and a display attached.
+    session.pointerMoved({-1200, 70}, false);
+    at(clock + 0.3);
+    session.buttonDown({});
+    for (int i = 1; i <= 10; ++i) {
+        session.pointerMoved({-1200.0 + 15 * i, 70.0 + 8 * i}, true);
+        at(clock + 0.016);
+    }
+    session.buttonUp({});
+    at(clock + 0.5);
+    session.perform(Control::newWindow);
+    at(clock + 0.5);
+    session.keyPressed("left", true, false, true); // ⌃⌥←
+    at(clock + 0.5);
+    session.scrolled({0, -32});
+    session.perform(Control::attachExternal);
+    at(clock + 1.5);
+    ASSERT_EQ(session.perform(Control::savePlay), "Wrote play.json; writing play.png…");
+    session.finishShots();
+
+    const auto record = folder.path() / "play.scenario";
+    ASSERT_TRUE(std::filesystem::exists(record));
+    std::ostringstream replayed;
+    scenario::Runner replay(folder.path() / "replay", replayed);
+    std::filesystem::create_directories(folder.path() / "replay");
+    const auto result = replay.runFile(record);
+    ASSERT_EQ(result.status, 0) << result.message;
+
+    const auto read = [](const std::filesystem::path& file) {
+        std::ifstream in(file);
+        return nlohmann::json::parse(in);
+    };
+    const auto live = read(folder.path() / "play.json");
+    const auto again = read(folder.path() / "replay" / "play.json");
+    const auto windows = [](const nlohmann::json& dump) {
+        std::vector<std::string> shown;
+        for (const auto& w : dump["windows"])
+            shown.push_back(w["title"].get<std::string>() + " " + w["frame"].dump() +
+                            (w["minimized"].get<bool>() ? " minimized" : ""));
+        return shown;
+    };
+    EXPECT_EQ(windows(again), windows(live));
+    EXPECT_EQ(again["displays"].size(), live["displays"].size());
+    for (const char* member : {"popover", "assist", "menuOpen", "accessibilityGranted"})
+        EXPECT_EQ(again["gridmere"][member].is_null(), live["gridmere"][member].is_null())
+            << member;
+    // The glide was coalesced: its way is not written move by move.
+    std::ifstream in(record);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    std::size_t moves = 0;
+    for (auto i = text.find("\npointer "); i != std::string::npos;
+         i = text.find("\npointer ", i + 1))
+        ++moves;
+    EXPECT_LT(moves, 10u) << text;
+    EXPECT_NE(text.find("mouse-down"), std::string::npos) << text;
 }
 
 TEST(FitScale, TheDisplaysDensityWhereItFitsElseTheLargestThatDoes) {
@@ -306,6 +537,25 @@ TEST(FitScale, TheDisplaysDensityWhereItFitsElseTheLargestThatDoes) {
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(fitScale(c.area, c.density, c.screen), c.scale)
             << c.area.width << "x" << c.area.height;
+}
+
+// A window that grew on a display change moves back onto the screen, as far as it must.
+TEST(KeepOnScreen, MovesInAsFarAsItMustAndKeepsTheTopLeftCornerOfAWindowTooLarge) {
+    const PixelRect screen{0, 24, 1280, 776};
+    struct Case {
+        const char* what;
+        PixelRect window;
+        PixelRect placed;
+    };
+    const Case cases[] = {
+        {"inside stays", {100, 100, 720, 450}, {100, 100, 720, 450}},
+        {"past the bottom", {300, 335, 1264, 711}, {16, 89, 1264, 711}},
+        {"past the right", {900, 100, 720, 450}, {560, 100, 720, 450}},
+        {"above the screen", {100, -300, 720, 450}, {100, 24, 720, 450}},
+        {"larger than the screen", {50, 50, 2000, 1000}, {0, 24, 2000, 1000}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(keepOnScreen(c.window, screen), c.placed) << c.what;
 }
 
 } // namespace

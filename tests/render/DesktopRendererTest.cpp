@@ -341,6 +341,71 @@ TEST_F(RendererTest, DrawDesktopDrawsTheShotsPictureAtAnyScale) {
     EXPECT_FALSE(desktopArea(World{}).has_value());
 }
 
+// The interactive window keeps each display's wallpaper between frames. A kept wallpaper
+// must look exactly like a fresh one at any scale and any fraction of a pixel, and a
+// display that moves or goes must not leave its old picture behind.
+TEST_F(RendererTest, KeptWallpapersLookLikeFreshOnesUntilTheDisplaysChange) {
+    WallpaperCache cache;
+    const auto draw = [&](double scale, WallpaperCache* kept) {
+        const Rect area = *desktopArea(world);
+        Image image;
+        image.surface.reset(cairo_image_surface_create(
+            CAIRO_FORMAT_RGB24, static_cast<int>(std::ceil(area.width * scale)),
+            static_cast<int>(std::ceil(area.height * scale))));
+        ShotOptions options;
+        options.wallpapers = kept;
+        cairo_t* cr = cairo_create(image.surface.get());
+        EXPECT_EQ(drawDesktop(cr, world, options, area.origin(), scale), "");
+        cairo_destroy(cr);
+        cairo_surface_flush(image.surface.get());
+        return image;
+    };
+    // Every pixel the same, but for those a display's edge cuts at a fractional scale
+    // (there the kept picture's own soft edge meets the display's, a shade darker) and for
+    // a gradient's rounding, which depends on where a row starts: one level in a channel.
+    const auto apart = [](std::uint32_t a, std::uint32_t b) {
+        int most = 0;
+        for (const int shift : {0, 8, 16})
+            most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xff) -
+                                           static_cast<int>((b >> shift) & 0xff)));
+        return most;
+    };
+    const auto expectSame = [&](double scale, const std::string& what) {
+        const Image fresh = draw(scale, nullptr);
+        const Image kept = draw(scale, &cache);
+        ASSERT_EQ(kept.width(), fresh.width()) << what;
+        const Rect area = *desktopArea(world);
+        const auto onEdge = [&](double x, double y) {
+            for (const auto& d : world.displays())
+                for (const double edge : {d.bounds.minX(), d.bounds.maxX()})
+                    if (std::abs((edge - area.x) * scale - x) < 1.5)
+                        return true;
+            for (const auto& d : world.displays())
+                for (const double edge : {d.bounds.minY(), d.bounds.maxY()})
+                    if (std::abs((edge - area.y) * scale - y) < 1.5)
+                        return true;
+            return false;
+        };
+        std::size_t differing = 0;
+        for (int y = 0; y < fresh.height(); ++y)
+            for (int x = 0; x < fresh.width(); ++x)
+                if (apart(kept.pixel(x, y), fresh.pixel(x, y)) > 1 && !onEdge(x + 0.5, y + 0.5))
+                    ++differing;
+        EXPECT_EQ(differing, 0u) << what;
+    };
+
+    for (const double scale : {0.5, 0.73, 1.0}) {
+        draw(scale, &cache); // fills the cache
+        expectSame(scale, "kept at " + std::to_string(scale));
+        EXPECT_EQ(cache.size(), 2u) << "one wallpaper per display, the other scale's dropped";
+    }
+    world.arrangeDisplay("Side", {-480, 100});
+    expectSame(0.73, "after the display moved");
+    world.detachDisplay("Side");
+    expectSame(0.73, "after the display went");
+    EXPECT_EQ(cache.size(), 1u);
+}
+
 TEST_F(RendererTest, FailuresComeBackAsErrors) {
     ShotOptions unknown = ofDisplay("Projector");
     unknown.path = dir / "projector.png";
