@@ -95,27 +95,29 @@ int main(int argc, char** argv) {
     play->add_option("--out", playOut,
                      "Folder for shots, dumps and the run's files (default: a new temporary "
                      "folder)");
+    // A range check alone lets "nan" through (it compares false both ways), so both scales
+    // are read as numbers first.
+    const CLI::Validator pixelsPerPoint(
+        [](std::string& text) -> std::string {
+            double value = 0;
+            try {
+                value = std::stod(text);
+            } catch (const std::exception&) {
+                return "not a number: " + text;
+            }
+            return std::isfinite(value) && value >= 0.05 && value <= 8
+                       ? std::string()
+                       : "the scale must be from 0.05 to 8 pixels per point";
+        },
+        "0.05 to 8");
     play->add_option("--scale", playScale,
-                     "Window pixels per point (default: the displays' own density, or less "
-                     "to fit the screen)")
-        ->check(CLI::Validator(
-            [](std::string& text) -> std::string {
-                // A range check alone lets "nan" through: it compares false both ways.
-                double value = 0;
-                try {
-                    value = std::stod(text);
-                } catch (const std::exception&) {
-                    return "not a number: " + text;
-                }
-                return std::isfinite(value) && value >= 0.05 && value <= 8
-                           ? std::string()
-                           : "the scale must be from 0.05 to 8 pixels per point";
-            },
-            "0.05 to 8"));
+                     "Window pixels per point (default: the displays' own density); lowered "
+                     "when the desktop would not fit the screen")
+        ->check(pixelsPerPoint);
     std::optional<double> playShotScale;
     play->add_option("--shot-scale", playShotScale,
                      "Pixels per point of the shots F11 and F12 write (default: the window's)")
-        ->check(CLI::Range(0.05, 8.0));
+        ->check(pixelsPerPoint);
     play->footer(gridmere::play::controlsHelp());
 
     try {
