@@ -31,6 +31,9 @@ struct ShotOptions {
     // every display that shows it, a mirroring one included. Any other window of
     // Gridmere's, or every one without panels, looks like any other window.
     const sim::SimPanels* panels = nullptr;
+    // The arrow pointer where the world's pointer is, on the display it is on. Off unless
+    // asked: a screenshot on a Mac leaves the pointer out too.
+    bool pointer = false;
 };
 
 struct ShotResult {
