@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -533,10 +534,13 @@ bool SimEvents::isKeyName(const std::string& name) {
     if (name == "escape" || name == "return" || name == "tab" || name == "space" ||
         name == "left" || name == "right" || name == "up" || name == "down" || name.size() == 1)
         return true;
-    for (int n = 1; n <= 12; ++n)
-        if (name == "f" + std::to_string(n))
-            return true;
-    return false;
+    // "f1" to "f12", read as a number rather than built as text for each candidate.
+    if (name.size() < 2 || name.size() > 3 || name[0] != 'f' || name[1] == '0')
+        return false;
+    int n = 0;
+    const char* end = name.data() + name.size();
+    const auto [at, error] = std::from_chars(name.data() + 1, end, n);
+    return error == std::errc() && at == end && n >= 1 && n <= 12;
 }
 
 void SimEvents::key(const std::string& name, bool option, bool command, bool control, bool shift) {
