@@ -2,9 +2,12 @@
 # Installs what is missing, then builds and runs every test the way CI does:
 #   1. a warnings-as-errors build and the whole test suite (unit tests and scenarios), with
 #      the macOS adapter compile-checked against GNUstep's headers and analyzed by clang,
-#   2. the same under AddressSanitizer + UndefinedBehaviorSanitizer,
-#   3. the fuzz targets for a short, bounded time (clang/libFuzzer),
-#   4. a formatting check of the tree.
+#   2. the Release build a new user gets from scripts/demo.sh and scripts/play.sh (its
+#      folder, -O3), every target, warnings as errors: GCC warns of some things only when
+#      it inlines that far,
+#   3. the same under AddressSanitizer + UndefinedBehaviorSanitizer,
+#   4. the fuzz targets for a short, bounded time (clang/libFuzzer),
+#   5. a formatting check of the tree.
 # `scripts/test.sh --quick` runs step 1 only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,6 +29,12 @@ configure_and_build build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIDMERE_WERROR
   -DGRIDMERE_MACOS_COMPILE_CHECK=ON
 ctest --test-dir build/ci --output-on-failure -j"$jobs"
 [ "$quick" = 1 ] && exit 0
+
+# In the demo's own folder, so the demo and play find their executable built; the tests
+# already ran above, and only the build can differ at -O3.
+echo "== build (Release, as a new user builds it; warnings as errors)"
+configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DGRIDMERE_WERROR=ON \
+  -DGRIDMERE_BENCH=ON
 
 echo "== build (address + undefined-behaviour sanitizers)"
 configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DGRIDMERE_WERROR=ON \

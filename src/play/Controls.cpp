@@ -28,9 +28,10 @@ constexpr std::array<ControlKey, 13> keys = {{
     {Control::quit, 0, "quit (or close the window)"},
 }};
 
-constexpr std::array<const char*, 3> intro = {
+constexpr std::array<const char*, 4> intro = {
     "The mouse is the Mac's pointer: rest it on a green button, click,",
     "drag title bars and bottom-right corners, scroll.",
+    "Click Gridmere's item in the menu bar (three rectangles) for its menu.",
     "Ctrl is Control, Alt is Option, Super is Command; other keys go to the Mac.",
 };
 
