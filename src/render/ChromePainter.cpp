@@ -5,6 +5,7 @@
 #include "render/ImageDrawing.hpp"
 #include "render/Paint.hpp"
 #include "sim/SimImages.hpp"
+#include "sim/SystemSettings.hpp"
 
 #include <algorithm>
 #include <array>
@@ -133,6 +134,49 @@ void drawContent(cairo_t* cr, const Rect& content, std::uint32_t color) {
     }
 }
 
+// The settings' Accessibility pane: a heading, what it is for, and the list of
+// applications that asked, each with the switch that allows it.
+void drawAccessibilitySettings(cairo_t* cr, const World& world, const SimWindow& window,
+                               const Rect& content) {
+    namespace settings = sim::systemsettings;
+    setSource(cr, 0xf2f2f4);
+    cairo_rectangle(cr, content.minX(), content.minY(), content.absWidth(), content.absHeight());
+    cairo_fill(cr);
+    const double left = content.minX() + 20;
+    const double width = std::max(0.0, content.absWidth() - 40);
+    drawText(cr, "Accessibility", {left, content.minY() + 12, width, 24}, {17, true, 0x1d1d1f});
+    drawText(cr, "Allow the applications below to control your computer.",
+             {left, content.minY() + 40, width, 20}, {12, false, 0x6e6e73});
+
+    const Rect row = settings::listRow(window.frame);
+    roundedRect(cr, row, 8);
+    setSource(cr, 0xffffff);
+    cairo_fill_preserve(cr);
+    setSource(cr, 0x000000, 0.1);
+    cairo_set_line_width(cr, 0.5);
+    cairo_stroke(cr);
+    drawAppIcon(cr, {row.minX() + 10, row.midY() - 12, 24, 24}, "G", colors::accent);
+    drawText(cr, world.ownApp().name,
+             {row.minX() + 44, row.minY(), row.absWidth() - 110, row.absHeight()},
+             {13, false, 0x1d1d1f});
+
+    const bool on = world.grantedInSettings(sim::Permission::accessibility);
+    const Rect toggle = settings::switchFrame(window.frame);
+    roundedRect(cr, toggle, toggle.absHeight() / 2);
+    setSource(cr, on ? colors::accent : 0xe3e3e6);
+    cairo_fill_preserve(cr);
+    setSource(cr, 0x000000, 0.12);
+    cairo_set_line_width(cr, 0.5);
+    cairo_stroke(cr);
+    const double knob = toggle.absHeight() - 4;
+    const double knobX = on ? toggle.maxX() - 2 - knob : toggle.minX() + 2;
+    cairo_arc(cr, knobX + knob / 2, toggle.midY(), knob / 2, 0, 2 * std::numbers::pi);
+    setSource(cr, 0xffffff);
+    cairo_fill_preserve(cr);
+    setSource(cr, 0x000000, 0.15);
+    cairo_stroke(cr);
+}
+
 struct DockIcon {
     std::string letter;
     std::uint32_t color;
@@ -187,8 +231,12 @@ void drawWindow(cairo_t* cr, const World& world, const SimWindow& window, bool k
     roundedRect(cr, frame, windowCornerRadius);
     cairo_clip(cr);
 
-    if (content.absHeight() > 0)
-        drawContent(cr, content, app ? app->color : 0x8e8e93);
+    if (content.absHeight() > 0) {
+        if (window.settingsPane == sim::SettingsPane::accessibility)
+            drawAccessibilitySettings(cr, world, window, content);
+        else
+            drawContent(cr, content, app ? app->color : 0x8e8e93);
+    }
 
     cairo_pattern_t* barFill = cairo_pattern_create_linear(0, bar.minY(), 0, bar.maxY());
     const Rgb top = Rgb::fromHex(key ? 0xeeecee : 0xf6f5f6);

@@ -1,6 +1,7 @@
 #include "sim/SimEvents.hpp"
 
 #include "platform/KeyCodes.hpp"
+#include "sim/SystemSettings.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -361,6 +362,8 @@ void SimEvents::deliver(const SimEvent& event) {
         press_.reset();
         if (press && press->hit.part == WindowPart::button && hit && *hit == press->hit)
             world_.pressButton(press->window, press->hit.button, press->option);
+        else if (press && hit && hit->window == press->window)
+            systemsettings::click(world_, press->window, press->start, event.locationAX);
     }
 
     // Gridmere's views hear of the pointer wherever it goes (to see it leave them) and of
@@ -418,11 +421,12 @@ void SimEvents::follow(Press& press, Point p) {
         frame.x = p.x - press.grabOffset.x;
         frame.y = p.y - press.grabOffset.y;
         // The title bar stays reachable: never above the menu bar of the display the
-        // pointer is on.
+        // pointer is on, and partly on a display wherever the pointer goes, off every
+        // display too.
         for (const auto* d : world_.screenDisplays())
             if (d->bounds.contains(p))
                 frame.y = std::max(frame.y, d->bounds.minY() + d->menuBarHeight);
-        world_.moveWindow(press.window, frame);
+        world_.moveWindow(press.window, world_.reachableFrame(frame));
         const auto* moved = world_.findWindow(press.window);
         press.placed = moved ? moved->frame : frame;
         press.last = p;
