@@ -24,8 +24,8 @@ crop 03-popover.png popover.png 190 190 610 230
 # Snap Assist over the right half of the laptop, beside the snapped notes.
 crop 04-snap-assist.png snap-assist.png 620 330 820 260
 # The menu under Gridmere's status item, top right.
-crop 07-menu.png menu.png 960 0 480 230
+crop 08-menu.png menu.png 960 0 480 230
 # Recall: the laptop alone after the unplug, and both displays once it is plugged back.
-convert \( "$shots/08-unplugged.png" -resize x540 \) -size 24x540 xc:white \
-    \( "$shots/09-replugged.png" -resize x540 \) +append -strip docs/recall.png
+convert \( "$shots/09-unplugged.png" -resize x540 \) -size 24x540 xc:white \
+    \( "$shots/10-replugged.png" -resize x540 \) +append -strip docs/recall.png
 echo "docs/recall.png"

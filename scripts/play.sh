@@ -9,6 +9,11 @@ scripts/setup.sh
 cmake -S . -B build/release -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release -DGRIDMERE_BENCH=OFF >/dev/null
 cmake --build build/release --target gridmere -j"$(nproc)"
 
+# out/play unless the options name a folder, in either spelling (`--out DIR`, `--out=DIR`).
 args=("$@")
-[[ " ${args[*]} " == *" --out "* ]] || args+=(--out out/play)
+out_given=0
+for arg in "${args[@]}"; do
+  [[ $arg == --out || $arg == --out=* ]] && out_given=1
+done
+[ "$out_given" = 1 ] || args+=(--out out/play)
 exec build/release/src/cli/gridmere play "${args[@]}"

@@ -2,10 +2,13 @@
 # Installs what is missing, then builds and runs every test the way CI does:
 #   1. a warnings-as-errors build and the whole test suite (unit tests and scenarios), with
 #      the macOS adapter compile-checked against GNUstep's headers and analyzed by clang,
-#   2. the same under AddressSanitizer + UndefinedBehaviorSanitizer,
-#   3. the tests with work on several threads and the soak under ThreadSanitizer,
-#   4. the fuzz targets for a short, bounded time (clang/libFuzzer),
-#   5. a formatting check of the tree.
+#   2. the Release build a new user gets from scripts/demo.sh and scripts/play.sh (its
+#      folder, -O3), every target, warnings as errors: GCC warns of some things only when
+#      it inlines that far,
+#   3. the same tests as 1 under AddressSanitizer + UndefinedBehaviorSanitizer,
+#   4. the tests with work on several threads and the soak under ThreadSanitizer,
+#   5. the fuzz targets for a short, bounded time (clang/libFuzzer),
+#   6. a formatting check of the tree.
 # `scripts/test.sh --quick` runs step 1 only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,10 +18,16 @@ jobs=$(nproc)
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
 
+# Every build goes through ccache when it is there. Paths are taken relative to the
+# checkout, so a fresh clone (CI's) reuses what an earlier run compiled from the same
+# sources anywhere else on the machine.
+launcher=$(command -v ccache || true)
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+
 configure_and_build() {
   local dir=$1
   shift
-  cmake -S . -B "$dir" -G Ninja -Wno-dev "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -Wno-dev -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
 }
 
@@ -27,6 +36,12 @@ configure_and_build build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIDMERE_WERROR
   -DGRIDMERE_MACOS_COMPILE_CHECK=ON
 ctest --test-dir build/ci --output-on-failure -j"$jobs"
 [ "$quick" = 1 ] && exit 0
+
+# In the demo's own folder, so the demo and play find their executable built; the tests
+# already ran above, and only the build can differ at -O3.
+echo "== build (Release, as a new user builds it; warnings as errors)"
+configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DGRIDMERE_WERROR=ON \
+  -DGRIDMERE_BENCH=ON
 
 echo "== build (address + undefined-behaviour sanitizers)"
 configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DGRIDMERE_WERROR=ON \
@@ -42,11 +57,10 @@ no_aslr=()
 if setarch "$(uname -m)" -R true 2>/dev/null; then
   no_aslr=(setarch "$(uname -m)" -R)
 fi
-# Only the tests tests/CMakeLists.txt keeps for this build (target tsan_tests), through
-# ccache: a cold build takes most of the stage's time.
+# Only the tests tests/CMakeLists.txt keeps for this build (target tsan_tests).
 cmake -S . -B build/tsan -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DGRIDMERE_WERROR=ON -DGRIDMERE_TSAN=ON -DGRIDMERE_BENCH=OFF \
-  -DCMAKE_CXX_COMPILER_LAUNCHER="$(command -v ccache || true)" >/dev/null
+  -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" >/dev/null
 cmake --build build/tsan -j"$jobs" --target tsan_tests
 # Any report outside the libraries tests/tsan.supp names ends the test that made it, and
 # so fails the stage.

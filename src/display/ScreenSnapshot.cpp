@@ -35,4 +35,25 @@ const ScreenSnapshot::Entry* ScreenSnapshot::screenForAX(const Rect& rect) const
     return best;
 }
 
+bool ScreenSnapshot::titleBarReachable(const Rect& frameAX) const {
+    // The top of the visible frame is the bottom of the menu bar: a Dock never sits on
+    // the top edge.
+    const Point topMiddle{frameAX.midX(), frameAX.minY()};
+    for (const auto& entry : entries_)
+        if (entry.frameAX.contains(topMiddle)) {
+            if (frameAX.minY() < entry.visibleFrameAX.minY())
+                return false;
+            break;
+        }
+    const Rect bar{frameAX.minX(), frameAX.minY(), frameAX.absWidth(), titleBarHeight};
+    for (const auto& entry : entries_) {
+        const double top = entry.visibleFrameAX.minY();
+        const Rect belowMenuBar{entry.frameAX.minX(), top, entry.frameAX.absWidth(),
+                                entry.frameAX.maxY() - top};
+        if (bar.intersects(belowMenuBar))
+            return true;
+    }
+    return false;
+}
+
 } // namespace gridmere

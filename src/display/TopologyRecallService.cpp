@@ -213,6 +213,13 @@ void TopologyRecallService::capture(const std::vector<PlacedWindow>& windows, bo
         const auto& bundle = bundles.of(window.pid);
         if (!bundle)
             continue;
+        // A window whose title bar is out of reach could never be dragged back from where
+        // a restore would put it: its saved place stays the last one that was reachable.
+        if (!screens.titleBarReachable(window.frame)) {
+            platform_.log.nslog("Gridmere: kept the saved place of \"" + window.title +
+                                "\": its title bar is out of reach");
+            continue;
+        }
         // Some systems pile the windows of a display that is going onto the remaining ones
         // before they announce the change. A window found on another display than at the
         // last capture when a change is announced was most likely moved by the system: its

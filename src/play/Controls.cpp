@@ -12,7 +12,7 @@ namespace {
 
 // Function keys, because every other key is the simulated Mac's: a letter, Escape or
 // Return typed in the window goes to the frontmost window there, as on a Mac.
-constexpr std::array<ControlKey, 13> keys = {{
+constexpr std::array<ControlKey, 14> keys = {{
     {Control::help, 1, "show or hide this help"},
     {Control::attachBuiltin, 2, "attach a 14-inch built-in display"},
     {Control::attachExternal, 3, "attach a 27-inch external display"},
@@ -25,12 +25,16 @@ constexpr std::array<ControlKey, 13> keys = {{
     {Control::toggleScreenRecording, 10, "revoke or grant Screen Recording"},
     {Control::save, 11, "save a shot and a dump into the output folder"},
     {Control::savePlay, 12, "write play.png and play.json into the output folder"},
+    // Beside F10: a Screen Recording grant reaches Gridmere when it is launched again.
+    {Control::relaunch, 10, "relaunch Gridmere (after Quit; applies a Screen Recording grant)",
+     true},
     {Control::quit, 0, "quit (or close the window)"},
 }};
 
-constexpr std::array<const char*, 3> intro = {
+constexpr std::array<const char*, 4> intro = {
     "The mouse is the Mac's pointer: rest it on a green button, click,",
     "drag title bars and bottom-right corners, scroll.",
+    "Click Gridmere's item in the menu bar (three rectangles) for its menu.",
     "Ctrl is Control, Alt is Option, Super is Command; other keys go to the Mac.",
 };
 
@@ -41,7 +45,11 @@ std::span<const ControlKey> controlKeys() {
 }
 
 std::string keyLabel(const ControlKey& key) {
-    return key.functionKey == 0 ? "Shift+Esc" : "F" + std::to_string(key.functionKey);
+    if (key.functionKey == 0)
+        return "Shift+Esc";
+    std::string label = key.shift ? "Shift+F" : "F";
+    label += std::to_string(key.functionKey);
+    return label;
 }
 
 std::span<const char* const> controlsIntro() {

@@ -21,6 +21,7 @@ enum class Control {
     toggleScreenRecording,
     save,
     savePlay,
+    relaunch,
     quit,
 };
 
@@ -28,13 +29,14 @@ struct ControlKey {
     Control control;
     // Function keys, because every other key is the simulated Mac's; 0 is Shift+Esc.
     int functionKey;
-    const char* what; // what it does, in a few words
+    const char* what;   // what it does, in a few words
+    bool shift = false; // the function key with Shift held
 };
 
 // Every control with its key, in the order the help lists them: the one table the window
 // reads keys from and both helps are written from.
 std::span<const ControlKey> controlKeys();
-// The key as the help prints it: "F1", ..., "Shift+Esc".
+// The key as the help prints it: "F1", ..., "Shift+F10", "Shift+Esc".
 std::string keyLabel(const ControlKey& key);
 
 // How the mouse and the keyboard reach the simulated Mac, a line at a time: the help's

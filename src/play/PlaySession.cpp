@@ -275,6 +275,16 @@ std::string PlaySession::perform(Control control) {
         return saveNumbered();
     case Control::savePlay:
         return saveShot("play");
+    case Control::relaunch: {
+        // As a Mac launches an application again: whatever the settings now grant, Screen
+        // Recording included, is what the new process holds. After Quit there is nothing
+        // to quit first.
+        const bool running = runner_.gridmere() != nullptr;
+        const auto error = command(running ? "relaunch" : "start");
+        if (!error.empty())
+            return error;
+        return running ? "Relaunched Gridmere" : "Started Gridmere again";
+    }
     case Control::help:
     case Control::quit:
         break;

@@ -63,9 +63,11 @@ std::string keyLabelOf(Control control) {
 std::optional<Control> controlFor(SDL_Keycode key, Uint16 mods) {
     for (const auto& k : controlKeys()) {
         // SDL numbers F1 to F12 in a row.
-        const bool pressed = k.functionKey == 0
-                                 ? key == SDLK_ESCAPE && (mods & KMOD_SHIFT)
-                                 : key == SDLK_F1 + static_cast<SDL_Keycode>(k.functionKey - 1);
+        const bool shift = (mods & KMOD_SHIFT) != 0;
+        const bool pressed =
+            k.functionKey == 0
+                ? key == SDLK_ESCAPE && shift
+                : key == SDLK_F1 + static_cast<SDL_Keycode>(k.functionKey - 1) && shift == k.shift;
         if (pressed)
             return k.control;
     }

@@ -5,6 +5,7 @@
 #include "render/ImageDrawing.hpp"
 #include "render/Paint.hpp"
 #include "sim/SimImages.hpp"
+#include "sim/SystemSettings.hpp"
 
 #include <algorithm>
 #include <array>
@@ -55,6 +56,52 @@ void drawGreenGlyph(cairo_t* cr, Point c, sim::GreenButtonKind kind) {
     }
 }
 
+// The close button's cross and the minimize button's bar, in the darker shade of each
+// button's colour the system uses.
+void drawButtonGlyph(cairo_t* cr, Point c, sim::titlebar::Button button) {
+    cairo_save(cr);
+    cairo_set_line_width(cr, 1.1);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    if (button == sim::titlebar::Button::close) {
+        setSource(cr, 0x4d0000, 0.75);
+        const double arm = 3.2;
+        cairo_move_to(cr, c.x - arm, c.y - arm);
+        cairo_line_to(cr, c.x + arm, c.y + arm);
+        cairo_move_to(cr, c.x + arm, c.y - arm);
+        cairo_line_to(cr, c.x - arm, c.y + arm);
+    } else {
+        setSource(cr, 0x985712, 0.85);
+        cairo_move_to(cr, c.x - 4, c.y);
+        cairo_line_to(cr, c.x + 4, c.y);
+    }
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+// Whether the pointer is over the window's traffic lights (the strip from the close
+// button to the green one) with nothing in front of the window there.
+bool pointerOverButtons(const World& world, const SimWindow& window) {
+    using sim::titlebar::Button;
+    const Rect first = sim::titlebar::buttonFrame(window.frame, Button::close);
+    const Rect last = sim::titlebar::buttonFrame(window.frame, Button::zoom);
+    const Rect group{first.minX(), first.minY(), last.maxX() - first.minX(), first.absHeight()};
+    const Point p = world.pointer();
+    if (!group.contains(p))
+        return false;
+    const auto hit = world.hitTest(p);
+    return hit && hit->window == window.number;
+}
+
+// The system's arrow pointer with its tip at `tip`: black, outlined in white, over a
+// faint shadow, about 12 by 19 points.
+void arrowPath(cairo_t* cr, Point tip) {
+    static constexpr std::array<Point, 7> outline = {
+        {{0, 0}, {0, 16.6}, {4.0, 12.8}, {6.7, 18.9}, {9.4, 17.7}, {6.8, 11.8}, {12.2, 11.8}}};
+    for (const auto& q : outline)
+        cairo_line_to(cr, tip.x + q.x, tip.y + q.y);
+    cairo_close_path(cr);
+}
+
 // Placeholder text lines in the upper part of the content, so the area reads as a
 // document; the lower part, centre included, stays the plain application colour.
 void drawContent(cairo_t* cr, const Rect& content, std::uint32_t color) {
@@ -85,6 +132,49 @@ void drawContent(cairo_t* cr, const Rect& content, std::uint32_t color) {
         if (heading)
             y += 6; // a gap below the heading
     }
+}
+
+// The settings' Accessibility pane: a heading, what it is for, and the list of
+// applications that asked, each with the switch that allows it.
+void drawAccessibilitySettings(cairo_t* cr, const World& world, const SimWindow& window,
+                               const Rect& content) {
+    namespace settings = sim::systemsettings;
+    setSource(cr, 0xf2f2f4);
+    cairo_rectangle(cr, content.minX(), content.minY(), content.absWidth(), content.absHeight());
+    cairo_fill(cr);
+    const double left = content.minX() + 20;
+    const double width = std::max(0.0, content.absWidth() - 40);
+    drawText(cr, "Accessibility", {left, content.minY() + 12, width, 24}, {17, true, 0x1d1d1f});
+    drawText(cr, "Allow the applications below to control your computer.",
+             {left, content.minY() + 40, width, 20}, {12, false, 0x6e6e73});
+
+    const Rect row = settings::listRow(window.frame);
+    roundedRect(cr, row, 8);
+    setSource(cr, 0xffffff);
+    cairo_fill_preserve(cr);
+    setSource(cr, 0x000000, 0.1);
+    cairo_set_line_width(cr, 0.5);
+    cairo_stroke(cr);
+    drawAppIcon(cr, {row.minX() + 10, row.midY() - 12, 24, 24}, "G", colors::accent);
+    drawText(cr, world.ownApp().name,
+             {row.minX() + 44, row.minY(), row.absWidth() - 110, row.absHeight()},
+             {13, false, 0x1d1d1f});
+
+    const bool on = world.grantedInSettings(sim::Permission::accessibility);
+    const Rect toggle = settings::switchFrame(window.frame);
+    roundedRect(cr, toggle, toggle.absHeight() / 2);
+    setSource(cr, on ? colors::accent : 0xe3e3e6);
+    cairo_fill_preserve(cr);
+    setSource(cr, 0x000000, 0.12);
+    cairo_set_line_width(cr, 0.5);
+    cairo_stroke(cr);
+    const double knob = toggle.absHeight() - 4;
+    const double knobX = on ? toggle.maxX() - 2 - knob : toggle.minX() + 2;
+    cairo_arc(cr, knobX + knob / 2, toggle.midY(), knob / 2, 0, 2 * std::numbers::pi);
+    setSource(cr, 0xffffff);
+    cairo_fill_preserve(cr);
+    setSource(cr, 0x000000, 0.15);
+    cairo_stroke(cr);
 }
 
 struct DockIcon {
@@ -141,8 +231,12 @@ void drawWindow(cairo_t* cr, const World& world, const SimWindow& window, bool k
     roundedRect(cr, frame, windowCornerRadius);
     cairo_clip(cr);
 
-    if (content.absHeight() > 0)
-        drawContent(cr, content, app ? app->color : 0x8e8e93);
+    if (content.absHeight() > 0) {
+        if (window.settingsPane == sim::SettingsPane::accessibility)
+            drawAccessibilitySettings(cr, world, window, content);
+        else
+            drawContent(cr, content, app ? app->color : 0x8e8e93);
+    }
 
     cairo_pattern_t* barFill = cairo_pattern_create_linear(0, bar.minY(), 0, bar.maxY());
     const Rgb top = Rgb::fromHex(key ? 0xeeecee : 0xf6f5f6);
@@ -157,6 +251,10 @@ void drawWindow(cairo_t* cr, const World& world, const SimWindow& window, bool k
     cairo_rectangle(cr, bar.minX(), bar.maxY() - 0.5, bar.absWidth(), 0.5);
     cairo_fill(cr);
 
+    // The traffic lights are coloured on the key window and grey on the others; the
+    // pointer over the group colours them on any window and shows their glyphs, which a
+    // Mac shows only then.
+    const bool hovered = pointerOverButtons(world, window);
     using sim::titlebar::Button;
     const std::array<std::pair<Button, std::uint32_t>, 3> buttons = {
         {{Button::close, colors::closeButton},
@@ -166,7 +264,8 @@ void drawWindow(cairo_t* cr, const World& world, const SimWindow& window, bool k
         if (button == Button::zoom && window.button == sim::GreenButtonKind::none)
             continue;
         const bool enabled = button != Button::zoom || sim::World::greenButtonEnabled(window);
-        const std::uint32_t fill = enabled ? color : colors::disabledButton;
+        const bool lit = enabled && (key || hovered);
+        const std::uint32_t fill = lit ? color : colors::disabledButton;
         const Rect f = sim::titlebar::buttonFrame(frame, button);
         const double radius = f.absWidth() / 2 - 0.5;
         cairo_arc(cr, f.midX(), f.midY(), radius, 0, 2 * std::numbers::pi);
@@ -175,8 +274,12 @@ void drawWindow(cairo_t* cr, const World& world, const SimWindow& window, bool k
         setSource(cr, lighten(fill, -0.18));
         cairo_set_line_width(cr, 0.5);
         cairo_stroke(cr);
-        if (button == Button::zoom && enabled)
+        if (!lit || !hovered)
+            continue;
+        if (button == Button::zoom)
             drawGreenGlyph(cr, f.center(), window.button);
+        else
+            drawButtonGlyph(cr, f.center(), button);
     }
 
     // The title is centred on the whole bar, as the system centres it, so it keeps clear
@@ -347,6 +450,22 @@ void drawMenuBar(cairo_t* cr, const World& world, const SimDisplay& display,
     drawControlCenterGlyph(cr, {statusRight, bar.minY(), controlCenterSlot, h}, textAlpha);
     drawText(cr, look.clock, {statusRight + controlCenterSlot, bar.minY(), clockSlot, h},
              {textSize, false, colors::menuBarText, textAlpha, Align::right});
+}
+
+void drawPointer(cairo_t* cr, Point tip) {
+    cairo_save(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    arrowPath(cr, {tip.x + 0.4, tip.y + 1.2});
+    setSource(cr, 0x000000, 0.22);
+    cairo_set_line_width(cr, 3.4);
+    cairo_stroke(cr);
+    arrowPath(cr, tip);
+    setSource(cr, 0xffffff);
+    cairo_set_line_width(cr, 2.2);
+    cairo_stroke_preserve(cr);
+    setSource(cr, 0x000000);
+    cairo_fill(cr);
+    cairo_restore(cr);
 }
 
 } // namespace gridmere::render

@@ -15,9 +15,10 @@ namespace gridmere::render {
 // darker shadow than the others, as on the Mac.
 void drawWindowShadow(cairo_t* cr, const Rect& frame, bool key);
 
-// The window as it looks, without its shadow: title bar with its buttons and centred title
-// (dimmed unless it is the key window), and content that reads as a document in the
-// application's colour; transparent outside its rounded corners.
+// The window as it looks, without its shadow: title bar with its buttons (coloured on the
+// key window, grey on the others, and with their glyphs while the pointer is over them)
+// and centred title (dimmed unless it is the key window), and content that reads as a document in
+// the application's colour; transparent outside its rounded corners.
 void drawWindow(cairo_t* cr, const sim::World& world, const sim::SimWindow& window, bool key);
 
 // The display's Dock, if it has one: Finder, the running applications and the Trash.
@@ -34,5 +35,8 @@ struct MenuBarLook {
 // is open pressed), Control Center and the clock.
 void drawMenuBar(cairo_t* cr, const sim::World& world, const sim::SimDisplay& display,
                  const MenuBarLook& look);
+
+// The system's arrow pointer, its tip at `tip`.
+void drawPointer(cairo_t* cr, Point tip);
 
 } // namespace gridmere::render

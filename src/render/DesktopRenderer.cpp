@@ -178,6 +178,8 @@ void drawDisplayContent(cairo_t* cr, const Scene& scene, const SimDisplay& sourc
     // An open menu is above everything, Gridmere's panels included.
     if (const auto& menu = world.openMenu(); menu && menu->display == source.name)
         drawOpenMenu(cr, *menu);
+    if (scene.options && scene.options->pointer && source.bounds.contains(world.pointer()))
+        drawPointer(cr, world.pointer());
 }
 
 // Draws one display into the picture whose top-left corner is `shotOrigin` (points), at

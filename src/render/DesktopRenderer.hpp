@@ -37,6 +37,9 @@ struct ShotOptions {
     // Where a picture drawn again and again (an interactive window's frames) keeps each
     // display's wallpaper between frames; none: every wallpaper is painted afresh.
     WallpaperCache* wallpapers = nullptr;
+    // The arrow pointer where the world's pointer is, on the display it is on. Off unless
+    // asked: a screenshot on a Mac leaves the pointer out too.
+    bool pointer = false;
 };
 
 // Each display's wallpaper as last drawn, in device pixels: the costliest layer of a

@@ -333,16 +333,19 @@ void addCheckCommands(Runner& runner) {
     runner.addCommand("expect log", expectLog);
     runner.addCommand("shot", [](Args& args) -> Runner::Action {
         const auto file = outputFileName(args.positional("file name"), "shot");
+        // The flag before the caption, so that a bare `pointer` is never taken as one.
+        const bool pointer = args.flag("pointer");
         auto caption = args.optionalPositional().value_or("");
         const auto display = args.option("display");
         args.finish();
-        return [file, caption = std::move(caption), display](Runner& r) {
+        return [file, caption = std::move(caption), display, pointer](Runner& r) {
             if (!r.writesOutputs())
                 return;
             r.noteShot(file, caption);
             render::ShotOptions options = r.pictureOptions();
             options.path = r.outputPath(file);
             options.display = display;
+            options.pointer = pointer;
             std::error_code ec;
             if (options.path.has_parent_path())
                 std::filesystem::create_directories(options.path.parent_path(), ec);

@@ -549,7 +549,7 @@ AXError SimAccessibility::write(const SimElement& element, const Target& target,
         }
         if (target.app->bounceBack)
             bounce(w, w.frame);
-        w.frame = world_.belowMenuBar(Rect{p, w.frame.size()});
+        w.frame = world_.reachableFrame(Rect{p, w.frame.size()});
         return AXError::success;
     }
     if (attribute == ax::size) {
@@ -562,7 +562,7 @@ AXError SimAccessibility::write(const SimElement& element, const Target& target,
         const Size s = world_.constrainedSize(w, *requested);
         if (target.app->bounceBack)
             bounce(w, w.frame);
-        w.frame = Rect{w.frame.origin(), s};
+        w.frame = world_.reachableFrame(Rect{w.frame.origin(), s});
         return AXError::success;
     }
     if (attribute == ax::minimized || attribute == ax::fullScreen) {

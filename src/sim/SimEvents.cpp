@@ -1,9 +1,11 @@
 #include "sim/SimEvents.hpp"
 
 #include "platform/KeyCodes.hpp"
+#include "sim/SystemSettings.hpp"
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -360,6 +362,8 @@ void SimEvents::deliver(const SimEvent& event) {
         press_.reset();
         if (press && press->hit.part == WindowPart::button && hit && *hit == press->hit)
             world_.pressButton(press->window, press->hit.button, press->option);
+        else if (press && hit && hit->window == press->window)
+            systemsettings::click(world_, press->window, press->start, event.locationAX);
     }
 
     // Gridmere's views hear of the pointer wherever it goes (to see it leave them) and of
@@ -417,11 +421,12 @@ void SimEvents::follow(Press& press, Point p) {
         frame.x = p.x - press.grabOffset.x;
         frame.y = p.y - press.grabOffset.y;
         // The title bar stays reachable: never above the menu bar of the display the
-        // pointer is on.
+        // pointer is on, and partly on a display wherever the pointer goes, off every
+        // display too.
         for (const auto* d : world_.screenDisplays())
             if (d->bounds.contains(p))
                 frame.y = std::max(frame.y, d->bounds.minY() + d->menuBarHeight);
-        world_.moveWindow(press.window, frame);
+        world_.moveWindow(press.window, world_.reachableFrame(frame));
         const auto* moved = world_.findWindow(press.window);
         press.placed = moved ? moved->frame : frame;
         press.last = p;
@@ -533,10 +538,13 @@ bool SimEvents::isKeyName(const std::string& name) {
     if (name == "escape" || name == "return" || name == "tab" || name == "space" ||
         name == "left" || name == "right" || name == "up" || name == "down" || name.size() == 1)
         return true;
-    for (int n = 1; n <= 12; ++n)
-        if (name == "f" + std::to_string(n))
-            return true;
-    return false;
+    // "f1" to "f12", read as a number rather than built as text for each candidate.
+    if (name.size() < 2 || name.size() > 3 || name[0] != 'f' || name[1] == '0')
+        return false;
+    int n = 0;
+    const char* end = name.data() + name.size();
+    const auto [at, error] = std::from_chars(name.data() + 1, end, n);
+    return error == std::errc() && at == end && n >= 1 && n <= 12;
 }
 
 void SimEvents::key(const std::string& name, bool option, bool command, bool control, bool shift) {

@@ -1,6 +1,7 @@
 #include "sim/SimWorkspace.hpp"
 
 #include "sim/SimImages.hpp"
+#include "sim/SystemSettings.hpp"
 
 namespace gridmere::sim {
 
@@ -27,6 +28,7 @@ bool SimWorkspace::openURL(const std::string& url) {
     if (url.empty())
         return false;
     world_.openedURLs().push_back(url);
+    systemsettings::open(world_, url);
     return true;
 }
 

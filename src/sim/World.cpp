@@ -988,6 +988,39 @@ Rect World::belowMenuBar(const Rect& frame) const {
     return {frame.x, lowest, frame.width, frame.height};
 }
 
+Rect World::reachableFrame(const Rect& frame) const {
+    Rect r = belowMenuBar(frame);
+    if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width))
+        return r;
+    const auto grabbable = [](const SimDisplay& d) {
+        const double top = d.bounds.minY() + std::min(d.menuBarHeight, d.bounds.absHeight());
+        return Rect{d.bounds.minX(), top, d.bounds.absWidth(), d.bounds.maxY() - top};
+    };
+    const Rect bar = titlebar::barFrame(r);
+    const SimDisplay* nearest = nullptr;
+    double nearestDistance = 0;
+    for (const auto* d : screenDisplays()) {
+        const Rect area = grabbable(*d);
+        if (bar.intersects(area))
+            return r;
+        const double dx = std::max({0.0, area.minX() - bar.maxX(), bar.minX() - area.maxX()});
+        const double dy = std::max({0.0, area.minY() - bar.maxY(), bar.minY() - area.maxY()});
+        const double distance = std::hypot(dx, dy);
+        if (!nearest || distance < nearestDistance) {
+            nearest = d;
+            nearestDistance = distance;
+        }
+    }
+    if (!nearest)
+        return r;
+    const Rect area = grabbable(*nearest);
+    const double reach = std::min(titlebar::reachableWidth, r.absWidth());
+    r.x = std::clamp(r.x, area.minX() - r.absWidth() + reach,
+                     std::max(area.minX() - r.absWidth() + reach, area.maxX() - reach));
+    r.y = std::clamp(r.y, area.minY(), std::max(area.minY(), area.maxY() - titlebar::height));
+    return r;
+}
+
 bool World::greenButtonEnabled(const SimWindow& window) {
     return window.button != GreenButtonKind::none && !window.fixed && !window.greenDisabled;
 }

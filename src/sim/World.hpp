@@ -66,6 +66,9 @@ inline constexpr double buttonSize = 14;
 inline constexpr double buttonTop = 7;      // from the window's top edge
 inline constexpr double closeLeft = 8;      // from the window's left edge
 inline constexpr double buttonSpacing = 20; // left edge to left edge
+// How much of a title bar the system brings back onto a display when a window would
+// otherwise have none there.
+inline constexpr double reachableWidth = 40;
 enum class Button { close, minimize, zoom };
 Rect buttonFrame(const Rect& windowFrame, Button button);
 Rect barFrame(const Rect& windowFrame);
@@ -76,6 +79,10 @@ Rect contentFrame(const Rect& windowFrame);
 // window, a dialog, a floating utility panel, an alert of the system, or a window whose
 // toolkit reports nothing known.
 enum class WindowSubrole { standard, dialog, floating, systemDialog, unknown };
+
+// A window of the system's settings showing one of its panes (drawn and clicked as that
+// pane), or an ordinary window.
+enum class SettingsPane { none, accessibility };
 
 // Ways a window's window-list record can be damaged, for the enumeration's type checks.
 enum class ListFieldFault { none, missing, wrongType };
@@ -127,6 +134,7 @@ struct SimWindow {
     bool titled = true;
     // The frame a bouncing application returns the window to, while a return is pending.
     std::optional<Rect> bounceFrame;
+    SettingsPane settingsPane = SettingsPane::none;
 };
 
 // How long an application takes to answer one accessibility call, in the time the
@@ -411,6 +419,11 @@ public:
     // Where the system lets a window's frame be: its top edge not above the menu bar of
     // the display it is on (a window placed higher is pushed down below it).
     Rect belowMenuBar(const Rect& frame) const;
+    // Where the system lets a window be dragged or placed through accessibility: below
+    // the menu bar as above, and with some of its title bar on a display below that
+    // display's menu bar, so the user can always drag it back. A title bar that would be
+    // on no display is brought onto the nearest one, `titlebar::reachableWidth` of it in.
+    Rect reachableFrame(const Rect& frame) const;
     // Whether the window's green button takes presses.
     static bool greenButtonEnabled(const SimWindow& window);
     // The level a window with this subrole opens at unless a scenario says otherwise.

@@ -24,6 +24,7 @@ namespace {
 using testsupport::PrintTo;
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
@@ -466,7 +467,7 @@ TEST_F(RecallTest, AProfileKeepsThe300NewestPlacements) {
     EXPECT_EQ(file.profiles->front().placements.size(), 300u);
 }
 
-TEST_F(RecallTest, CaptureLeavesOutWhatItCannotPlaceAndAttributesOffScreenWindows) {
+TEST_F(RecallTest, CaptureLeavesOutWhatItCannotPlaceOrCouldNotBeDraggedBackFrom) {
     auto noDisplayUUID = sim::World::makeDisplay("Projector", {-1024, 0, 1024, 768});
     noDisplayUUID.uuid.reset();
     world.attachDisplay(noDisplayUUID);
@@ -475,7 +476,7 @@ TEST_F(RecallTest, CaptureLeavesOutWhatItCannotPlaceAndAttributesOffScreenWindow
     anonymous.bundleId.reset();
     const auto anon = world.launchApp(anonymous);
     open(editor, "", {100, 100, 600, 400});           // empty title: kept as it is
-    open(editor, "Lost", {5000, 5000, 300, 200});     // on no screen: the first one
+    open(editor, "Lost", {5000, 5000, 300, 200});     // on no screen: out of reach
     open(anon, "No bundle", {200, 200, 300, 200});    // no bundle identifier
     open(editor, "Projected", {-900, 100, 300, 200}); // its display has no UUID
     open(editor, "Full", {300, 300, 300, 200}, [](sim::SimWindow& w) { w.fullscreen = true; });
@@ -487,7 +488,49 @@ TEST_F(RecallTest, CaptureLeavesOutWhatItCannotPlaceAndAttributesOffScreenWindow
     std::vector<std::string> titles;
     for (const auto& p : saved)
         titles.push_back(p.windowTitle + "@" + (p.displayUUID == uuid("Panel") ? "Panel" : "?"));
-    EXPECT_THAT(titles, UnorderedElementsAre("@Panel", "Lost@Panel"));
+    EXPECT_THAT(titles, UnorderedElementsAre("@Panel"));
+}
+
+// A window whose title bar the user could not reach (above the menu bar, or on no
+// display) is never saved there: its placement stays the last reachable one, however
+// often it is captured, until it is somewhere the user could drag it from again.
+TEST_F(RecallTest, CaptureKeepsAWindowsLastPlaceWithItsTitleBarInReach) {
+    attachStudio();
+    const auto editor = launch("Editor");
+    const Rect reachable{100, 100, 600, 400};
+    const auto a = open(editor, "A", reachable);
+    makeService();
+    service->captureCurrent();
+    ASSERT_EQ(placements().size(), 1u);
+    const auto saved = placements().front();
+
+    const struct {
+        const char* what;
+        Rect frame;
+    } outOfReach[] = {
+        {"under the menu bar", {100, 10, 600, 400}},
+        {"above every display", {100, -433, 600, 400}},
+        {"title bar left of every display", {-601, 300, 600, 400}},
+        {"title bar below every display", {100, 1441, 600, 400}},
+        {"far away", {5000, 5000, 600, 400}},
+        {"the studio's top edge above its menu bar", {2000, 20, 600, 400}},
+    };
+    for (const auto& c : outOfReach) {
+        world.moveWindow(a, c.frame);
+        service->captureCurrent();
+        ASSERT_EQ(placements().size(), 1u) << c.what;
+        EXPECT_EQ(placements().front(), saved) << c.what;
+    }
+    EXPECT_EQ(desktop.log().count("kept the saved place of \"A\": its title bar is out of reach"),
+              std::size(outOfReach));
+
+    // Mostly off the screen, but with a corner of its title bar on it, below the menu bar:
+    // the user can take it back, so that place is saved.
+    const Rect edge{-590, 870, 600, 400};
+    world.moveWindow(a, edge);
+    service->captureCurrent();
+    ASSERT_EQ(placements().size(), 1u);
+    EXPECT_THAT(placements().front().normalized, NormalizedNear(edge, visibleFrame("Panel")));
 }
 
 TEST_F(RecallTest, ACaptureWithNothingToCaptureCreatesAndWritesNothing) {
@@ -520,7 +563,9 @@ TEST_F(RecallTest, AWindowThatOverflowsNormalizationIsLeftOutAndTheRestIsWritten
     const auto onDisk = ProfileStore::decode(fileText());
     ASSERT_TRUE(onDisk.profiles) << onDisk.error;
     EXPECT_EQ(onDisk.profiles->at(0).placements, saved);
-    EXPECT_THAT(desktop.log().lines(), IsEmpty());
+    // So far out, its title bar is out of reach as well, which is what the log names.
+    EXPECT_THAT(desktop.log().lines(),
+                ElementsAre(HasSubstr("kept the saved place of \"Huge\": its title bar is out")));
 }
 
 TEST_F(RecallTest, ATitleThatIsNotUTF8KeepsOnePlacementOverLaunches) {

@@ -70,10 +70,15 @@ protected:
     std::vector<std::string> calls() const {
         std::vector<std::string> shown;
         const auto base = fs::canonical(folder.path()).string();
-        for (auto line : journal) {
-            for (auto at = line.find(base); at != std::string::npos; at = line.find(base))
-                line.replace(at, base.size(), "~");
-            shown.push_back(line);
+        for (const auto& line : journal) {
+            std::string text;
+            std::size_t from = 0;
+            for (auto at = line.find(base); at != std::string::npos; at = line.find(base, from)) {
+                text.append(line, from, at - from).push_back('~');
+                from = at + base.size();
+            }
+            text.append(line, from);
+            shown.push_back(std::move(text));
         }
         return shown;
     }

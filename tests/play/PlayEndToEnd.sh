@@ -12,6 +12,9 @@
 #   lit; what was done, recorded in play.scenario, plays back to the same windows.
 # MODE "screen": F12 returns to the window at once and its PNG appears; a window that
 #   grows on a display change (F3, then F5) stays inside the screen.
+# MODE "titlebar" (with play_titlebar.scenario): a title bar dragged off the window, below
+#   every display, stays within reach, and a display unplugged and plugged back in (F5,
+#   F6) gives the window back its place.
 # Exit 77 (skipped) only where no X server can be started, or for the popover when the
 # build has no popover yet.
 set -euo pipefail
@@ -60,8 +63,10 @@ wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Gridmere' | head -
   fail "no Gridmere window appeared: $(cat "$out/play.log")"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 eval "$(xdotool getwindowgeometry --shell "$wid")" # X, Y, WIDTH, HEIGHT
-[ "$WIDTH" -eq 720 ] && [ "$HEIGHT" -eq 450 ] ||
-  fail "the window is ${WIDTH}x${HEIGHT}, expected 1440x900 points at $scale pixels per point"
+points=1440x900
+[ "$mode" = titlebar ] && points=2400x900
+[ "${WIDTH}x${HEIGHT}" = "$(awk -v p="$points" -v s="$scale" 'BEGIN { split(p, a, "x"); printf "%dx%d", a[1] * s, a[2] * s }')" ] ||
+  fail "the window is ${WIDTH}x${HEIGHT}, expected $points points at $scale pixels per point"
 
 # Screen pixel of an accessibility point (the desktop's top-left corner, 0,0 here, is the
 # window's). Rounded down, as the window maps pixels back to points.
@@ -199,6 +204,35 @@ if [ "$mode" = screen ]; then
   inside || fail "after F5 the window is ${WIDTH}x${HEIGHT} at $X,$Y, past the 1280x800 screen"
   echo "ok: the window went from $before to ${WIDTH}x${HEIGHT} and stays inside the screen at $X,$Y"
   import -window root "$out/after-f5.png"
+  exit 0
+fi
+
+if [ "$mode" = titlebar ]; then
+  # Pressed on the notes' title bar, the real pointer leaves the window downwards, to a
+  # point below every display (the window ends at y 900; Side, under the pointer's x, at
+  # 600). The system keeps the title bar where it can be grabbed: on Side, above its bottom.
+  point 1800 110
+  xdotool mousedown 1
+  point 1900 600
+  point 2350 1010
+  xdotool mouseup 1
+  sleep 0.3
+  dump
+  expect_frame "Project Notes" "[2150,572,600,400]" "its title bar kept on the display nearest the pointer"
+
+  # Unplugged, the window is piled onto the laptop; plugged back in, Gridmere puts it back
+  # where it was left, since that place is one the user can reach.
+  point 2000 300
+  sleep 0.2
+  xdotool key F5
+  sleep 0.5
+  dump
+  [ "$(frame "Project Notes")" != "[2150,572,600,400]" ] ||
+    fail "unplugging Side left the notes where they were"
+  xdotool key F6
+  sleep 3
+  dump
+  expect_frame "Project Notes" "[2150,572,600,400]" "given back its place when the display returns"
   exit 0
 fi
 

@@ -200,6 +200,33 @@ TEST_F(PlaySessionTest, PermissionsTurnOffAndOnAsScenarioCommands) {
     }
 }
 
+// Quit is not the end of a session: the relaunch control starts Gridmere again, and, as
+// a Mac's launch does, hands the new process a Screen Recording grant given meanwhile.
+TEST_F(PlaySessionTest, RelaunchStartsGridmereAgainAfterQuitWithWhatTheSettingsGrant) {
+    session.perform(Control::toggleScreenRecording); // revoked at once
+    session.perform(Control::toggleScreenRecording); // granted from the next launch
+    ASSERT_FALSE(world().granted(Permission::screenRecording));
+    EXPECT_EQ(session.perform(Control::relaunch), "Relaunched Gridmere");
+    EXPECT_TRUE(world().granted(Permission::screenRecording));
+    EXPECT_NE(transcriptText().find("\nrelaunch\n"), std::string::npos) << transcriptText();
+
+    session.perform(Control::toggleScreenRecording);
+    session.perform(Control::toggleScreenRecording);
+    ASSERT_FALSE(world().granted(Permission::screenRecording));
+    ASSERT_EQ(session.runner()
+                  .run(scenario::parseScript("menu choose \"Quit Gridmere\"\n"
+                                             "expect gridmere running=false\n",
+                                             "quit"))
+                  .status,
+              0);
+    EXPECT_EQ(session.perform(Control::relaunch), "Started Gridmere again");
+    EXPECT_NE(session.runner().gridmere(), nullptr);
+    EXPECT_TRUE(world().granted(Permission::screenRecording));
+    EXPECT_NE(transcriptText().find("\nstart\n"), std::string::npos) << transcriptText();
+    EXPECT_EQ(session.runner().run(scenario::parseScript("wait 1\nmenu open\n", "menu")).status, 0)
+        << "its menu-bar item is back";
+}
+
 // The dump is written at once; the PNG, drawn at the window's scale at that moment, is
 // encoded in the background and says so when it is written.
 TEST_F(PlaySessionTest, SavesWriteADumpAtOnceAndTheShotInTheBackground) {

@@ -154,7 +154,7 @@ TEST_F(RendererTest, WholeDesktopShowsEachWindowWhereItIs) {
          tb::contentFrame(window("Sketch").frame).center(), sketchColor},
         {"the front window covers the back one where they overlap", {250, 240}, mailColor},
         {"full-screen green button", greenOf("Inbox"), colors::zoomButton},
-        {"zoom green button", greenOf("Draft"), colors::zoomButton},
+        {"green button of a window that is not key", greenOf("Draft"), colors::disabledButton},
         {"close button", tb::buttonFrame(window("Inbox").frame, tb::Button::close).center(),
          colors::closeButton},
         {"no display above the lower display", {-300, 20}, colors::noDisplay},
@@ -515,6 +515,80 @@ TEST_F(RendererTest, MirroringDisplayShowsItsTarget) {
     // Half size: the point lands at half its distance from Main's corner.
     EXPECT_EQ(hex(image.pixel(static_cast<int>(inbox.x), static_cast<int>(inbox.y))),
               hex(mailColor));
+}
+
+// The traffic lights as a Mac shows them: coloured on the key window only, coloured on any
+// window while the pointer is over the group, and with their glyphs only then. Each
+// button's centre shows its fill, or the glyph crossing it (close and minimize) when lit.
+TEST_F(RendererTest, TrafficLightsAreGreyOffTheKeyWindowAndShowGlyphsUnderThePointer) {
+    const auto centre = [&](const char* title, tb::Button b) {
+        return tb::buttonFrame(window(title).frame, b).center();
+    };
+    struct Case {
+        const char* what;
+        const char* title; // whose buttons
+        Point pointer;
+        std::uint32_t close;    // at the close button's centre
+        std::uint32_t minimize; // at the minimize button's centre
+        std::uint32_t zoom;     // at the green button's centre (its glyphs leave it clear)
+    };
+    const Point away{600, 20};
+    const Point overDraft = centre("Draft", tb::Button::minimize);
+    const Point overInbox = centre("Inbox", tb::Button::close);
+    const Case cases[] = {
+        {"key window, pointer elsewhere", "Inbox", away, colors::closeButton,
+         colors::minimizeButton, colors::zoomButton},
+        {"window behind, pointer elsewhere", "Draft", away, colors::disabledButton,
+         colors::disabledButton, colors::disabledButton},
+        {"window behind, pointer on its buttons", "Draft", overDraft, 0, 0, colors::zoomButton},
+        {"key window, pointer on its buttons", "Inbox", overInbox, 0, 0, colors::zoomButton},
+        {"window behind, pointer on the key window's buttons", "Draft", overInbox,
+         colors::disabledButton, colors::disabledButton, colors::disabledButton},
+    };
+    for (const auto& c : cases) {
+        world.setPointer(c.pointer);
+        const Image image = shot();
+        const auto at = [&](tb::Button b) { return image.at(centre(c.title, b), desktopOrigin); };
+        // 0: a glyph crosses the centre, darker than the button's own colour.
+        if (c.close == 0) {
+            EXPECT_NE(hex(at(tb::Button::close)), hex(colors::closeButton)) << c.what;
+            EXPECT_NE(hex(at(tb::Button::minimize)), hex(colors::minimizeButton)) << c.what;
+            EXPECT_LT(at(tb::Button::close) >> 16, colors::closeButton >> 16) << c.what;
+        } else {
+            EXPECT_EQ(hex(at(tb::Button::close)), hex(c.close)) << c.what;
+            EXPECT_EQ(hex(at(tb::Button::minimize)), hex(c.minimize)) << c.what;
+        }
+        EXPECT_EQ(hex(at(tb::Button::zoom)), hex(c.zoom)) << c.what;
+    }
+}
+
+// The pointer is drawn only when a shot asks for it, tip first, on the display it is on.
+TEST_F(RendererTest, PointerIsDrawnOnlyWhenAsked) {
+    const Point tip{60, 180}; // over the plain lower part of the Draft window's content
+    world.setPointer(tip);
+    const Point body{tip.x + 3, tip.y + 9}; // inside the arrow, left of its middle
+    ShotOptions with;
+    with.pointer = true;
+    const Image plain = shot();
+    const Image drawn = shot(with, "pointer.png");
+    EXPECT_EQ(hex(plain.at(body, desktopOrigin)), hex(notesColor));
+    EXPECT_EQ(hex(drawn.at(body, desktopOrigin)), "000000");
+    EXPECT_EQ(hex(drawn.at({tip.x - 0.5, tip.y + 9}, desktopOrigin)), "ffffff") << "its outline";
+    EXPECT_EQ(hex(drawn.at({tip.x + 30, tip.y + 9}, desktopOrigin)), hex(notesColor));
+
+    // On the other display's shot there is no pointer to draw.
+    const Image side = shot(
+        world,
+        [] {
+            ShotOptions o = ofDisplay("Side");
+            o.pointer = true;
+            return o;
+        }(),
+        "side.png");
+    const Image sidePlain = shot(ofDisplay("Side"), "side-plain.png");
+    for (int y = 0; y < side.height(); y += 7)
+        for (int x = 0; x < side.width(); x += 7)
+            ASSERT_EQ(side.pixel(x, y), sidePlain.pixel(x, y)) << x << "," << y;
 }
 
 TEST_F(RendererTest, WindowImageIsTheWindowAtTwoPixelsPerPoint) {

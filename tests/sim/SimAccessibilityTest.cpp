@@ -316,7 +316,7 @@ std::ostream& operator<<(std::ostream& os, const TopCase& c) {
 
 class PositionWrites : public AccessibilityTest, public ::testing::WithParamInterface<TopCase> {};
 
-TEST_P(PositionWrites, KeepTheTopEdgeBelowTheMenuBar) {
+TEST_P(PositionWrites, KeepTheTopEdgeBelowTheMenuBarAndTheTitleBarOnADisplay) {
     // A second display above the first, with its own menu bar.
     world.attachDisplay(World::makeDisplay("Above", {0, -900, 1440, 900}));
     const auto& c = GetParam();
@@ -324,15 +324,21 @@ TEST_P(PositionWrites, KeepTheTopEdgeBelowTheMenuBar) {
     EXPECT_EQ(record().frame.origin(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(MenuBar, PositionWrites,
-                         ::testing::Values(TopCase{"BelowIt", {100, 25}, {100, 25}},
-                                           TopCase{"UnderIt", {100, 10}, {100, 25}},
-                                           TopCase{"OnTheDisplayAbove", {100, -400}, {100, -400}},
-                                           TopCase{
-                                               "UnderTheMenuBarAbove", {100, -890}, {100, -875}},
-                                           TopCase{"AboveEveryDisplay", {100, -1200}, {100, -875}},
-                                           TopCase{"OffToTheSide", {3000, 10}, {3000, 10}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    MenuBar, PositionWrites,
+    ::testing::Values(TopCase{"BelowIt", {100, 25}, {100, 25}},
+                      TopCase{"UnderIt", {100, 10}, {100, 25}},
+                      TopCase{"OnTheDisplayAbove", {100, -400}, {100, -400}},
+                      TopCase{"UnderTheMenuBarAbove", {100, -890}, {100, -875}},
+                      TopCase{"AboveEveryDisplay", {100, -1200}, {100, -875}},
+                      // Some of the title bar stays on a display, so
+                      // the user can drag the window back.
+                      TopCase{"MostlyOffTheLeftEdge", {-790, 300}, {-790, 300}},
+                      TopCase{"OffToTheSide", {3000, 10}, {1400, 25}},
+                      TopCase{"LeftOfEveryDisplay", {-3000, 300}, {-760, 300}},
+                      TopCase{"BelowEveryDisplay", {100, 2000}, {100, 872}},
+                      TopCase{"AboveAndLeftOfEveryDisplay", {-3000, -1200}, {-760, -875}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AccessibilityTest, WindowsReportTheirSubroles) {
     const std::pair<WindowSubrole, const char*> cases[] = {

@@ -1,3 +1,4 @@
+#include "sim/SystemSettings.hpp"
 #include "support/SimDesktop.hpp"
 
 #include <gmock/gmock.h>
@@ -373,6 +374,12 @@ INSTANTIATE_TEST_SUITE_P(
         DragCase{"title bar moves", {300, 110}, {450, 160}, {250, 150, 600, 400}},
         DragCase{"onto the display above", {300, 110}, {300, -600}, {100, -610, 600, 400}},
         DragCase{"never under the menu bar", {300, 110}, {250, 5}, {50, 25, 600, 400}},
+        // The pointer may leave every display (a host window's pointer does); the title
+        // bar stays where it can be grabbed again.
+        DragCase{"mostly off the right edge", {300, 110}, {1600, 600}, {1400, 590, 600, 400}},
+        DragCase{"above every display", {300, 110}, {300, -1500}, {100, -1055, 600, 400}},
+        DragCase{
+            "above and right of every display", {300, 110}, {2500, -1400}, {1880, -1055, 600, 400}},
         DragCase{"corner resizes", {695, 495}, {795, 445}, {100, 100, 700, 350}},
         DragCase{"not below the minimum size", {695, 495}, {200, 150}, {100, 100, 300, 200}},
         DragCase{"content does not move", {400, 300}, {500, 400}, {100, 100, 600, 400}},
@@ -464,6 +471,55 @@ TEST_F(SimEventsTest, ScrollsGoToWhatIsUnderThePointer) {
     EXPECT_EQ(d[3].window, own);
     EXPECT_TRUE(d[3].own);
     EXPECT_EQ(d[3].scroll, (Point{3, 0}));
+}
+
+// The Accessibility pane's link opens one settings window, in front with the keyboard,
+// however often it is followed; other links open nothing. Its switch flips the
+// permission on a click that goes down and up on it, and only then.
+TEST_F(SimEventsTest, TheAccessibilitySettingsOpenOnceAndTheirSwitchGrantsOnAClick) {
+    auto& workspace = desktop.workspace();
+    EXPECT_TRUE(workspace.openURL("x-apple.systempreferences:com.apple.preference.security"));
+    EXPECT_EQ(world.windows().size(), 2u) << "no pane of ours: nothing opens";
+    world.revoke(Permission::accessibility);
+    for (int i = 0; i < 2; ++i)
+        workspace.openURL(std::string(systemsettings::accessibilityURL));
+    const SimWindow* pane = world.keyWindow();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->settingsPane, SettingsPane::accessibility);
+    EXPECT_EQ(world.windowsOf(pane->pid).size(), 1u);
+    EXPECT_EQ(world.findApp(pane->pid)->bundleId, std::string(systemsettings::bundleId));
+    const std::uint32_t number = pane->number;
+    const Rect frame = pane->frame; // the record may move as windows are raised
+
+    const Rect toggle = systemsettings::switchFrame(frame);
+    const struct {
+        const char* what;
+        Point down;
+        Point up;
+        bool granted; // afterwards
+    } clicks[] = {
+        {"beside the switch",
+         {toggle.minX() - 30, toggle.midY()},
+         {toggle.minX() - 30, toggle.midY()},
+         false},
+        {"pressed on it, let go off it",
+         toggle.center(),
+         {toggle.minX() - 30, toggle.midY()},
+         false},
+        {"on it", toggle.center(), toggle.center(), true},
+        {"on it again",
+         {toggle.minX() + 2, toggle.midY()},
+         {toggle.maxX() - 2, toggle.midY()},
+         false},
+    };
+    for (const auto& c : clicks) {
+        events.movePointer(c.down);
+        events.mouseDown();
+        events.movePointer(c.up);
+        events.mouseUp();
+        EXPECT_EQ(world.grantedInSettings(Permission::accessibility), c.granted) << c.what;
+        EXPECT_EQ(world.findWindow(number)->frame, frame) << c.what;
+    }
 }
 
 } // namespace

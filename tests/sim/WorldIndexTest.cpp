@@ -103,8 +103,9 @@ TEST(WorldIndexTest, OpeningABatchEqualsOpeningOneByOne) {
         }
         std::vector<SimWindow> windows;
         for (int i = 0; i < 6; ++i) {
-            auto w = World::makeWindow(one.apps().front().pid, "W" + std::to_string(i),
-                                       {10.0 * i, 40, 300, 200});
+            std::string title = "W";
+            title += std::to_string(i);
+            auto w = World::makeWindow(one.apps().front().pid, title, {10.0 * i, 40, 300, 200});
             w.layer = mixedLevels && i % 3 == 0 ? 3 : 0;
             windows.push_back(w);
         }
