@@ -220,12 +220,13 @@ if [ "$mode" = titlebar ]; then
   dump
   expect_frame "Project Notes" "[2150,572,600,400]" "its title bar kept on the display nearest the pointer"
 
-  # Unplugged, the window is piled onto the laptop; plugged back in, Gridmere puts it back
-  # where it was left, since that place is one the user can reach.
+  # Unplugged, the window is piled onto the laptop; plugged back in once the unplug has
+  # settled, Gridmere puts it back where it was left, since that place is one the user
+  # can reach.
   point 2000 300
   sleep 0.2
   xdotool key F5
-  sleep 0.5
+  sleep 3
   dump
   [ "$(frame "Project Notes")" != "[2150,572,600,400]" ] ||
     fail "unplugging Side left the notes where they were"
