@@ -529,6 +529,14 @@ EventRef ZoomButtonMonitor::handleTap(EventType type, EventRef event) {
         if (noButtonAt_ &&
             std::hypot(loc.x - noButtonAt_->x, loc.y - noButtonAt_->y) <= knownSpotTolerance)
             return event;
+        // Nor is a click where the window list rules a green button out (content, the
+        // desktop, covered title bars), unless the hover or the dwell holds a button there.
+        const auto holds = [&](const std::optional<ButtonHit>& hit) {
+            return hit && hit->frame.contains(loc);
+        };
+        if (!holds(active_) && !holds(pending_) && titleBars_.refresh() &&
+            !titleBars_.candidateAt(loc, buttonMargin))
+            return event;
         // A slow application's answers are waited for within the budget only: a click the
         // system took from a tap that kept it too long would reach the window and be True
         // Zoom as well. A click not decided in time goes to the window untouched.
