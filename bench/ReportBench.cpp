@@ -37,7 +37,9 @@ constexpr double processedMoveSpacing = 0.05;
 // each window's frame its own, all on screen.
 class Scene {
 public:
-    Scene(int windows, int applications)
+    // Applications answer at once unless `defaultAnswers`: then each answers in the simulated
+    // desktop's default times (1 to 40 ms a call), as healthy applications on a Mac do.
+    Scene(int windows, int applications, bool defaultAnswers = false)
         : root_(std::filesystem::temp_directory_path() /
                 ("gridmere-report-bench-" + std::to_string(::getpid()))),
           desktop_(std::make_unique<Desktop>(root_)) {
@@ -48,7 +50,9 @@ public:
         world.grantAtLaunch(Permission::screenRecording);
         std::vector<std::int32_t> pids;
         for (int a = 0; a < applications; ++a)
-            pids.push_back(world.launchApp(instantApp("App " + std::to_string(a))));
+            pids.push_back(world.launchApp(defaultAnswers
+                                               ? World::makeApp("App " + std::to_string(a))
+                                               : instantApp("App " + std::to_string(a))));
         std::vector<SimWindow> opened;
         for (int w = 0; w < windows; ++w) {
             const Rect frame{13.0 * (w % 160), 30.0 + 20.0 * (w / 160), 900, 600};
@@ -337,6 +341,155 @@ void BM_CaptureEveryTick(benchmark::State& state) {
                                static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
 }
 
+// --- Holding the main thread: virtual time at the applications' answer times ----------
+
+// A snap into halves (alternating zones) and the first pick of its Snap Assist, then a
+// capture and a restore: the longest the main thread went without its run loop in each, and
+// the time from the zone's choice to Snap Assist being up. Virtual seconds, so exact; the
+// applications answer at once or in their default times (the second argument).
+void BM_MainThreadHolds(benchmark::State& state) {
+    const bool slow = state.range(1) != 0;
+    Scene scene(windowsArg(state), 10, slow);
+    SimRunLoop& loop = scene.desktop().runLoop();
+    AppCoordinator& coordinator = scene.coordinator();
+    const SnapLayout& halves = *LayoutCatalog::find("halves");
+    const AXElement window =
+        SimAccessibility::windowElement(*scene.desktop().world().findWindow(scene.window(0)));
+    double snap = 0, assist = 0, pick = 0, capture = 0, restore = 0;
+    int zone = 0;
+    for (auto _ : state) {
+        loop.takeLongestStall();
+        const double began = loop.now();
+        coordinator.snap(window, halves, zone);
+        assist = std::max(assist, coordinator.assist().isActive() ? loop.now() - began : 1e9);
+        snap = std::max(snap, loop.takeLongestStall());
+        loop.runFor(0.5);
+        // The first tile of the first open zone, clicked as a person would.
+        const auto zones = coordinator.assist().zones();
+        if (!zones.empty() && !zones.front().tiles.empty()) {
+            const Rect panel = zones.front().frameAX;
+            const Rect tile = zones.front().tiles.front().frame;
+            loop.takeLongestStall();
+            scene.desktop().events().click(
+                Point{panel.minX() + tile.midX(), panel.minY() + tile.midY()});
+            pick = std::max(pick, loop.takeLongestStall());
+        }
+        loop.runFor(0.5);
+        zone = 1 - zone;
+    }
+    TopologyRecallService& recall = scene.recall();
+    loop.takeLongestStall();
+    recall.captureCurrent();
+    capture = loop.takeLongestStall();
+    loop.runFor(0.5);
+    (void)recall.restore();
+    restore = loop.takeLongestStall();
+    state.counters["snap_s"] = snap;
+    state.counters["assist_s"] = assist;
+    state.counters["pick_s"] = pick;
+    state.counters["capture_s"] = capture;
+    state.counters["restore_s"] = restore;
+}
+
+// Ten seconds of pointer motion of one kind at `hz` raw moves a second, on 200 windows of
+// applications answering in their default times: accessibility calls per second made by
+// Gridmere (started, both switches on) and by a plain monitor asking for the element under
+// the pointer, its role and its subrole on every move.
+enum class Motion { content, titleBars, resting };
+
+std::vector<Point> motionTrace(Scene& scene, Motion motion, int moves) {
+    World& world = scene.desktop().world();
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> x(0, studio.width), y(0, studio.height);
+    std::vector<Point> trace;
+    Point at{studio.midX(), studio.midY()};
+    while (trace.size() < static_cast<std::size_t>(moves)) {
+        switch (motion) {
+        case Motion::content: {
+            // A wandering hand, its moves kept off title bars.
+            Point next{
+                std::clamp(at.x + x(random) / 40 - studio.width / 80, 0.0, studio.width - 1),
+                std::clamp(at.y + y(random) / 40 - studio.height / 80, 30.0, studio.height - 1)};
+            const auto hit = world.hitTest(next);
+            if (!hit || hit->part == WindowPart::content) {
+                trace.push_back(next);
+                at = next;
+            } else {
+                at = {x(random), y(random)};
+            }
+            break;
+        }
+        case Motion::titleBars: {
+            // Along the title bar of a window in front there, from its left end rightwards.
+            const Point p{x(random), y(random)};
+            const auto hit = world.hitTest(p);
+            if (!hit || hit->part == WindowPart::content || hit->part == WindowPart::window)
+                break;
+            const Rect bar = titlebar::barFrame(world.findWindow(hit->window)->frame);
+            for (double bx = bar.minX() + 2;
+                 bx < bar.maxX() && trace.size() < static_cast<std::size_t>(moves); bx += 6) {
+                const auto there = world.hitTest({bx, bar.midY()});
+                if (there && there->window == hit->window)
+                    trace.push_back({bx, bar.midY()});
+            }
+            break;
+        }
+        case Motion::resting: {
+            // A trembling hand on an uncovered green button, a second on each.
+            const auto* w = world.findWindow(scene.window(random()));
+            const Point b = titlebar::buttonFrame(w->frame, titlebar::Button::zoom).center();
+            const auto hit = world.hitTest(b);
+            if (!hit || hit->window != w->number || hit->part != WindowPart::button)
+                break;
+            for (int i = 0; i < 60; ++i)
+                trace.push_back({b.x + static_cast<double>(random() % 3) - 1,
+                                 b.y + static_cast<double>(random() % 3) - 1});
+            break;
+        }
+        }
+    }
+    trace.resize(static_cast<std::size_t>(moves));
+    return trace;
+}
+
+void BM_HoverCalls(benchmark::State& state) {
+    const auto motion = static_cast<Motion>(state.range(0));
+    const double hz = static_cast<double>(state.range(1));
+    const bool plain = state.range(2) != 0;
+    Scene scene(200, 40, true);
+    SimRunLoop& loop = scene.desktop().runLoop();
+    Accessibility& ax = scene.desktop().platform().accessibility;
+    const AXElement systemWide = ax.createSystemWide();
+    (void)ax.setMessagingTimeout(systemWide, 0.05f);
+    if (!plain) {
+        scene.coordinator().start();
+        loop.runFor(TopologyRecallService::defaultAutoCaptureInterval + 1);
+    }
+    const auto trace = motionTrace(scene, motion, static_cast<int>(10 * hz));
+    std::uint64_t calls = 0;
+    for (auto _ : state) {
+        const auto before = scene.axCalls();
+        for (const Point& p : trace) {
+            if (plain) {
+                scene.desktop().world().setPointer(p);
+                const auto at = ax.copyElementAtPosition(systemWide, static_cast<float>(p.x),
+                                                         static_cast<float>(p.y));
+                if (at.element) {
+                    (void)ax.copyAttributeValue(at.element, ax::role);
+                    (void)ax.copyAttributeValue(at.element, ax::subrole);
+                }
+            } else {
+                scene.desktop().events().movePointer(p);
+            }
+            loop.runFor(1 / hz);
+        }
+        calls += scene.axCalls() - before;
+    }
+    state.counters["calls_per_s"] =
+        static_cast<double>(calls) /
+        (10.0 * static_cast<double>(std::max<std::int64_t>(state.iterations(), 1)));
+}
+
 void registerAll() {
     // Window counts for the scaling tables, over 10 and 200 applications, and one
     // application holding them all (up to 4,000 windows).
@@ -374,6 +527,17 @@ void registerAll() {
             b->Args({300, 30})->Args({5000, 200});
         b->Unit(benchmark::kMicrosecond)->MinTime(0.2);
     }
+    auto* holds = benchmark::RegisterBenchmark("holds/MainThread", BM_MainThreadHolds);
+    for (const int n : {10, 100, 1000})
+        for (const int slow : {0, 1})
+            holds->Args({n, slow});
+    holds->Unit(benchmark::kMillisecond)->Iterations(4);
+    auto* hover = benchmark::RegisterBenchmark("hover/Calls", BM_HoverCalls);
+    for (const int motion : {0, 1, 2})
+        for (const int hz : {60, 120})
+            for (const int plain : {0, 1})
+                hover->Args({motion, hz, plain});
+    hover->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
 } // namespace

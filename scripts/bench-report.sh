@@ -107,7 +107,7 @@ for b in data["benchmarks"]:
     if b.get("run_type") != "iteration":
         continue
     # e.g. scaling/Enumeration/1000/10/min_time:0.200
-    name = re.sub(r"/min_time:[^/]*", "", b["run_name"])
+    name = re.sub(r"/(min_time|iterations):[^/]*", "", b["run_name"])
     if name not in rows or b["cpu_time"] < rows[name]["cpu_time"]:
         rows[name] = b
 
@@ -190,6 +190,33 @@ for apps, sizes in ((10, (10, 100, 1000, 5000)), (200, (10, 100, 1000, 5000)), (
         if b and b["listed"] > 0:
             w(f"| {n:,} | {min(n, apps)} | {b['ax_calls'] / b['listed']:.2f} | "
               f"{b['fewest_calls'] / b['listed']:.2f} |")
+w("")
+w("## Holding the main thread, at the applications' answer times")
+w("")
+w("Virtual seconds the main thread went without its run loop (exact), applications answering at once / "
+  "in the simulated desktop's default times (1 to 40 ms a call), 10 applications:")
+w("")
+w("| windows | zone chosen → Snap Assist up | snap | pick | capture | restore |")
+w("|---|---|---|---|---|---|")
+for n in (10, 100, 1000):
+    fast, slow = get("holds/MainThread", n, 0), get("holds/MainThread", n, 1)
+    if fast and slow:
+        cells = [f"{fast[k]:.3g} / {slow[k]:.3g} s" for k in ("assist_s", "snap_s", "pick_s", "capture_s", "restore_s")]
+        w(f"| {n:,} | " + " | ".join(cells) + " |")
+w("")
+w("Hover: accessibility calls per second of pointer motion on 200 windows at default answer times, "
+  "beside a plain monitor asking element, role and subrole on every move:")
+w("")
+w("| motion | Gridmere, 60 Hz | plain, 60 Hz | Gridmere, 120 Hz | plain, 120 Hz |")
+w("|---|---|---|---|---|")
+for motion, title in ((0, "over window content and the desktop"), (1, "along title bars"),
+                      (2, "resting on green buttons")):
+    cells = []
+    for hz in (60, 120):
+        for plain in (0, 1):
+            b = rows.get(f"hover/Calls/{motion}/{hz}/{plain}")
+            cells.append(fmt_n(b["calls_per_s"]) if b else "—")
+    w(f"| {title} | " + " | ".join(cells) + " |")
 w("")
 w("## Scaling")
 w("")

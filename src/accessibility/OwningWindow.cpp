@@ -5,7 +5,13 @@
 namespace gridmere {
 
 AXElement owningWindow(Accessibility& accessibility, const AXElement& element, int maxSteps) {
-    if (axread::string(accessibility, element, ax::role) == ax::roleWindow)
+    return owningWindow(accessibility, element, axread::string(accessibility, element, ax::role),
+                        maxSteps);
+}
+
+AXElement owningWindow(Accessibility& accessibility, const AXElement& element,
+                       const std::optional<std::string>& role, int maxSteps) {
+    if (role == ax::roleWindow)
         return element;
     if (auto window = axread::element(accessibility, element, ax::window))
         return window;

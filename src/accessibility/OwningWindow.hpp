@@ -2,6 +2,9 @@
 
 #include "platform/Accessibility.hpp"
 
+#include <optional>
+#include <string>
+
 namespace gridmere {
 
 // How many parents up from a part of a window (a title-bar button, the title) its window
@@ -13,5 +16,9 @@ inline constexpr int maxWindowParentSteps = 12;
 // there is none (the desktop, the menu bar, the Dock) or it cannot be read.
 AXElement owningWindow(Accessibility& accessibility, const AXElement& element,
                        int maxSteps = maxWindowParentSteps);
+// The same for an element whose "AXRole" the caller has read already (none: it could not
+// be read, or was no text), so that it is not asked twice.
+AXElement owningWindow(Accessibility& accessibility, const AXElement& element,
+                       const std::optional<std::string>& role, int maxSteps = maxWindowParentSteps);
 
 } // namespace gridmere

@@ -39,6 +39,11 @@ public:
     // each application's accessibility windows (WindowEnumeration.cpp), in the order
     // WindowPlacing::allWindows states.
     std::vector<PlacedWindow> allWindows() override;
+    // The accessibility element of a window the window list showed: among its application's
+    // windows the one whose frame matches the listed bounds (its title breaking a tie),
+    // asking that application only. Null when none matches (closed or moved since). This is
+    // how a window offered from the list alone is found when it is about to be moved.
+    AXElement windowElement(const ManagedWindow& listed);
     // The digest of the usable window-list records, in list order: one window-list read,
     // no accessibility call (WindowEnumeration.cpp).
     std::optional<std::uint64_t> listFingerprint() override;

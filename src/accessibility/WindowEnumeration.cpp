@@ -1,4 +1,5 @@
 #include "accessibility/WindowAccessor.hpp"
+#include "accessibility/WindowListRecords.hpp"
 #include "core/UnicodeText.hpp"
 #include "platform/AccessibilityReads.hpp"
 #include "platform/Digest.hpp"
@@ -17,79 +18,13 @@
 namespace gridmere {
 namespace {
 
-// One usable record of the system window list.
-struct Entry {
-    std::uint32_t id = 0;
-    std::int32_t pid = 0;
-    std::string owner;
-    std::string name;
-    Rect bounds;
-};
+using Entry = ListedWindow;
 
 // A window-list record and an accessibility window are taken to be the same window when
 // their frames agree within this many points on every measure. The two views are read at
 // different moments from different parts of the system, so a window that is still
 // settling may differ by a point or two between them.
 constexpr double matchTolerance = 3;
-
-// The dictionary form of a rectangle, as CGRectMakeWithDictionaryRepresentation reads it:
-// all four numbers must be there.
-std::optional<Rect> rectFromDictionary(const PlistValue& value) {
-    if (!value.isDictionary())
-        return std::nullopt;
-    const PlistValue* x = value.find(windowlist::keyX);
-    const PlistValue* y = value.find(windowlist::keyY);
-    const PlistValue* width = value.find(windowlist::keyWidth);
-    const PlistValue* height = value.find(windowlist::keyHeight);
-    if (!x || !y || !width || !height)
-        return std::nullopt;
-    auto vx = x->asNumber(), vy = y->asNumber(), vw = width->asNumber(), vh = height->asNumber();
-    if (!vx || !vy || !vw || !vh)
-        return std::nullopt;
-    return Rect{*vx, *vy, *vw, *vh};
-}
-
-std::string stringOrEmpty(const PlistValue& record, const char* key) {
-    const PlistValue* value = record.find(key);
-    if (!value)
-        return {};
-    if (const std::string* s = value->asString())
-        return *s;
-    return {};
-}
-
-// Applies the checks a record must pass, in the order the fields are tested, and makes
-// its entry.
-std::optional<Entry> entryFrom(const PlistValue& record, std::int32_t ownPid) {
-    // Layer 0 holds ordinary application windows; menus, the Dock and floating panels
-    // live on other layers and cannot be arranged.
-    const PlistValue* layer = record.find(windowlist::keyLayer);
-    if (!layer || layer->asInteger() != 0)
-        return std::nullopt;
-    const PlistValue* pidValue = record.find(windowlist::keyOwnerPID);
-    if (!pidValue)
-        return std::nullopt;
-    auto pid = pidValue->asInt32();
-    if (!pid || *pid == ownPid)
-        return std::nullopt;
-    const PlistValue* numberValue = record.find(windowlist::keyNumber);
-    if (!numberValue)
-        return std::nullopt;
-    auto number = numberValue->asUInt32();
-    if (!number)
-        return std::nullopt;
-    const PlistValue* boundsValue = record.find(windowlist::keyBounds);
-    if (!boundsValue)
-        return std::nullopt;
-    auto bounds = rectFromDictionary(*boundsValue);
-    if (!bounds)
-        return std::nullopt;
-    // Slivers of a point or less are helper surfaces, not windows a user would arrange.
-    if (!(bounds->absWidth() > 1 && bounds->absHeight() > 1))
-        return std::nullopt;
-    return Entry{*number, *pid, stringOrEmpty(record, windowlist::keyOwnerName),
-                 stringOrEmpty(record, windowlist::keyName), *bounds};
-}
 
 // The window-list entries of one application, in list order (front to back), indexed so
 // that each accessibility window finds its entry without looking at the others: by frame,
@@ -270,20 +205,6 @@ private:
     std::unordered_map<NamedCell, Bucket, CellHash, NamedCellEqual> byName_;
 };
 
-// The on-screen window list as an array of dictionaries, front to back; none when there is
-// no list or it is not one.
-std::optional<PlistValue> onScreenRecords(Platform& platform) {
-    auto info = platform.windowList.copyWindowInfo(windowlist::optionOnScreenOnly |
-                                                       windowlist::optionExcludeDesktopElements,
-                                                   windowlist::nullWindowID);
-    if (!info || !info->asArray())
-        return std::nullopt;
-    for (const PlistValue& record : *info->asArray())
-        if (!record.isDictionary())
-            return std::nullopt;
-    return info;
-}
-
 // Whatever a record holds under the key: absent, a number, text, or something else.
 void feedField(Digest& digest, const PlistValue& record, const char* key) {
     const PlistValue* value = record.find(key);
@@ -317,7 +238,7 @@ std::optional<std::vector<AppEntries>> appEntries(Platform& platform) {
     std::vector<AppEntries> apps;
     std::unordered_map<std::int32_t, std::size_t> appIndex;
     for (PlistValue& record : *records->asArray()) {
-        auto entry = entryFrom(record, ownPid);
+        auto entry = listedWindow(record, ownPid);
         record = PlistValue();
         if (!entry)
             continue;
@@ -381,6 +302,32 @@ std::vector<PlacedWindow> WindowAccessor::allWindows() {
         }
     }
     return result;
+}
+
+AXElement WindowAccessor::windowElement(const ManagedWindow& listed) {
+    auto windows = axread::value(platform_.accessibility, appElement(listed.pid), ax::windows);
+    const auto* elements = windows ? std::get_if<std::vector<AXElement>>(&*windows) : nullptr;
+    if (!elements)
+        return nullptr;
+    AXElement first;
+    for (const AXElement& window : *elements) {
+        if (!window)
+            continue;
+        allowHealthyLatency(window);
+        const auto frame = axread::frame(platform_.accessibility, window);
+        if (!frame || !frame->equalWithin(listed.frame, matchTolerance))
+            continue;
+        // Windows of one application often share a frame (tabs torn off in place); the
+        // title tells them apart where the list gave one.
+        if (listed.title.empty())
+            return window;
+        const auto title = axread::string(platform_.accessibility, window, ax::title);
+        if (title && canonicalForm(*title) == canonicalForm(listed.title))
+            return window;
+        if (!first)
+            first = window;
+    }
+    return first;
 }
 
 std::optional<std::uint64_t> WindowAccessor::listFingerprint() {

@@ -13,7 +13,7 @@ namespace gridmere {
 
 ZoomButtonMonitor::ZoomButtonMonitor(Platform& platform)
     : platform_(platform), subsystem_(platform.workspace.ownBundleIdentifier()),
-      ax_(&platform.accessibility) {
+      ax_(&platform.accessibility), titleBars_(platform) {
     systemWide_ = platform_.accessibility.createSystemWide();
     // Set on the system-wide element, the timeout becomes the default for every query of
     // the process, so a hung application under the pointer costs at most this per query.
@@ -45,6 +45,12 @@ void ZoomButtonMonitor::start() {
     installTap();
 }
 
+void ZoomButtonMonitor::setEnabled(bool enabled) {
+    isEnabled = enabled;
+    if (!enabled)
+        resetHover(true);
+}
+
 void ZoomButtonMonitor::stop() {
     moveMonitor_.reset();
     removeTap();
@@ -60,10 +66,6 @@ Point ZoomButtonMonitor::pointerAX() {
     const auto screens = platform_.screens.screens();
     const double h = screens.empty() ? 0 : screens.front().frame.height;
     return {cocoa.x, h - cocoa.y};
-}
-
-AXElement ZoomButtonMonitor::owningWindow(const AXElement& element) {
-    return gridmere::owningWindow(*ax_, element, maxParentSteps);
 }
 
 class ZoomButtonMonitor::Patience {
@@ -171,6 +173,21 @@ std::optional<ZoomButtonMonitor::ButtonHit> ZoomButtonMonitor::zoomButtonPatient
 
 std::optional<ZoomButtonMonitor::ButtonHit> ZoomButtonMonitor::zoomButton(Point p) {
     timedOut_ = false;
+    // Most of the desktop cannot hold a green button: window content, the desktop, the
+    // Dock, the menu bar, title bars covered by other windows. The window list says where
+    // that is without asking any application; only where it cannot rule a button out is
+    // the application under the point asked. Without a list nothing is ruled out.
+    std::optional<TitleBarMap::Candidate> candidate;
+    if (titleBars_.refresh()) {
+        candidate = titleBars_.candidateAt(p, buttonMargin);
+        if (!candidate)
+            return std::nullopt;
+    }
+    const auto learn = [&](const Rect& button) {
+        if (candidate)
+            titleBars_.learnButton(*candidate, button);
+    };
+
     const auto at =
         ax_->copyElementAtPosition(systemWide_, static_cast<float>(p.x), static_cast<float>(p.y));
     if (at.error != AXError::success || !at.element) {
@@ -184,18 +201,29 @@ std::optional<ZoomButtonMonitor::ButtonHit> ZoomButtonMonitor::zoomButton(Point 
         return axread::boolean(*ax_, button, ax::enabled) != false;
     };
 
-    // Each read is a round trip to the application: the subrole only matters for buttons.
+    // Each read is a round trip to the application, and each attribute is read once: the
+    // subrole only matters for buttons, and the role read here is the one the search for
+    // the owning window starts from.
     const auto role = axread::string(*ax_, element, ax::role);
     const bool isButton = role == ax::roleButton;
     const std::string subrole =
         isButton ? axread::string(*ax_, element, ax::subrole).value_or("") : std::string();
+    AXElement window;
+    bool windowSought = false;
+    const auto ownWindow = [&]() -> const AXElement& {
+        if (!windowSought) {
+            windowSought = true;
+            window = gridmere::owningWindow(*ax_, element, role, maxParentSteps);
+        }
+        return window;
+    };
     if (isButton && (subrole == ax::subroleZoomButton || subrole == ax::subroleFullScreenButton)) {
-        const auto frame = axread::frame(*ax_, element);
-        if (frame) {
-            if (auto window = owningWindow(element)) {
+        if (const auto frame = axread::frame(*ax_, element)) {
+            learn(*frame);
+            if (ownWindow()) {
                 if (!enabled(element))
                     return std::nullopt;
-                return ButtonHit{*frame, std::move(window), element};
+                return ButtonHit{*frame, window, element};
             }
         }
     }
@@ -203,14 +231,18 @@ std::optional<ZoomButtonMonitor::ButtonHit> ZoomButtonMonitor::zoomButton(Point 
     // Not the button itself (or a button whose frame or window cannot be read): the
     // pointer may still be on the button's edge while the system reports the title bar,
     // so the window's green button is checked with a small margin.
-    const AXElement window = owningWindow(element);
-    if (!window)
+    if (!ownWindow())
         return std::nullopt;
+    AXElement tried;
     for (const char* name : {ax::fullScreenButton, ax::zoomButton}) {
         AXElement button = axread::element(*ax_, window, name);
-        if (!button)
+        // Many windows give their one green button under both names.
+        if (!button || (tried && axEqual(button, tried)))
             continue;
+        tried = button;
         const auto frame = axread::frame(*ax_, button);
+        if (frame)
+            learn(*frame);
         if (frame && frame->insetBy(-buttonMargin, -buttonMargin).contains(p)) {
             if (!enabled(button))
                 return std::nullopt;
@@ -496,6 +528,14 @@ EventRef ZoomButtonMonitor::handleTap(EventType type, EventRef event) {
         // pointer since is missed; the next move looks again.)
         if (noButtonAt_ &&
             std::hypot(loc.x - noButtonAt_->x, loc.y - noButtonAt_->y) <= knownSpotTolerance)
+            return event;
+        // Nor is a click where the window list rules a green button out (content, the
+        // desktop, covered title bars), unless the hover or the dwell holds a button there.
+        const auto holds = [&](const std::optional<ButtonHit>& hit) {
+            return hit && hit->frame.contains(loc);
+        };
+        if (!holds(active_) && !holds(pending_) && titleBars_.refresh() &&
+            !titleBars_.candidateAt(loc, buttonMargin))
             return event;
         // A slow application's answers are waited for within the budget only: a click the
         // system took from a tap that kept it too long would reach the window and be True

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accessibility/OwningWindow.hpp"
+#include "accessibility/TitleBarMap.hpp"
 #include "platform/Accessibility.hpp"
 #include "platform/Events.hpp"
 #include "platform/Platform.hpp"
@@ -90,6 +91,9 @@ public:
     std::function<bool()> isPointerInsideOverlay;
     // Master switch: while false, moves are ignored, no hover begins and clicks pass.
     bool isEnabled = true;
+    // Sets the switch; turning it off ends a hover (reported) and a dwell, so that nothing
+    // is left waiting for a move the monitor no longer looks at.
+    void setEnabled(bool enabled);
 
     // Looks once (one hit test) whether the green button of the active hover is still
     // what lies at its place. When its window has closed, moved, been minimized or made
@@ -119,7 +123,6 @@ private:
 
     // Hover detection.
     Point pointerAX();
-    AXElement owningWindow(const AXElement& element);
     // The green button under `p`. A button that reports itself disabled is none. Notes in
     // `timedOut_` whether the application under the point did not answer in time.
     std::optional<ButtonHit> zoomButton(Point p);
@@ -178,6 +181,8 @@ private:
     // still pointer is waited for once, not on every look.
     std::optional<Point> patientPoint_;
     bool swallowedDown_ = false;
+    // Where on the desktop a green button can be at all, from the window list.
+    TitleBarMap titleBars_;
     // Where the last processed pointer move found no green button (an answered hit test),
     // until the next look or hover.
     std::optional<Point> noButtonAt_;

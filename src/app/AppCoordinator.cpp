@@ -137,12 +137,14 @@ void AppCoordinator::requestInputMonitoring() {
 void AppCoordinator::setHoverPopoverEnabled(bool enabled) {
     hoverPopoverEnabled_ = enabled;
     platform_.preferences.setBool(hoverPopoverKey, enabled);
+    enableZoomMonitorForSwitches();
     announce();
 }
 
 void AppCoordinator::setTrueZoomEnabled(bool enabled) {
     trueZoomEnabled_ = enabled;
     platform_.preferences.setBool(trueZoomKey, enabled);
+    enableZoomMonitorForSwitches();
     announce();
 }
 

@@ -71,7 +71,7 @@ public:
         snapService_->snap(window, layout, zone);
     }
     // The candidates of the last snap, kept for Snap Assist.
-    const std::vector<PlacedWindow>& snapCandidates() const {
+    const std::vector<ManagedWindow>& snapCandidates() const {
         return snapService_->snapCandidates();
     }
 
@@ -110,6 +110,8 @@ private:
     void startServices();
     // Routing of the zoom-button monitor's reports (InteractionRouting.cpp).
     void wireZoomMonitor();
+    // The zoom-button monitor looks at the pointer only while a switch wants it.
+    void enableZoomMonitorForSwitches();
     void handleHover(const Rect& buttonFrame, const AXElement& window);
     void handleHoverExit();
     void handleClick(const AXElement& window, const AXElement& button);

@@ -37,6 +37,13 @@ void AppCoordinator::wireZoomMonitor() {
         runLoop->post(weakly(
             weak, [window, button](AppCoordinator& self) { self.handleClick(window, button); }));
     };
+    enableZoomMonitorForSwitches();
+}
+
+void AppCoordinator::enableZoomMonitorForSwitches() {
+    // The monitor's looks serve the popover and True Zoom's click; with both switched off
+    // nobody wants them, and the pointer's travels cost nothing at all.
+    zoomMonitor_->setEnabled(hoverPopoverEnabled_ || trueZoomEnabled_);
 }
 
 bool AppCoordinator::isPointerInsidePopover() const {

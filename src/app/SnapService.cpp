@@ -1,6 +1,8 @@
 #include "app/SnapService.hpp"
 
+#include "accessibility/WindowListRecords.hpp"
 #include "core/ScreenGeometry.hpp"
+#include "core/UnicodeText.hpp"
 #include "platform/AccessibilityReads.hpp"
 #include "platform/Weakly.hpp"
 
@@ -201,47 +203,50 @@ void SnapService::snapOn(const AXElement& window, const Rect& current, const Sna
     const auto took = place(window, current, target);
     remember(window, SnappedZone{layout.id, zone, took.value_or(target)});
 
-    snapCandidates_ = std::make_shared<const std::vector<PlacedWindow>>();
+    snapCandidates_ = std::make_shared<const std::vector<ManagedWindow>>();
     if (layout.zones.size() < 2)
         return;
 
-    // Listed once, right after the move, so the elements kept here are the ones a pick
-    // will move later.
-    const std::int32_t ownPid = platform_.workspace.ownProcessId();
-    auto windows = accessor_->allWindows();
-    const auto snapped = std::find_if(windows.begin(), windows.end(), [&](const PlacedWindow& p) {
-        return axEqual(p.element, window);
-    });
-    // Snap Assist follows the snapped window by its number, when the listing found it.
-    const auto snappedNumber =
-        snapped != windows.end() ? std::optional<std::uint32_t>(snapped->window.id) : std::nullopt;
-    std::erase_if(windows, [&](const PlacedWindow& placed) {
-        return axEqual(placed.element, window) || placed.window.pid == ownPid;
-    });
-    if (windows.empty())
+    // The candidates come from the window list, which answers at once: asking every
+    // application for its windows would keep Snap Assist (and everything else) waiting for
+    // the slowest of them. A window is asked for only when it is picked.
+    auto listed = listedWindows(platform_);
+    if (!listed)
         return;
-
+    // The snapped window is the one of its application now where the move put it (it was
+    // brought to the front, so the first such record).
+    const Rect placed = took.value_or(target);
+    const auto pid = platform_.accessibility.getPid(window);
+    const auto snapped = std::find_if(listed->begin(), listed->end(), [&](const ListedWindow& w) {
+        return pid.error == AXError::success && w.pid == pid.pid &&
+               w.bounds.equalWithin(placed, windowMatchTolerance);
+    });
+    // Snap Assist follows the snapped window by its number, when the list shows it.
+    const auto snappedNumber =
+        snapped != listed->end() ? std::optional<std::uint32_t>(snapped->id) : std::nullopt;
     std::vector<ManagedWindow> candidates;
-    candidates.reserve(windows.size());
-    for (const auto& placed : windows)
-        candidates.push_back(placed.window);
-    auto pairs = std::make_shared<const std::vector<PlacedWindow>>(std::move(windows));
-    snapCandidates_ = pairs;
-    // A pick moves the window by the element found now, whatever the list says later.
+    candidates.reserve(listed->size());
+    for (const auto& w : *listed)
+        if (w.id != snappedNumber)
+            // Names are cleaned here, where they enter, as enumeration does.
+            candidates.push_back(
+                ManagedWindow{w.id, w.pid, validUTF8(w.owner), validUTF8(w.name), w.bounds});
+    if (candidates.empty())
+        return;
+    snapCandidates_ = std::make_shared<const std::vector<ManagedWindow>>(candidates);
     std::weak_ptr<SnapService> weak = weak_from_this();
     assist_->begin(
         layout, zone, screen, std::move(candidates),
-        [weak, pairs](const ManagedWindow& picked, const Rect& frame) {
+        [weak](const ManagedWindow& picked, const Rect& frame) {
             auto self = weak.lock();
             if (!self)
                 return;
-            const auto it =
-                std::find_if(pairs->begin(), pairs->end(), [&](const PlacedWindow& placed) {
-                    return placed.window.id == picked.id;
-                });
-            if (it == pairs->end())
+            // Found now, by the frame the list showed: one application is asked, for this
+            // window alone. One that moved or closed since is left alone.
+            const AXElement element = self->accessor_->windowElement(picked);
+            if (!element)
                 return;
-            (void)self->place(it->element, it->window.frame, frame);
+            (void)self->place(element, picked.frame, frame);
         },
         snappedNumber, gapPoints);
 }

@@ -85,8 +85,8 @@ public:
     bool rememberedAsSnapped(const AXElement& window) const {
         return snapMemory_.find(window) != nullptr;
     }
-    // The candidates of the last snap, kept for Snap Assist.
-    const std::vector<PlacedWindow>& snapCandidates() const { return *snapCandidates_; }
+    // The candidates of the last snap, as the window list showed them, kept for Snap Assist.
+    const std::vector<ManagedWindow>& snapCandidates() const { return *snapCandidates_; }
 
     // An arrow key for the window: into the zone that way of the layout Gridmere last
     // snapped it into (on to the next display past the last zone), or, for a window not in
@@ -110,6 +110,9 @@ public:
     static constexpr std::size_t memoryCapacity = 64;
     // How far a window may be from its zone's frame and still be in it.
     static constexpr double zoneTolerance = 1;
+    // How far the window list's bounds of a window may be from the frame accessibility
+    // gave it and still be that window (the two are read at different moments).
+    static constexpr double windowMatchTolerance = 3;
 
 private:
     SnapService(Platform& platform, std::shared_ptr<WindowAccessor> accessor,
@@ -151,9 +154,9 @@ private:
     std::vector<SnapLayout> layouts_;
     // The unusable gap setting logged last, so that each snap does not say it again.
     std::optional<PlistValue> loggedBadGap_;
-    // Shared with the pick handler of the Snap Assist that offers them; never null.
-    std::shared_ptr<const std::vector<PlacedWindow>> snapCandidates_ =
-        std::make_shared<const std::vector<PlacedWindow>>();
+    // Never null.
+    std::shared_ptr<const std::vector<ManagedWindow>> snapCandidates_ =
+        std::make_shared<const std::vector<ManagedWindow>>();
     WindowMemory<SnappedZone> snapped_;
     // The frame each window had before Gridmere last moved it.
     WindowMemory<Rect> before_;

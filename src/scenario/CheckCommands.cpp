@@ -81,6 +81,20 @@ Runner::Action expectHolds(Args& args) {
     };
 }
 
+// `expect stall max=SECONDS`: the main thread never went longer than that without its run
+// loop since the previous `expect stall` (or the start); a new span begins here.
+Runner::Action expectStall(Args& args) {
+    const double most = parseSeconds(args.requiredOption("max", "SECONDS"), "max");
+    args.finish();
+    return [most](Runner& r) {
+        const double longest = r.desktop().runLoop().takeLongestStall();
+        if (longest > most)
+            throw ExpectationFailed("the main thread was held " + std::to_string(longest) +
+                                    " s without its run loop, expected at most " +
+                                    std::to_string(most) + " s");
+    };
+}
+
 std::size_t parseCount(const std::string& text) {
     return static_cast<std::size_t>(parseInteger(text, "count", 0, 4294967295));
 }
@@ -330,6 +344,7 @@ void addCheckCommands(Runner& runner) {
     runner.addCommand("expect prompt", expectPrompt);
     runner.addCommand("expect window", expectWindow);
     runner.addCommand("expect holds", expectHolds);
+    runner.addCommand("expect stall", expectStall);
     runner.addCommand("expect log", expectLog);
     runner.addCommand("shot", [](Args& args) -> Runner::Action {
         const auto file = outputFileName(args.positional("file name"), "shot");

@@ -300,6 +300,9 @@ Json dumpState(Runner& runner) {
     for (const auto& [port, count] : portCalls(runner.desktop().counter()))
         calls[port] = count;
     state["calls"] = std::move(calls);
+    // The longest the main thread went without its run loop, the applications' answer
+    // times included: how long the pointer, the keyboard and every click waited at worst.
+    state["longestStall"] = runner.desktop().runLoop().longestStall();
     const auto& holds = runner.desktop().events().holds();
     state["holds"] = {{"clicks", holds.clicks},
                       {"accessibilityCalls", holds.accessibilityCalls},

@@ -200,7 +200,25 @@ void SimRunLoop::runUntilIdle() {
 }
 
 void SimRunLoop::blockFor(double seconds) {
-    state_->clock += std::max(seconds, 0.0);
+    seconds = std::max(seconds, 0.0);
+    state_->clock += seconds;
+    blockedSinceTurn_ += seconds;
+}
+
+void SimRunLoop::noteTurn() {
+    longestStall_ = std::max(longestStall_, blockedSinceTurn_);
+    blockedSinceTurn_ = 0;
+}
+
+double SimRunLoop::longestStall() const {
+    return std::max(longestStall_, blockedSinceTurn_);
+}
+
+double SimRunLoop::takeLongestStall() {
+    const double longest = longestStall();
+    longestStall_ = 0;
+    blockedSinceTurn_ = 0;
+    return longest;
 }
 
 void SimRunLoop::setTrackingMode(bool tracking) {
@@ -245,6 +263,7 @@ void SimRunLoop::setBeforePostedWork(std::function<void()> hook) {
 
 void SimRunLoop::drainPosted() {
     for (;;) {
+        noteTurn();
         if (beforePostedWork_)
             beforePostedWork_();
         std::function<void()> work;
@@ -277,6 +296,7 @@ void SimRunLoop::runUntil(double end) {
                                  " timers and work items fell due in one turn of the run loop");
         auto [slot, entry] = *it;
         s.queue.erase(it);
+        noteTurn();
         // A late item (the clock was blocked past it, or it waited for tracking to
         // end) runs now; time never goes back.
         s.clock = std::max(s.clock, slot.first);
@@ -308,6 +328,7 @@ void SimRunLoop::runUntil(double end) {
         }
         drainPosted();
     }
+    noteTurn();
     s.clock = std::max(s.clock, end);
 }
 

@@ -50,6 +50,14 @@ public:
     // The main thread is blocked for `seconds` (e.g. waiting on an unresponsive
     // application): the clock moves, nothing runs until the loop turns again.
     void blockFor(double seconds);
+    // The longest time the main thread spent without getting back to its loop: the time
+    // blocked (blockFor) within one timer, work item, piece of posted work or anything
+    // else run between two turns (an event handler, a script's direct call), since the
+    // start or the last takeLongestStall. Virtual seconds; what it spent running its own
+    // code is not modelled.
+    double longestStall() const;
+    // The same, and a new span begins.
+    double takeLongestStall();
     // Timers added in the default mode fire only while the loop is in its default mode;
     // common-mode timers fire in any mode (e.g. while a menu is tracking).
     void setTrackingMode(bool tracking);
@@ -92,6 +100,8 @@ private:
     // Runs everything due up to `end` (see runFor); the clock never moves backwards.
     void runUntil(double end);
     void drainPosted();
+    // The loop has the thread back: the time blocked since the last turn ends there.
+    void noteTurn();
 
     std::unique_ptr<State> state_;
     std::optional<std::uint64_t> runLimit_;
@@ -99,6 +109,8 @@ private:
     std::thread::id mainThread_;
     PortLifetime lifetime_;
     std::function<void()> beforePostedWork_;
+    double blockedSinceTurn_ = 0;
+    double longestStall_ = 0;
 };
 
 } // namespace gridmere::sim

@@ -5,9 +5,11 @@
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace gridmere::sim {
@@ -325,7 +327,9 @@ TEST_F(MonitorTest, TrailingChecksKeepToOneProcessedMovePerInterval) {
     // hit tests at once, so that their answer times do not move the clock between moves.
     world.findApp(pid)->latency = AnswerTimes::fixed(0);
     startMonitor();
-    auto hitTests = [&] { return desktop.counter().get("Accessibility.copyElementAtPosition"); };
+    // Over content no application is asked anything; each processed move reads the window
+    // list once to tell so.
+    auto hitTests = [&] { return desktop.counter().get("WindowList.copyWindowInfo"); };
     wait(1);
     const Rect content = world.findWindow(left)->frame.insetBy(20, 60);
     move({content.minX(), content.midY()});
@@ -1043,6 +1047,75 @@ TEST_F(MonitorTest, RequestingInputMonitoringAsksTheSystem) {
     EXPECT_EQ(world.prompts(Permission::inputMonitoring), 1u);
     world.grant(Permission::inputMonitoring);
     EXPECT_TRUE(ZoomButtonMonitor::requestInputMonitoring(desktop.permissions()));
+}
+
+} // namespace
+} // namespace gridmere::sim
+
+namespace gridmere::sim {
+namespace {
+
+// Where the window list rules a green button out, no application is asked anything; where
+// it cannot, one hit test asks each attribute once.
+struct QuietSpotCase {
+    const char* what;
+    Point at;
+};
+
+class QuietSpots : public MonitorTest, public ::testing::WithParamInterface<QuietSpotCase> {
+protected:
+    QuietSpots() {
+        // In front of Left, covering its title bar and green button (its own band ends left
+        // of Left's button).
+        open(launch("Cover"), "Cover", {40, 60, 400, 300});
+    }
+};
+
+TEST_P(QuietSpots, AskNothing) {
+    startMonitor();
+    wait(1);
+    const auto before = queries();
+    move(GetParam().at);
+    wait(0.5);
+    EXPECT_EQ(queries() - before, 0u) << GetParam().what;
+    EXPECT_FALSE(monitor->pendingButton());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Monitor, QuietSpots,
+    ::testing::Values(QuietSpotCase{"window content", {900, 300}},
+                      QuietSpotCase{"the desktop", {650, 700}},
+                      QuietSpotCase{"the menu bar", {800, 10}},
+                      QuietSpotCase{"Left's green button under the window in front", {155, 114}},
+                      QuietSpotCase{"a title bar far from its buttons", {1100, 114}}));
+
+TEST_F(MonitorTest, AHitTestReadsEachAttributeOnceAndLearnsWhereTheButtonIs) {
+    world.findApp(pid)->latency = AnswerTimes::fixed(0);
+    startMonitor();
+    wait(1);
+    auto& ax = desktop.accessibility();
+    ax.setJournal(true);
+    // On Right's title bar near its buttons, but not on one: the title bar is asked.
+    const Rect b = green(right);
+    move({b.maxX() + 10, b.midY()});
+    wait(0.5);
+    std::map<std::tuple<ElementKind, std::uint32_t, std::string>, int> reads;
+    for (const auto& call : ax.journal())
+        if (call.kind == AXAttributeCall::Kind::read)
+            ++reads[{call.element, call.window, call.attribute}];
+    EXPECT_FALSE(reads.empty());
+    for (const auto& [key, n] : reads)
+        EXPECT_EQ(n, 1) << std::get<2>(key) << " read " << n << " times";
+    EXPECT_FALSE(monitor->pendingButton());
+    // The button's place is known now: elsewhere in the band of the same window nothing is
+    // asked, and on the button it is found.
+    const auto before = queries();
+    move({b.maxX() + 20, b.midY() + 3});
+    wait(0.5);
+    EXPECT_EQ(queries(), before);
+    move(centre(b));
+    wait(ZoomButtonMonitor::dwell + 0.05);
+    EXPECT_EQ(enters.size(), 1u);
 }
 
 } // namespace

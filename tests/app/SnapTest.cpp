@@ -25,7 +25,7 @@ protected:
     std::set<std::uint32_t> candidateIds() {
         std::set<std::uint32_t> ids;
         for (const auto& c : coordinator->snapCandidates())
-            ids.insert(c.window.id);
+            ids.insert(c.id);
         return ids;
     }
 
@@ -209,14 +209,12 @@ TEST_F(Snap, CandidatesAreTheOtherWindowsOfOtherApplications) {
     snap(snapped, "halves", 0);
 
     EXPECT_EQ(candidateIds(), (std::set<std::uint32_t>{sameApp, otherApp}));
-    for (const auto& c : coordinator->snapCandidates()) {
-        EXPECT_NE(c.window.pid, world.ownPid());
-        EXPECT_EQ(SimAccessibility::describe(c.element)->window(), c.window.id);
-    }
+    for (const auto& c : coordinator->snapCandidates())
+        EXPECT_NE(c.pid, world.ownPid());
     // Listed after the move: the snapped window is not there even under its new frame,
     // and the others carry their current frames.
     for (const auto& c : coordinator->snapCandidates())
-        EXPECT_EQ(c.window.frame, frameOf(c.window.id));
+        EXPECT_EQ(c.frame, frameOf(c.id));
 
     // A one-zone layout offers nothing, and clears what an earlier snap offered.
     snap(snapped, "fill", 0);
