@@ -589,12 +589,7 @@ void World::arrangeDisplay(const std::string& name, Point origin) {
         if (!d)
             return std::vector<ReconfigurationCall>{};
         const Point delta{origin.x - d->bounds.minX(), origin.y - d->bounds.minY()};
-        std::vector<std::uint32_t> riders;
-        for (const auto& w : windows_) {
-            const auto* home = displayForFrame(w.frame);
-            if (home && home->id == id)
-                riders.push_back(w.number);
-        }
+        const auto riders = windowsOn(id);
         d->bounds = shifted(d->bounds, delta);
         for (auto number : riders)
             shiftWindow(windowRef(number), delta);
