@@ -72,13 +72,6 @@ World::World(std::int32_t ownPid) {
     own_.bundleId = ownBundleId;
     // Gridmere asks its own panels nothing through another process.
     own_.latency = AnswerTimes::fixed(0);
-    // Gridmere's user has allowed what it needs to work (Accessibility) and to take clicks
-    // on green buttons (Input Monitoring); Screen Recording, which only adds thumbnails, is
-    // not allowed until someone grants it, as on a Mac where nobody ever did, so other
-    // applications' window-list records carry no names.
-    permissions_[Permission::accessibility] = PermissionState{true, true, 0};
-    permissions_[Permission::inputMonitoring] = PermissionState{true, true, 0};
-    permissions_[Permission::screenRecording] = PermissionState{false, false, 0};
 }
 
 // --- Displays -------------------------------------------------------------------------
@@ -596,12 +589,7 @@ void World::arrangeDisplay(const std::string& name, Point origin) {
         if (!d)
             return std::vector<ReconfigurationCall>{};
         const Point delta{origin.x - d->bounds.minX(), origin.y - d->bounds.minY()};
-        std::vector<std::uint32_t> riders;
-        for (const auto& w : windows_) {
-            const auto* home = displayForFrame(w.frame);
-            if (home && home->id == id)
-                riders.push_back(w.number);
-        }
+        const auto riders = windowsOn(id);
         d->bounds = shifted(d->bounds, delta);
         for (auto number : riders)
             shiftWindow(windowRef(number), delta);
@@ -1137,19 +1125,20 @@ void World::pressButton(std::uint32_t number, titlebar::Button button, bool opti
 void World::focusWindow(std::uint32_t number) {
     raiseWindow(number);
     activate(windowRef(number).pid);
-    keyWindow_ = number;
+    system_.setKeyWindow(number);
 }
 
 const SimWindow* World::keyWindow() const {
-    if (!keyWindow_)
+    const auto number = system_.keyWindowNumber();
+    if (!number)
         return nullptr;
-    const auto* w = findWindow(*keyWindow_);
+    const auto* w = findWindow(*number);
     return w && isOnScreen(*w) ? w : nullptr;
 }
 
 std::optional<std::int32_t> World::focusedApp() const {
-    if (!activations_.empty() && activations_.back() != ownPid() && findApp(activations_.back()))
-        return activations_.back();
+    if (const auto last = system_.lastActivated(); last && *last != ownPid() && findApp(*last))
+        return last;
     for (const auto& w : windows_)
         if (isOnScreen(w) && w.pid != ownPid())
             return w.pid;
@@ -1169,58 +1158,6 @@ const SimWindow* World::focusedWindow(std::int32_t pid) const {
 
 Point World::pointerCocoa() const {
     return flippedVertically(pointer_, primaryHeight());
-}
-
-// --- Permissions ----------------------------------------------------------------------
-
-bool World::granted(Permission permission) const {
-    return permissions_.at(permission).effective;
-}
-
-bool World::grantedInSettings(Permission permission) const {
-    return permissions_.at(permission).granted;
-}
-
-void World::grant(Permission permission) {
-    auto& state = permissions_[permission];
-    state.granted = true;
-    // The window server decides once, when the process starts, whether it may record the
-    // screen; the others are asked of the system at each use.
-    if (permission != Permission::screenRecording)
-        state.effective = true;
-}
-
-void World::grantAtLaunch(Permission permission) {
-    auto& state = permissions_[permission];
-    state.granted = true;
-    state.effective = true;
-}
-
-void World::revoke(Permission permission) {
-    auto& state = permissions_[permission];
-    state.granted = false;
-    state.effective = false;
-}
-
-void World::launchOwnProcess() {
-    for (auto& [permission, state] : permissions_)
-        state.effective = state.granted;
-}
-
-void World::freshInstall() {
-    for (auto& [permission, state] : permissions_)
-        state = PermissionState{false, false, 0};
-}
-
-void World::notePrompt(Permission permission) {
-    auto& state = permissions_[permission];
-    if (permission != Permission::accessibility && state.prompts > 0)
-        return;
-    ++state.prompts;
-}
-
-std::uint64_t World::prompts(Permission permission) const {
-    return permissions_.at(permission).prompts;
 }
 
 } // namespace gridmere::sim

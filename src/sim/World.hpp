@@ -4,6 +4,7 @@
 #include "platform/Geometry.hpp"
 #include "platform/WindowLevel.hpp"
 #include "sim/MenuBar.hpp"
+#include "sim/SystemState.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -192,8 +193,6 @@ struct SimApp {
     // owning window is found only by walking "AXParent" upwards.
     bool partsLackWindowAttribute = false;
 };
-
-enum class Permission { accessibility, inputMonitoring, screenRecording };
 
 // A scripted action that cannot be done as asked (unknown display, window or process,
 // a window number or process id already in use). The scenario runner reports the message.
@@ -466,30 +465,32 @@ public:
     // Whether Gridmere's process holds the permission now. Screen Recording granted while
     // the process runs takes effect only when it is launched again (launchOwnProcess);
     // withdrawing any permission takes effect at once.
-    bool granted(Permission permission) const;
+    bool granted(Permission permission) const { return system_.granted(permission); }
     // Whether the user's settings grant it (what the process gets at its next launch).
-    bool grantedInSettings(Permission permission) const;
-    void grant(Permission permission);
+    bool grantedInSettings(Permission permission) const {
+        return system_.grantedInSettings(permission);
+    }
+    void grant(Permission permission) { system_.grant(permission); }
     // A permission the user allowed before Gridmere was launched: granted, and held by the
     // running process.
-    void grantAtLaunch(Permission permission);
-    void revoke(Permission permission);
+    void grantAtLaunch(Permission permission) { system_.grantAtLaunch(permission); }
+    void revoke(Permission permission) { system_.revoke(permission); }
     // Gridmere's process starts (again): it takes the permissions the settings grant.
-    void launchOwnProcess();
+    void launchOwnProcess() { system_.launchOwnProcess(); }
     // A newly installed Gridmere: nothing granted, and no prompt shown yet.
-    void freshInstall();
+    void freshInstall() { system_.freshInstall(); }
     // A request for the permission while it was missing. Input Monitoring and Screen
     // Recording prompt once per install: a later request shows nothing. Accessibility's
     // check prompts every time it is asked to. Asking grants nothing by itself.
-    void notePrompt(Permission permission);
-    std::uint64_t prompts(Permission permission) const;
+    void notePrompt(Permission permission) { system_.notePrompt(permission); }
+    std::uint64_t prompts(Permission permission) const { return system_.prompts(permission); }
 
     // --- Activation -------------------------------------------------------------------
     // An application was made the active one (what a click on an activating window of an
     // application that is not active does). Kept in order, so a test can prove that
     // something activated nobody.
-    void activate(std::int32_t pid) { activations_.push_back(pid); }
-    const std::vector<std::int32_t>& activations() const { return activations_; }
+    void activate(std::int32_t pid) { system_.activate(pid); }
+    const std::vector<std::int32_t>& activations() const { return system_.activations(); }
     // The user focuses the window: it comes to the front, its application becomes the
     // active one, and it is the key window (whose screen is NSScreen's main screen).
     void focusWindow(std::uint32_t number);
@@ -504,9 +505,7 @@ public:
     // application's, else its frontmost window on screen; none when it has none.
     const SimWindow* focusedWindow(std::int32_t pid) const;
     // Whether the application is the active one (the last one activated).
-    bool isActive(std::int32_t pid) const {
-        return !activations_.empty() && activations_.back() == pid;
-    }
+    bool isActive(std::int32_t pid) const { return system_.lastActivated() == pid; }
 
     SystemFaults& faults() { return faults_; }
     const SystemFaults& faults() const { return faults_; }
@@ -514,13 +513,13 @@ public:
     // --- Menu bar and workspace -------------------------------------------------------
     // Gridmere's status items, shown on every display's menu bar (SimStatusBar keeps them),
     // and the menu open under one of them.
-    std::vector<SimStatusItem>& statusItems() { return statusItems_; }
-    const std::vector<SimStatusItem>& statusItems() const { return statusItems_; }
-    std::optional<SimOpenMenu>& openMenu() { return openMenu_; }
-    const std::optional<SimOpenMenu>& openMenu() const { return openMenu_; }
+    std::vector<SimStatusItem>& statusItems() { return system_.statusItems(); }
+    const std::vector<SimStatusItem>& statusItems() const { return system_.statusItems(); }
+    std::optional<SimOpenMenu>& openMenu() { return system_.openMenu(); }
+    const std::optional<SimOpenMenu>& openMenu() const { return system_.openMenu(); }
     // The URLs applications asked the system to open, in order.
-    std::vector<std::string>& openedURLs() { return openedURLs_; }
-    const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+    std::vector<std::string>& openedURLs() { return system_.openedURLs(); }
+    const std::vector<std::string>& openedURLs() const { return system_.openedURLs(); }
 
 private:
     SimDisplay* mutableDisplayNamed(std::string_view name);
@@ -594,16 +593,8 @@ private:
     DisplayID nextDisplayId_ = firstDisplayId;
     std::int32_t nextPid_ = firstAppPid;
     std::uint32_t nextWindowNumber_ = firstWindowNumber;
-    struct PermissionState {
-        bool granted = false;   // in the user's settings
-        bool effective = false; // for the running process
-        std::uint64_t prompts = 0;
-    };
-    std::map<Permission, PermissionState> permissions_;
     SystemFaults faults_;
     Point pointer_;
-    std::vector<std::int32_t> activations_;
-    std::optional<std::uint32_t> keyWindow_;
     ReconfigurationHandler reconfigurationHandler_;
     std::function<void()> screenParametersHandler_;
     Scheduler scheduler_;
@@ -617,9 +608,8 @@ private:
         Rect offsetFrame;
     };
     std::map<std::string, std::vector<PiledWindow>> piled_;
-    std::vector<SimStatusItem> statusItems_;
-    std::optional<SimOpenMenu> openMenu_;
-    std::vector<std::string> openedURLs_;
+    // Permissions, activation and the key window, status items, the open menu, opened URLs.
+    SystemState system_;
 };
 
 } // namespace gridmere::sim
