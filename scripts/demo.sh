@@ -24,7 +24,8 @@ out=$(mkdir -p "$out" && cd "$out" && pwd)
 cd "$repo"
 scripts/setup.sh
 
-cmake -S . -B build/release -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release -DGRIDMERE_BENCH=OFF >/dev/null
+cmake -S . -B build/release -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release -DGRIDMERE_BENCH=OFF \
+  -DGRIDMERE_WERROR=OFF >/dev/null
 cmake --build build/release --target gridmere -j"$(nproc)"
 
 # Only an earlier demo's output reaches this line with anything in it.

@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
-cmake -S . -B build/release -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release -DGRIDMERE_BENCH=OFF >/dev/null
+cmake -S . -B build/release -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release -DGRIDMERE_BENCH=OFF \
+  -DGRIDMERE_WERROR=OFF >/dev/null
 cmake --build build/release --target gridmere -j"$(nproc)"
 
 # out/play unless the options name a folder, in either spelling (`--out DIR`, `--out=DIR`).

@@ -38,7 +38,8 @@ ctest --test-dir build/ci --output-on-failure -j"$jobs"
 [ "$quick" = 1 ] && exit 0
 
 # In the demo's own folder, so the demo and play find their executable built; the tests
-# already ran above, and only the build can differ at -O3.
+# already ran above, and only the build can differ at -O3. The demo and play configure it
+# back without warnings as errors: a user's newer compiler may warn of more.
 echo "== build (Release, as a new user builds it; warnings as errors)"
 configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DGRIDMERE_WERROR=ON \
   -DGRIDMERE_BENCH=ON
