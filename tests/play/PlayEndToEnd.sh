@@ -172,7 +172,9 @@ if [ "$mode" = screen ]; then
   done
   grep -q "Wrote play.png" "$out/play.log" || fail "the window never said play.png was written: $(cat "$out/play.log")"
   ms=$(sed -n 's/.*F12 returned in \([0-9]*\) ms.*/\1/p' "$out/play.log" | tail -n 1)
-  [ -n "$ms" ] && [ "$ms" -lt 100 ] || fail "F12 kept the window from its events for ${ms:-?} ms"
+  budget=${GRIDMERE_F12_BUDGET_MS:-100}
+  [ -n "$ms" ] && [ "$ms" -lt "$budget" ] ||
+    fail "F12 kept the window from its events for ${ms:-?} ms (allowed: under $budget)"
   size=$(identify -format "%wx%h" "$out/play.png") || fail "play.png is not an image"
   [ "$size" = "${WIDTH}x${HEIGHT}" ] || fail "play.png is $size, not the window's ${WIDTH}x${HEIGHT}"
   echo "ok: F12 returned in $ms ms and play.png ($size) appeared"
