@@ -84,7 +84,7 @@ Scene makeScene(const World& world, const ShotOptions* options) {
         scene.front = &w;
         if (const auto* app = world.findApp(w.pid))
             scene.frontAppName = app->name;
-        scene.activeDisplay = world.displayForFrame(w.frame);
+        scene.activeDisplay = world.displayForFrameOrPrimary(w.frame);
         break;
     }
     if (!scene.activeDisplay)
@@ -453,10 +453,7 @@ std::optional<Bitmap> renderWindow(const World& world, std::uint32_t number, dou
         } else {
             // What the window server gives a process that may not record the screen: the
             // desktop picture where the window is, without the window.
-            const SimDisplay* under = world.displayForFrame(frame);
-            if (!under)
-                under = world.primaryDisplay();
-            if (under)
+            if (const SimDisplay* under = world.displayForFrameOrPrimary(frame))
                 drawWallpaper(cr.get(), *under, wallpapers[scene.wallpaper.at(under->name)]);
         }
     }
