@@ -1,6 +1,7 @@
 #include "accessibility/TitleBarDragMonitor.hpp"
 
 #include "accessibility/OwningWindow.hpp"
+#include "core/ManagedWindow.hpp"
 #include "platform/AccessibilityReads.hpp"
 #include "platform/Weakly.hpp"
 

@@ -25,9 +25,6 @@ public:
     // How far the pointer must go with the button held before a press is a drag: a click
     // that wobbles a little is still a click.
     static constexpr double dragThreshold = 4;
-    // The band at the top of a window that is its title bar.
-    static constexpr double titleBarHeight = 28;
-
     // Where the pointer is, and whether Option is held.
     struct DragPoint {
         Point location;

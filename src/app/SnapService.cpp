@@ -1,6 +1,7 @@
 #include "app/SnapService.hpp"
 
 #include "accessibility/WindowListRecords.hpp"
+#include "core/ManagedWindow.hpp"
 #include "core/ScreenGeometry.hpp"
 #include "core/UnicodeText.hpp"
 #include "platform/AccessibilityReads.hpp"
@@ -80,10 +81,6 @@ bool near(const Rect& a, const Rect& b, double tolerance) {
            std::abs(a.minY() - b.minY()) <= tolerance && std::abs(a.width - b.width) <= tolerance &&
            std::abs(a.height - b.height) <= tolerance;
 }
-
-// A title bar is about this tall; a window without a green button gets its popover under
-// the middle of it.
-constexpr double titleBarHeight = 28;
 
 } // namespace
 

@@ -8,6 +8,10 @@
 
 namespace gridmere {
 
+// How tall a standard window's title bar is, in points: the band at its top that a drag
+// moves it by and that the system keeps within reach.
+inline constexpr double titleBarHeight = 28;
+
 // One on-screen window of another application, as window enumeration found it.
 struct ManagedWindow {
     std::uint32_t id = 0; // window number from the system window list

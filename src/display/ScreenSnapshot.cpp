@@ -1,5 +1,6 @@
 #include "display/ScreenSnapshot.hpp"
 
+#include "core/ManagedWindow.hpp"
 #include "core/ScreenGeometry.hpp"
 
 namespace gridmere {

@@ -32,9 +32,6 @@ public:
     // without screens.
     const Entry* screenForAX(const Rect& rect) const;
 
-    // The height of a standard window's title bar, in points.
-    static constexpr double titleBarHeight = 28;
-
     // Whether a window with this frame (accessibility coordinates) can still be dragged
     // by its title bar, as the system keeps every window: its top edge not above the
     // menu bar of the screen that holds the middle of that edge, and some of its title
