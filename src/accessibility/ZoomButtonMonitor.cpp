@@ -223,7 +223,7 @@ std::optional<ZoomButtonMonitor::ButtonHit> ZoomButtonMonitor::zoomButton(Point 
             if (ownWindow()) {
                 if (!enabled(element))
                     return std::nullopt;
-                return ButtonHit{*frame, window, element};
+                return ButtonHit{*frame, window, element, candidate};
             }
         }
     }
@@ -246,7 +246,7 @@ std::optional<ZoomButtonMonitor::ButtonHit> ZoomButtonMonitor::zoomButton(Point 
         if (frame && frame->insetBy(-buttonMargin, -buttonMargin).contains(p)) {
             if (!enabled(button))
                 return std::nullopt;
-            return ButtonHit{*frame, window, std::move(button)};
+            return ButtonHit{*frame, window, std::move(button), candidate};
         }
     }
     return std::nullopt;
@@ -279,13 +279,24 @@ void ZoomButtonMonitor::handleMove(bool force) {
         patientPoint_.reset();
 
     if (active_) {
-        if (active_->frame.contains(p))
+        // Nothing is asked of the accessibility interface while the pointer is on the
+        // hover's button or the owner's overlay.
+        if (active_->frame.contains(p) || (isPointerInsideOverlay && isPointerInsideOverlay())) {
             exitTimer_.reset();
-        else if (isPointerInsideOverlay && isPointerInsideOverlay())
-            exitTimer_.reset();
-        else
+            return;
+        }
+        // The pointer has left the button. Its grace is for a pointer that slips off and
+        // comes back; a button clicked meanwhile is done with (True Zoom or the window's own
+        // zoom takes the window from under it). The hover ends now and the pointer is looked
+        // at at once: otherwise a green button it has come to would be unknown until the
+        // grace ran out, and a click on it would need a whole hit test inside the tap.
+        if (!hoverClicked_) {
             scheduleExit();
-        return; // nothing is asked of the accessibility interface during a hover
+            return;
+        }
+        resetHover(true);
+        if (!isEnabled || !moveMonitor_)
+            return; // the report stopped or disabled the monitor
     }
 
     if (pending_ && pending_->frame.contains(p))
@@ -358,6 +369,7 @@ void ZoomButtonMonitor::dwellElapsed() {
     hit->frame = *live;
     active_ = std::move(hit);
     confirmGaveUp_ = false;
+    hoverClicked_ = false;
     // Without further mouse-moved events the pointer would not be looked at again.
     armRecheck(recheckAfterHover);
     zlog("hover enter");
@@ -453,6 +465,7 @@ void ZoomButtonMonitor::resetHover(bool notify) {
     patientTimer_.reset();
     pending_.reset();
     noButtonAt_.reset();
+    hoverClicked_ = false;
     const bool wasActive = active_.has_value();
     active_.reset();
     if (wasActive && notify && onHoverExit)
@@ -530,13 +543,25 @@ EventRef ZoomButtonMonitor::handleTap(EventType type, EventRef event) {
             std::hypot(loc.x - noButtonAt_->x, loc.y - noButtonAt_->y) <= knownSpotTolerance)
             return event;
         // Nor is a click where the window list rules a green button out (content, the
-        // desktop, covered title bars), unless the hover or the dwell holds a button there.
-        const auto holds = [&](const std::optional<ButtonHit>& hit) {
-            return hit && hit->frame.contains(loc);
-        };
-        if (!holds(active_) && !holds(pending_) && titleBars_.refresh() &&
-            !titleBars_.candidateAt(loc, buttonMargin))
+        // desktop, covered title bars), whatever the hover or the dwell holds: the list is
+        // the window server's word on what is in front there now, and a button read before
+        // may have been covered since.
+        const bool listed = titleBars_.refresh();
+        const auto candidate = listed ? titleBars_.candidateAt(loc, buttonMargin) : std::nullopt;
+        if (listed && !candidate)
             return event;
+        // Where the pointer's look has read the green button under the click, and the list
+        // still shows that window in front there with the bounds it had then, the button is
+        // where it was read: the click is decided with no round trip. (A window that moves,
+        // resizes, goes into full screen, closes or is covered changes the list.) What the
+        // list cannot show, a button rebuilt or disabled since, is asked after the tap has
+        // answered.
+        if (candidate)
+            for (const auto* known : {&active_, &pending_})
+                if (*known && (*known)->frame.contains(loc) && (*known)->listed &&
+                    (*known)->listed->window == candidate->window &&
+                    (*known)->listed->bounds == candidate->bounds)
+                    return swallow(**known, false);
         // A slow application's answers are waited for within the budget only: a click the
         // system took from a tap that kept it too long would reach the window and be True
         // Zoom as well. A click not decided in time goes to the window untouched.
@@ -544,7 +569,7 @@ EventRef ZoomButtonMonitor::handleTap(EventType type, EventRef event) {
         auto hit = clickedButton(loc);
         if (!hit || budget.spent())
             return event;
-        return swallow(std::move(*hit));
+        return swallow(std::move(*hit), true);
     }
     case EventType::leftMouseUp:
         if (swallowedDown_) {
@@ -584,18 +609,56 @@ std::optional<ZoomButtonMonitor::ButtonHit> ZoomButtonMonitor::clickedButton(Poi
     return hit;
 }
 
-EventRef ZoomButtonMonitor::swallow(ButtonHit hit) {
+bool ZoomButtonMonitor::confirmClicked(ButtonHit& hit) {
+    // On the main thread, after the tap: the click is no longer held, and a slow
+    // application is given its patient answer. One question, not the frame's two: the list
+    // has vouched for the button's place already.
+    Patience patience(*this);
+    auto& ax = platform_.accessibility;
+    AXError error = AXError::success;
+    auto enabled =
+        axread::boolean(ax, hit.button, ax::enabled, axread::BooleanForm::numberObject, &error);
+    if (error == AXError::invalidUIElement) {
+        // The window went into full screen and back in its old place: its title bar was
+        // rebuilt, and the green button the look read answers no more. The new one stands
+        // in for it (it is what the window's True Zoom falls back to pressing).
+        AXElement fresh;
+        for (const char* name : {ax::fullScreenButton, ax::zoomButton})
+            if ((fresh = axread::element(ax, hit.window, name)))
+                break;
+        if (!fresh)
+            return false; // the window has closed, or has no green button any more
+        if (active_ && axEqual(active_->button, hit.button))
+            active_->button = fresh;
+        hit.button = std::move(fresh);
+        enabled = axread::boolean(ax, hit.button, ax::enabled);
+    }
+    // A button disabled since the look does nothing for the window's own click: the
+    // swallowed click does nothing either. Applications that do not say count as enabled.
+    if (enabled == false) {
+        zlog("click on a disabled green button");
+        return false;
+    }
+    return true;
+}
+
+EventRef ZoomButtonMonitor::swallow(ButtonHit hit, bool confirmed) {
     swallowedDown_ = true;
     // A click is no hover: a dwell begun by the move onto the button would otherwise end
     // after True Zoom has moved the window away, and open the popover under a button that
     // is no longer there (in the way of the next click).
     dwellTimer_.reset();
     pending_.reset();
+    if (active_ && axEqual(active_->button, hit.button))
+        hoverClicked_ = true;
     // Reported after the tap has answered: the system disables a tap whose callback is slow.
     platform_.runLoop.post(
-        weakly(weak_from_this(), [hit = std::move(hit)](ZoomButtonMonitor& self) {
+        weakly(weak_from_this(), [hit = std::move(hit), confirmed](ZoomButtonMonitor& self) {
+            ButtonHit clicked = hit;
+            if (!confirmed && !self.confirmClicked(clicked))
+                return;
             if (self.onClick)
-                self.onClick(hit.window, hit.button);
+                self.onClick(clicked.window, clicked.button);
         }));
     return nullptr;
 }

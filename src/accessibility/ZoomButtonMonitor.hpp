@@ -114,11 +114,14 @@ public:
     }
 
 private:
-    // A green button found under the pointer: its frame, its window and the button itself.
+    // A green button found under the pointer: its frame, its window and the button itself,
+    // and the window list's entry for that window when the button was read (none without a
+    // list). While the list still shows the window there, unchanged, so is its button.
     struct ButtonHit {
         Rect frame;
         AXElement window;
         AXElement button;
+        std::optional<TitleBarMap::Candidate> listed;
     };
 
     // Hover detection.
@@ -151,7 +154,13 @@ private:
     // The green button a mouse-down at `p` falls on: the hover's or the dwell's button when
     // the click is on it, else the one a hit test finds.
     std::optional<ButtonHit> clickedButton(Point p);
-    EventRef swallow(ButtonHit hit);
+    // Swallows the mouse-down and reports the click once the tap has answered. A hit the
+    // tap decided without a round trip (`confirmed` false) is confirmed first, outside it.
+    EventRef swallow(ButtonHit hit, bool confirmed);
+    // After the tap has answered: whether the button of a click decided from the pointer's
+    // last look still does something, re-found in its window when the window rebuilt its
+    // title bar meanwhile.
+    bool confirmClicked(ButtonHit& hit);
 
     Platform& platform_;
     std::string subsystem_; // this application's reverse-DNS identifier
@@ -177,6 +186,9 @@ private:
     bool timedOut_ = false;
     // The active hover's application did not answer confirmHoverButton in time.
     bool confirmGaveUp_ = false;
+    // A click on the active hover's button was swallowed: once the pointer leaves the
+    // button, the hover ends without a grace.
+    bool hoverClicked_ = false;
     // The resting position last asked with patience, so that a hung application under a
     // still pointer is waited for once, not on every look.
     std::optional<Point> patientPoint_;

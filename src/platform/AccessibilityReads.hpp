@@ -41,11 +41,18 @@ enum class BooleanForm {
     booleanOnly,
 };
 
-// A Boolean value.
+// A Boolean value. `error`, if given, receives the read's result code (so a caller can tell
+// a gone element from a slow one).
 inline std::optional<bool> boolean(Accessibility& accessibility, const AXElement& element,
                                    std::string_view name,
-                                   BooleanForm form = BooleanForm::numberObject) {
-    auto read = value(accessibility, element, name);
+                                   BooleanForm form = BooleanForm::numberObject,
+                                   AXError* error = nullptr) {
+    auto result = accessibility.copyAttributeValue(element, name);
+    if (error)
+        *error = result.error;
+    if (result.error != AXError::success)
+        return std::nullopt;
+    const auto& read = result.value;
     if (!read)
         return std::nullopt;
     if (auto* b = std::get_if<AXBoolean>(&*read))

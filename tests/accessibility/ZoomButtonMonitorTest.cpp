@@ -1,5 +1,6 @@
 #include "accessibility/ZoomButtonMonitor.hpp"
 
+#include "platform/AccessibilityReads.hpp"
 #include "support/SimDesktop.hpp"
 
 #include <functional>
@@ -67,6 +68,7 @@ struct Enter {
 struct Click {
     std::uint32_t window = 0;
     std::optional<Button> button; // of the button element reported
+    AXElement element;            // the button element itself
 };
 
 // One 1440 x 900 display and an application with two windows whose green buttons lie apart;
@@ -95,7 +97,8 @@ protected:
             clicks.push_back({w && w->kind() == ElementKind::window ? w->window() : 0,
                               b && b->kind() == ElementKind::button
                                   ? std::optional<Button>(b->button())
-                                  : std::nullopt});
+                                  : std::nullopt,
+                              button});
         };
         monitor->shouldIntercept = [this] { return intercept; };
         monitor->isPointerInsideOverlay = [this] { return insideOverlay; };
@@ -927,6 +930,94 @@ TEST_F(MonitorTest, AClickAfterFullScreenAndBackFindsTheNewGreenButton) {
     EXPECT_EQ(clicks.size(), 2u);
     EXPECT_EQ(desktop.counter().get("Accessibility.copyElementAtPosition"), hitTests);
 }
+
+// A click on the green button the pointer's look has read (a dwell under way, or a hover)
+// is decided in the tap with no round trip while the window list shows the window in front
+// there, where it was when the button was read; what the list cannot show is asked after the
+// tap has answered. Each row changes the desktop between the look and the click.
+enum class Meanwhile { nothing, movedALittle, coveredByTheOther, fullScreenAndBack, disabled };
+
+struct KnownClickCase {
+    const char* what;
+    bool hovering; // the hover has begun (else the dwell is still running)
+    Meanwhile meanwhile;
+    std::uint64_t heldCalls; // accessibility calls made while the tap held the mouse-down
+    bool reported;           // the click was swallowed and reported
+};
+
+class KnownClickTest : public MonitorTest, public ::testing::WithParamInterface<KnownClickCase> {};
+
+TEST_P(KnownClickTest, TheTapAsksOnlyWhatTheWindowListCannotTell) {
+    const auto& c = GetParam();
+    startMonitor();
+    const Point spot = centre(green(left));
+    if (c.hovering) {
+        ASSERT_NO_FATAL_FAILURE(hover(left));
+    } else {
+        move(spot);
+        wait(ZoomButtonMonitor::dwell / 2);
+        ASSERT_TRUE(monitor->pendingButton());
+    }
+    switch (c.meanwhile) {
+    case Meanwhile::nothing:
+        break;
+    case Meanwhile::movedALittle: {
+        // One point to the right: the button still lies under the click.
+        Rect f = world.findWindow(left)->frame;
+        f.x += 1;
+        world.moveWindow(left, f);
+        ASSERT_TRUE(green(left).contains(spot));
+        break;
+    }
+    case Meanwhile::coveredByTheOther:
+        // The other window comes over the button with its content, not its title bar.
+        world.moveWindow(right, {spot.x - 50, spot.y - 100, 500, 400});
+        world.raiseWindow(right);
+        break;
+    case Meanwhile::fullScreenAndBack:
+        world.setFullScreen(left, true);
+        world.setFullScreen(left, false);
+        break;
+    case Meanwhile::disabled:
+        world.findWindow(left)->greenDisabled = true;
+        break;
+    }
+    const auto heldBefore = desktop.events().holds().accessibilityCalls;
+    desktop.events().click(spot);
+    wait(0.1);
+
+    EXPECT_EQ(desktop.events().holds().accessibilityCalls - heldBefore, c.heldCalls) << c.what;
+    ASSERT_EQ(clicks.size(), c.reported ? 1u : 0u) << c.what;
+    if (c.reported) {
+        EXPECT_EQ(clicks[0].window, left) << c.what;
+        // The element reported answers: after full screen and back it is the new button.
+        EXPECT_TRUE(axread::frame(desktop.accessibility(), clicks[0].element)) << c.what;
+    }
+    const bool covered = c.meanwhile == Meanwhile::coveredByTheOther;
+    // Swallowed whole, or the window under the click has both halves.
+    EXPECT_EQ(delivered(EventType::leftMouseDown), covered) << c.what;
+    EXPECT_EQ(delivered(EventType::leftMouseUp), covered) << c.what;
+    EXPECT_FALSE(world.findWindow(left)->fullscreen) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, KnownClickTest,
+    ::testing::Values(
+        KnownClickCase{"dwell, nothing changed", false, Meanwhile::nothing, 0, true},
+        KnownClickCase{"hover, nothing changed", true, Meanwhile::nothing, 0, true},
+        // Moved: the list shows other bounds, and the button's live frame is read in the
+        // tap (position and size, between setting the click's patience and putting it back).
+        KnownClickCase{"dwell, window moved", false, Meanwhile::movedALittle, 4, true},
+        KnownClickCase{"hover, window moved", true, Meanwhile::movedALittle, 4, true},
+        // Covered: the button's live frame would still hold the click; the list shows the
+        // other window in front, whose content takes it.
+        KnownClickCase{"hover, covered", true, Meanwhile::coveredByTheOther, 0, false},
+        // The list is the same before and after; the stale button is replaced after the tap.
+        KnownClickCase{"hover, full screen and back", true, Meanwhile::fullScreenAndBack, 0, true},
+        // A disabled button does nothing for the window's own click; nor does the click.
+        KnownClickCase{"dwell, disabled since", false, Meanwhile::disabled, 0, false},
+        KnownClickCase{"hover, disabled since", true, Meanwhile::disabled, 0, false}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // An application too slow for a whole hit test inside the time the system gives a tap:
 // each click is either swallowed and reported (True Zoom) or the window's own, never both.
