@@ -368,10 +368,19 @@ int Host::run() {
         e.type = wake;
         SDL_PushEvent(&e);
     });
+    // Thumbnails and other background jobs run alongside this thread, on a copy of the world
+    // taken when each is handed over, and post their results when done; the deterministic
+    // mode, where the loop waits for every job, would freeze the window while they run.
+    auto& background = session_.runner().desktop().background();
+    background.setConcurrent(true);
     struct Unhook {
         sim::SimRunLoop& loop;
-        ~Unhook() { loop.setPostHandler({}); }
-    } unhook{loop};
+        sim::SimBackgroundWork& background;
+        ~Unhook() {
+            loop.setPostHandler({});
+            background.setConcurrent(false);
+        }
+    } unhook{loop, background};
 
     bool first = true;
     while (!quit_) {

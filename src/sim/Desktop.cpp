@@ -13,7 +13,8 @@ Desktop::Desktop(std::filesystem::path root)
       panels_(world_, counter_, runLoop_), events_(world_, counter_, runLoop_, panels_),
       hotKeys_(counter_, runLoop_), application_(world_, counter_),
       statusBar_(world_, counter_, runLoop_), windowCapture_(world_, counter_), images_(counter_),
-      background_(counter_, runLoop_), platform_{GRIDMERE_PORTS(GRIDMERE_DESKTOP_BUNDLE)} {
+      background_(counter_, runLoop_, windowCapture_), platform_{GRIDMERE_PORTS(
+                                                           GRIDMERE_DESKTOP_BUNDLE)} {
     events_.setStatusBar(&statusBar_);
     events_.setHotKeys(&hotKeys_);
     // The system's own later steps (a display coming back in stages, repeated notices,

@@ -1,6 +1,5 @@
 #include "sim/SimBackgroundWork.hpp"
 
-#include <thread>
 #include <utility>
 
 namespace gridmere::sim {
@@ -8,25 +7,91 @@ namespace gridmere::sim {
 namespace {
 
 // More threads than this at once gain nothing on the machines the simulation runs on;
-// a larger batch of jobs runs in rounds.
+// a larger batch of jobs runs in rounds (deterministic mode), or queues for a worker.
 constexpr std::size_t maxThreads = 8;
 
 } // namespace
 
-SimBackgroundWork::SimBackgroundWork(CallCounter& counter, SimRunLoop& runLoop)
-    : counter_(counter), runLoop_(runLoop) {
+SimBackgroundWork::SimBackgroundWork(CallCounter& counter, SimRunLoop& runLoop,
+                                     SimWindowCapture& capture)
+    : counter_(counter), runLoop_(runLoop), capture_(capture) {
     runLoop_.setBeforePostedWork([this] { settle(); });
 }
 
 SimBackgroundWork::~SimBackgroundWork() {
-    // Jobs that never started are dropped with the desktop.
     runLoop_.setBeforePostedWork({});
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        queue_.clear();
+    }
+    queued_.notify_all();
+    for (auto& worker : workers_)
+        worker.join();
 }
 
 void SimBackgroundWork::run(WorkPriority priority, std::function<std::function<void()>()> job) {
     counter_.count("BackgroundWork.run");
+    std::unique_lock lock(mutex_);
+    if (!concurrent_) {
+        waiting_.push_back({priority, std::move(job)});
+        return;
+    }
+    lock.unlock();
+    // Taken here, on the main thread: the job must find the world as it is now.
+    Work work = capture_.handOver(std::move(job));
+    lock.lock();
+    queue_.push_back({priority, std::move(work)});
+    if (queue_.size() > idleWorkers_ && workers_.size() < maxThreads)
+        workers_.emplace_back([this] { workerLoop(); });
+    lock.unlock();
+    queued_.notify_one();
+}
+
+void SimBackgroundWork::setConcurrent(bool concurrent) {
+    settle();
     std::lock_guard lock(mutex_);
-    waiting_.push_back({priority, std::move(job)});
+    concurrent_ = concurrent;
+}
+
+bool SimBackgroundWork::concurrent() const {
+    std::lock_guard lock(mutex_);
+    return concurrent_;
+}
+
+std::function<void()> SimBackgroundWork::finish(Job& job) {
+    std::function<void()> result;
+    // A job that throws hands nothing back, as a crashed block would not; the exception
+    // must not end the process from a foreign thread.
+    try {
+        if (job.work)
+            result = job.work();
+    } catch (...) {
+        result = nullptr;
+    }
+    std::lock_guard lock(mutex_);
+    ++(job.priority == WorkPriority::utility ? finishedUtility_ : finishedUserInitiated_);
+    return result;
+}
+
+void SimBackgroundWork::workerLoop() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            ++idleWorkers_;
+            queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            --idleWorkers_;
+            if (stopping_)
+                return;
+            job = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        auto result = finish(job);
+        // The run loop takes work from any thread and wakes a host asleep in its wait.
+        if (result)
+            runLoop_.post(std::move(result));
+    }
 }
 
 std::size_t SimBackgroundWork::settle() {
@@ -41,27 +106,13 @@ std::size_t SimBackgroundWork::settle() {
         std::vector<std::thread> threads;
         threads.reserve(end - first);
         for (std::size_t i = first; i < end; ++i)
-            threads.emplace_back([&jobs, &results, i, first] {
-                // A job that throws hands nothing back, as a crashed block would not;
-                // the exception must not end the process from a foreign thread.
-                try {
-                    if (jobs[i].work)
-                        results[i - first] = jobs[i].work();
-                } catch (...) {
-                    results[i - first] = nullptr;
-                }
-            });
+            threads.emplace_back(
+                [this, &jobs, &results, i, first] { results[i - first] = finish(jobs[i]); });
         for (auto& thread : threads)
             thread.join();
-        for (std::size_t i = first; i < end; ++i) {
-            {
-                std::lock_guard lock(mutex_);
-                ++(jobs[i].priority == WorkPriority::utility ? finishedUtility_
-                                                             : finishedUserInitiated_);
-            }
+        for (std::size_t i = first; i < end; ++i)
             if (results[i - first])
                 runLoop_.post(std::move(results[i - first]));
-        }
     }
     return jobs.size();
 }

@@ -26,10 +26,14 @@ using WindowBitmapPainter =
 // pixel density of the display that holds most of the window. With the world's
 // `windowCaptureUnavailable` fault the lookup finds no function at all.
 //
-// The function is called from background jobs; those run while the main thread waits for
-// them (SimBackgroundWork), so reading the world there is safe.
+// The function is called from background jobs. In SimBackgroundWork's deterministic mode
+// those run while the main thread waits for them, and read the live world. In its
+// concurrent mode the main thread goes on changing the world meanwhile: a job is handed the
+// world as it was when the job was handed over (handOver), and its captures read that.
 class SimWindowCapture final : public WindowCapture {
 public:
+    using Job = std::function<std::function<void()>()>;
+
     SimWindowCapture(World& world, CallCounter& counter) : world_(world), counter_(counter) {}
 
     WindowImageFunction lookupCreateImage() override;
@@ -37,11 +41,23 @@ public:
     // Without a painter every capture comes back empty.
     void setPainter(WindowBitmapPainter painter);
 
+    // Main thread: takes what a capture reads (a copy of the world, the painter) now, and
+    // returns the job so that its captures, on whatever thread it runs, read only that.
+    Job handOver(Job job) const;
+
     // Pixels per point of the display that holds most of the frame (the primary display's
     // when none does; 1 with no display at all).
     static double pixelDensity(const World& world, const Rect& frame);
 
 private:
+    // What a job's captures read, fixed when it was handed over.
+    struct Snapshot {
+        World world;
+        std::shared_ptr<const WindowBitmapPainter> painter;
+    };
+    // The snapshot of the job running on this thread, if it was handed one.
+    static thread_local const Snapshot* current_;
+
     World& world_;
     CallCounter& counter_;
     // Shared with the functions handed out, which may outlive a later setPainter.

@@ -1,7 +1,12 @@
 #include "sim/Desktop.hpp"
 #include "support/SimDesktop.hpp"
 
+#include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
+#include <latch>
+#include <optional>
+#include <semaphore>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -87,6 +92,98 @@ TEST(SimBackgroundWorkLifetimeTest, JobsThatNeverStartedGoWithTheDesktop) {
         });
     }
     EXPECT_FALSE(ran);
+}
+
+// Concurrent mode, as play runs it: jobs start when handed over and run while the main
+// thread goes on turning its loop.
+class ConcurrentWorkTest : public SimBackgroundWorkTest {
+protected:
+    ConcurrentWorkTest() {
+        desktop.background().setConcurrent(true);
+        desktop.runLoop().setPostHandler([this] { posted_.release(); });
+    }
+    ~ConcurrentWorkTest() override { desktop.runLoop().setPostHandler({}); }
+
+    // Turns the loop each time something is posted, until `done` holds: a result posted
+    // from a worker thread is what ends the wait, not a clock.
+    void turnUntil(const std::function<bool()>& done) {
+        desktop.runLoop().runUntilIdle();
+        while (!done()) {
+            posted_.acquire();
+            desktop.runLoop().runUntilIdle();
+        }
+    }
+
+private:
+    std::counting_semaphore<> posted_{0};
+};
+
+TEST_F(ConcurrentWorkTest, AJobRunsWhileTheMainThreadTurnsItsLoopAndItsResultLandsOnTheLoop) {
+    std::latch started(1);
+    std::latch release(1);
+    std::optional<bool> landedOnMain;
+    work.run(WorkPriority::userInitiated, [&]() -> std::function<void()> {
+        started.count_down();
+        release.wait();
+        return [&] { landedOnMain = desktop.runLoop().isMainThread(); };
+    });
+    // The job has started without the loop turning: it was handed over to a worker.
+    started.wait();
+    // It waits for the main thread, and the main thread is not waiting for it: its loop
+    // turns and runs its own work.
+    bool turned = false;
+    desktop.runLoop().post([&] { turned = true; });
+    desktop.runLoop().runUntilIdle();
+    EXPECT_TRUE(turned);
+    EXPECT_FALSE(landedOnMain);
+    EXPECT_EQ(desktop.background().finishedCount(), 0u);
+
+    release.count_down();
+    turnUntil([&] { return landedOnMain.has_value(); });
+    EXPECT_EQ(landedOnMain, true);
+    EXPECT_EQ(desktop.background().finishedCount(WorkPriority::userInitiated), 1u);
+}
+
+TEST_F(ConcurrentWorkTest, AJobsCapturesSeeTheWorldAsItWasWhenTheJobWasHandedOver) {
+    world.attachDisplay(World::makeDisplay("Built-in", {0, 0, 1440, 900}));
+    const auto window = open(launch("Notes"), "Notes", {100, 100, 300, 200});
+    std::atomic<bool> paintedLiveWorld = false;
+    desktop.windowCapture().setPainter(
+        [&](const World& seen, std::uint32_t number, double scale, bool) -> BitmapRef {
+            paintedLiveWorld = paintedLiveWorld || &seen == &world;
+            const auto* w = seen.findWindow(number);
+            if (!w)
+                return nullptr;
+            const int width = static_cast<int>(w->frame.width * scale);
+            const int height = static_cast<int>(w->frame.height * scale);
+            return std::make_shared<SimBitmap>(
+                width, height,
+                std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), red));
+        });
+
+    std::latch release(1);
+    std::optional<BitmapRef> captured;
+    work.run(WorkPriority::utility, [&]() -> std::function<void()> {
+        release.wait();
+        const auto create = desktop.windowCapture().lookupCreateImage();
+        BitmapRef image =
+            create ? create(windowimage::nullRect, windowimage::listOptionIncludingWindow, window,
+                            windowimage::boundsIgnoreFraming)
+                   : nullptr;
+        return [&captured, image] { captured = image; };
+    });
+    // While the job waits, the main thread changes the world under it: the window grows,
+    // then closes. A job reading the live world would find it gone (and race with these
+    // writes).
+    world.moveWindow(window, {100, 100, 600, 400});
+    world.closeWindow(window);
+    release.count_down();
+    turnUntil([&] { return captured.has_value(); });
+
+    ASSERT_TRUE(*captured);
+    EXPECT_EQ((*captured)->pixelsWide(), 300u);
+    EXPECT_EQ((*captured)->pixelsHigh(), 200u);
+    EXPECT_FALSE(paintedLiveWorld);
 }
 
 // ---------------------------------------------------------------------------------------
