@@ -614,24 +614,24 @@ bool ZoomButtonMonitor::confirmClicked(ButtonHit& hit) {
     // application is given its patient answer. One question, not the frame's two: the list
     // has vouched for the button's place already.
     Patience patience(*this);
-    auto& ax = platform_.accessibility;
+    auto& accessibility = platform_.accessibility;
     AXError error = AXError::success;
-    auto enabled =
-        axread::boolean(ax, hit.button, ax::enabled, axread::BooleanForm::numberObject, &error);
+    auto enabled = axread::boolean(accessibility, hit.button, ax::enabled,
+                                   axread::BooleanForm::numberObject, &error);
     if (error == AXError::invalidUIElement) {
         // The window went into full screen and back in its old place: its title bar was
         // rebuilt, and the green button the look read answers no more. The new one stands
         // in for it (it is what the window's True Zoom falls back to pressing).
         AXElement fresh;
         for (const char* name : {ax::fullScreenButton, ax::zoomButton})
-            if ((fresh = axread::element(ax, hit.window, name)))
+            if ((fresh = axread::element(accessibility, hit.window, name)))
                 break;
         if (!fresh)
             return false; // the window has closed, or has no green button any more
         if (active_ && axEqual(active_->button, hit.button))
             active_->button = fresh;
         hit.button = std::move(fresh);
-        enabled = axread::boolean(ax, hit.button, ax::enabled);
+        enabled = axread::boolean(accessibility, hit.button, ax::enabled);
     }
     // A button disabled since the look does nothing for the window's own click: the
     // swallowed click does nothing either. Applications that do not say count as enabled.

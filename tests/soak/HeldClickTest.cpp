@@ -127,6 +127,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"popover open", "", "W1", "pointer 255,164\nwait 0.6\nexpect popover shown", false,
              ""},
         Case{"popover opening while held", "", "W1", "", false, "wait 0.6"},
+        // The hover's button decides the click while the window list shows its window as it
+        // was; these change the window between the look and the press.
+        Case{"hovered, then moved a point by its application", "", "W1",
+             "pointer 255,164\nwait 0.6\nmove W1 frame=201,150,800,600", false, ""},
+        Case{"hovered, then full screen and back", "", "W1",
+             "pointer 255,164\nwait 0.6\nfullscreen W1\nwait 1\nfullscreen W1 off\nwait 1", false,
+             ""},
         Case{"main thread blocked at the press", "", "W1", "block-main 0.5", false, ""},
         Case{"main thread blocked while held", "", "W1", "", false, "block-main 2\nwait 2.5"},
         Case{"tap timed out while held", "", "W1", "", false, "disable-taps timeout"},
