@@ -12,27 +12,6 @@
 
 namespace gridmere::sim {
 
-namespace titlebar {
-
-Rect buttonFrame(const Rect& windowFrame, Button button) {
-    const double index = static_cast<double>(static_cast<int>(button));
-    return {windowFrame.minX() + closeLeft + index * buttonSpacing, windowFrame.minY() + buttonTop,
-            buttonSize, buttonSize};
-}
-
-Rect barFrame(const Rect& windowFrame) {
-    return {windowFrame.minX(), windowFrame.minY(), windowFrame.absWidth(),
-            std::min(height, windowFrame.absHeight())};
-}
-
-Rect contentFrame(const Rect& windowFrame) {
-    const double bar = std::min(height, windowFrame.absHeight());
-    return {windowFrame.minX(), windowFrame.minY() + bar, windowFrame.absWidth(),
-            windowFrame.absHeight() - bar};
-}
-
-} // namespace titlebar
-
 namespace {
 
 // Where the system puts a window of a display that went away: at the same offset from the
@@ -58,10 +37,6 @@ Rect placeInside(const Rect& frame, const Rect& from, const Rect& into,
 Size defaultPixels(Size points) {
     return {std::max(1.0, std::round(points.width * 2)),
             std::max(1.0, std::round(points.height * 2))};
-}
-
-Rect shifted(const Rect& r, Point delta) {
-    return {r.x + delta.x, r.y + delta.y, r.width, r.height};
 }
 
 } // namespace
@@ -432,8 +407,8 @@ void World::reshapeDisplay(DisplayID id, std::optional<std::string> mirrors, Rec
             const Point delta{bounds.minX() - before.minX(), bounds.minY() - before.minY()};
             const Rect visible = visibleFrameAX(*d);
             for (auto number : riders) {
-                auto& w = windowRef(number);
-                shiftWindow(w, delta);
+                auto& w = stack_.ref(number);
+                WindowStack::shift(w, delta);
                 w.frame =
                     w.fullscreen ? d->bounds : placeInside(w.frame, visible, visible, w.minSize);
             }
@@ -483,7 +458,7 @@ void World::wake() {
 
 std::vector<std::uint32_t> World::windowsOn(DisplayID id) const {
     std::vector<std::uint32_t> result;
-    for (const auto& w : windows_) {
+    for (const auto& w : stack_.windows()) {
         const auto* home = displayForFrame(w.frame);
         if (home && home->id == id)
             result.push_back(w.number);
@@ -501,7 +476,7 @@ void World::moveOrphans(const std::vector<std::uint32_t>& orphans, const Rect& g
     auto& remembered = piled_[key];
     remembered.clear();
     for (auto number : orphans) {
-        auto& w = windowRef(number);
+        auto& w = stack_.ref(number);
         if (!w.fullscreen)
             remembered.push_back({number, shifted(w.frame, {-gone.minX(), -gone.minY()})});
         if (w.fullscreen) {
@@ -559,9 +534,7 @@ void World::detachDisplay(const std::string& name, bool early) {
                                                ? displayflags::moved | displayflags::setMain
                                                : displayflags::moved});
                 }
-                for (auto& w : windows_)
-                    if (std::find(orphans.begin(), orphans.end(), w.number) == orphans.end())
-                        shiftWindow(w, delta);
+                stack_.shiftAllBut(orphans, delta);
             }
         }
         if (!early || wasPrimary)
@@ -592,7 +565,7 @@ void World::arrangeDisplay(const std::string& name, Point origin) {
         const auto riders = windowsOn(id);
         d->bounds = shifted(d->bounds, delta);
         for (auto number : riders)
-            shiftWindow(windowRef(number), delta);
+            WindowStack::shift(stack_.ref(number), delta);
         return std::vector<ReconfigurationCall>{{id, displayflags::moved}};
     });
 }
@@ -616,7 +589,7 @@ void World::setDisplayMode(const std::string& name, Size size) {
         d->pixels = defaultPixels(size);
         const Rect visible = visibleFrameAX(*d);
         for (auto number : riders) {
-            auto& w = windowRef(number);
+            auto& w = stack_.ref(number);
             if (w.fullscreen)
                 w.frame = d->bounds;
             else
@@ -690,13 +663,7 @@ void World::quitApp(std::int32_t pid) {
     for (auto& [otherPid, position] : appIndex_)
         if (position > gone)
             --position;
-    std::erase_if(windows_, [&](const SimWindow& w) {
-        if (w.pid != pid)
-            return false;
-        windowNumbers_.erase(w.number);
-        return true;
-    });
-    windowsReordered();
+    stack_.closeAllOf(pid);
 }
 
 SimApp* World::findApp(std::int32_t pid) {
@@ -719,241 +686,14 @@ SimApp* World::appNamed(std::string_view name) {
 
 // --- Windows --------------------------------------------------------------------------
 
-SimWindow World::makeWindow(std::int32_t pid, std::string title, Rect frame) {
-    SimWindow w;
-    w.pid = pid;
-    w.title = std::move(title);
-    w.frame = frame;
-    return w;
-}
-
-void World::prepareToOpen(SimWindow& window) {
-    if (!findApp(window.pid))
-        throw WorldError("no application with pid " + std::to_string(window.pid));
-    if (window.number == 0) {
-        while (windowNumbers_.contains(nextWindowNumber_))
-            ++nextWindowNumber_;
-        window.number = nextWindowNumber_++;
-    } else if (windowNumbers_.contains(window.number)) {
-        throw WorldError("window number " + std::to_string(window.number) + " is already in use");
-    } else {
-        nextWindowNumber_ = std::max(nextWindowNumber_, window.number + 1);
-    }
-    if (window.fullscreen) {
-        window.frameBeforeFullscreen = window.frame;
-        const auto* home = displayForFrameOrPrimary(window.frame);
-        if (home)
-            window.frame = home->bounds;
-    }
-    windowNumbers_.insert(window.number);
-}
-
 std::uint32_t World::openWindow(SimWindow window) {
-    prepareToOpen(window);
-    const auto number = window.number;
-    const int layer = window.layer;
-    windows_.insert(frontOfLevel(layer), std::move(window));
-    windowsReordered();
-    return number;
+    return stack_.open(std::move(window), *this,
+                       [this](std::int32_t pid) { return findApp(pid) != nullptr; });
 }
 
 std::vector<std::uint32_t> World::openWindows(std::vector<SimWindow> windows) {
-    std::vector<std::uint32_t> numbers;
-    numbers.reserve(windows.size());
-    try {
-        for (SimWindow& window : windows) {
-            prepareToOpen(window);
-            numbers.push_back(window.number);
-        }
-    } catch (...) {
-        for (const auto number : numbers)
-            windowNumbers_.erase(number);
-        throw;
-    }
-    const bool oneLevel = std::all_of(windows.begin(), windows.end(), [&](const SimWindow& w) {
-        return w.layer == windows.front().layer;
-    });
-    if (oneLevel && !windows.empty()) {
-        // The last one opened is the frontmost.
-        const int layer = windows.front().layer;
-        windows_.insert(frontOfLevel(layer), std::make_move_iterator(windows.rbegin()),
-                        std::make_move_iterator(windows.rend()));
-    } else {
-        for (SimWindow& window : windows) {
-            const int layer = window.layer;
-            windows_.insert(frontOfLevel(layer), std::move(window));
-        }
-    }
-    windowsReordered();
-    return numbers;
-}
-
-void World::indexWindows() const {
-    WindowIndex& index = windowIndex_;
-    if (index.valid.load(std::memory_order_acquire))
-        return;
-    std::lock_guard lock(index.mutex);
-    if (index.valid.load(std::memory_order_relaxed))
-        return;
-    index.byNumber.clear();
-    index.byPid.clear();
-    for (std::size_t i = 0; i < windows_.size(); ++i) {
-        index.byNumber.emplace(windows_[i].number, i);
-        index.byPid[windows_[i].pid].push_back(i);
-    }
-    index.valid.store(true, std::memory_order_release);
-}
-
-SimWindow* World::findWindow(std::uint32_t number) {
-    indexWindows();
-    auto found = windowIndex_.byNumber.find(number);
-    return found == windowIndex_.byNumber.end() ? nullptr : &windows_[found->second];
-}
-
-std::vector<const SimWindow*> World::windowsOf(std::int32_t pid) const {
-    indexWindows();
-    std::vector<const SimWindow*> result;
-    auto found = windowIndex_.byPid.find(pid);
-    if (found != windowIndex_.byPid.end()) {
-        result.reserve(found->second.size());
-        for (const std::size_t i : found->second)
-            result.push_back(&windows_[i]);
-    }
-    return result;
-}
-
-const SimWindow* World::findWindow(std::uint32_t number) const {
-    return const_cast<World*>(this)->findWindow(number);
-}
-
-std::deque<SimWindow>::iterator World::frontOfLevel(int layer) {
-    return std::find_if(windows_.begin(), windows_.end(),
-                        [&](const SimWindow& w) { return w.layer <= layer; });
-}
-
-SimWindow& World::windowRef(std::uint32_t number) {
-    auto* w = findWindow(number);
-    if (!w)
-        throw WorldError("no window #" + std::to_string(number));
-    return *w;
-}
-
-SimWindow* World::frontmostWindowTitled(std::string_view title) {
-    for (auto& w : windows_)
-        if (w.title == title)
-            return &w;
-    return nullptr;
-}
-
-void World::shiftWindow(SimWindow& window, Point delta) {
-    window.frame = shifted(window.frame, delta);
-    if (window.frameBeforeFullscreen)
-        window.frameBeforeFullscreen = shifted(*window.frameBeforeFullscreen, delta);
-    if (window.nativeZoomRestore)
-        window.nativeZoomRestore = shifted(*window.nativeZoomRestore, delta);
-}
-
-void World::closeWindow(std::uint32_t number) {
-    windowRef(number);
-    windows_.erase(std::find_if(windows_.begin(), windows_.end(),
-                                [&](const SimWindow& w) { return w.number == number; }));
-    windowNumbers_.erase(number);
-    windowsReordered();
-}
-
-void World::moveWindow(std::uint32_t number, const Rect& frame) {
-    windowRef(number).frame = frame;
-}
-
-void World::renameWindow(std::uint32_t number, std::string title) {
-    windowRef(number).title = std::move(title);
-}
-
-void World::raiseWindow(std::uint32_t number) {
-    windowRef(number);
-    const auto it = std::find_if(windows_.begin(), windows_.end(),
-                                 [&](const SimWindow& w) { return w.number == number; });
-    // The windows of its level in front of it step back by one; the rest stay put.
-    const auto front = frontOfLevel(it->layer);
-    if (front < it) {
-        std::rotate(front, it, it + 1);
-        windowsReordered();
-    }
-}
-
-void World::setMinimized(std::uint32_t number, bool minimized) {
-    windowRef(number).minimized = minimized;
-}
-
-void World::setFullScreen(std::uint32_t number, bool fullscreen) {
-    auto& w = windowRef(number);
-    if (w.fullscreen == fullscreen)
-        return;
-    // The title bar is built anew on each side of full screen, its buttons with it.
-    ++w.greenButtonGeneration;
-    if (fullscreen) {
-        const auto* home = displayForFrameOrPrimary(w.frame);
-        w.frameBeforeFullscreen = w.frame;
-        if (home)
-            w.frame = home->bounds;
-        w.fullscreen = true;
-    } else {
-        if (w.frameBeforeFullscreen)
-            w.frame = *w.frameBeforeFullscreen;
-        w.frameBeforeFullscreen.reset();
-        w.fullscreen = false;
-    }
-}
-
-void World::zoomNatively(std::uint32_t number) {
-    auto& w = windowRef(number);
-    const auto* home = displayForFrameOrPrimary(w.frame);
-    if (!home)
-        return;
-    // The application's standard frame: its own size where it has one (kept at the
-    // window's top-left corner as far as the screen allows), else the whole visible frame;
-    // either way no more than the window may take.
-    const Rect visible = visibleFrameAX(*home);
-    const Size size = constrainedSize(w, w.standardSize ? *w.standardSize : visible.size());
-    const Point corner = w.standardSize ? w.frame.origin() : visible.origin();
-    const Rect zoomed{std::max(visible.minX(), std::min(corner.x, visible.maxX() - size.width)),
-                      std::max(visible.minY(), std::min(corner.y, visible.maxY() - size.height)),
-                      size.width, size.height};
-    // A zoomed window that has not been moved since goes back; any other frame zooms.
-    if (w.nativeZoomRestore && w.frame == zoomed) {
-        w.frame = *w.nativeZoomRestore;
-        w.nativeZoomRestore.reset();
-        return;
-    }
-    w.nativeZoomRestore = w.frame;
-    w.frame = zoomed;
-}
-
-Size World::constrainedSize(const SimWindow& window, Size requested) const {
-    Size s{std::max(0.0, requested.width), std::max(0.0, requested.height)};
-    if (window.maxSize) {
-        s.width = std::min(s.width, window.maxSize->width);
-        s.height = std::min(s.height, window.maxSize->height);
-    }
-    const auto* screen = displayForFrameOrPrimary(window.frame);
-    if (screen) {
-        const Rect visible = visibleFrameAX(*screen);
-        s.width = std::min(s.width, visible.absWidth());
-        s.height = std::min(s.height, visible.absHeight());
-    }
-    const Size base = window.minSize.value_or(Size{0, 0});
-    if (window.sizeStep) {
-        const auto stepped = [](double value, double from, double step) {
-            if (!(step > 0) || value <= from)
-                return value;
-            return from + std::floor((value - from) / step) * step;
-        };
-        s.width = stepped(s.width, base.width, window.sizeStep->width);
-        s.height = stepped(s.height, base.height, window.sizeStep->height);
-    }
-    s.width = std::max(s.width, base.width);
-    s.height = std::max(s.height, base.height);
-    return s;
+    return stack_.open(std::move(windows), *this,
+                       [this](std::int32_t pid) { return findApp(pid) != nullptr; });
 }
 
 Rect World::belowMenuBar(const Rect& frame) const {
@@ -1009,59 +749,11 @@ Rect World::reachableFrame(const Rect& frame) const {
     return r;
 }
 
-bool World::greenButtonEnabled(const SimWindow& window) {
-    return window.button != GreenButtonKind::none && !window.fixed && !window.greenDisabled;
-}
-
-int World::defaultLayer(WindowSubrole subrole) {
-    switch (subrole) {
-    case WindowSubrole::floating:
-        return windowlevel::floating;
-    case WindowSubrole::systemDialog:
-        return windowlevel::modalPanel;
-    case WindowSubrole::standard:
-    case WindowSubrole::dialog:
-    case WindowSubrole::unknown:
-        break;
-    }
-    return 0;
-}
-
-std::optional<std::string> World::listNameOf(const SimWindow& window) {
-    if (window.listNameFollowsTitle)
-        return window.title;
-    return window.listName;
-}
-
 bool World::isOnScreen(const SimWindow& window) const {
     if (window.minimized || window.fullscreen || window.otherSpace)
         return false;
     const auto* app = findApp(window.pid);
     return app && !app->hidden;
-}
-
-std::optional<HitResult> World::hitTest(Point p) const {
-    // Front to back, so the first window under the point is the answer; the frame test
-    // goes first as the cheaper one.
-    for (const auto& w : windows_) {
-        if (!w.frame.contains(p) || w.passThrough || !isOnScreen(w))
-            continue;
-        if (!w.titled)
-            return HitResult{w.number, WindowPart::window, titlebar::Button::close};
-        using titlebar::Button;
-        for (auto b : {Button::close, Button::minimize, Button::zoom}) {
-            if (b == Button::zoom && w.button == GreenButtonKind::none)
-                continue;
-            if (titlebar::buttonFrame(w.frame, b).contains(p))
-                return HitResult{w.number, WindowPart::button, b};
-        }
-        if (titlebar::barFrame(w.frame).contains(p))
-            return HitResult{w.number, WindowPart::titleBar, Button::close};
-        if (titlebar::contentFrame(w.frame).contains(p))
-            return HitResult{w.number, WindowPart::content, Button::close};
-        return HitResult{w.number, WindowPart::window, Button::close};
-    }
-    return std::nullopt;
 }
 
 Rect World::menuBarFrame(const SimDisplay& display) {
@@ -1087,6 +779,10 @@ std::optional<Rect> World::dockFrame(const SimDisplay& display) {
     return std::nullopt;
 }
 
+std::optional<HitResult> World::hitTest(Point p) const {
+    return stack_.hitTest(p, [this](const SimWindow& w) { return isOnScreen(w); });
+}
+
 std::optional<SystemHit> World::systemPartAt(Point p) const {
     for (const auto* d : screenDisplays()) {
         if (!d->bounds.contains(p))
@@ -1101,30 +797,9 @@ std::optional<SystemHit> World::systemPartAt(Point p) const {
     return std::nullopt;
 }
 
-void World::pressButton(std::uint32_t number, titlebar::Button button, bool option) {
-    auto& w = windowRef(number);
-    switch (button) {
-    case titlebar::Button::close:
-        closeWindow(number);
-        break;
-    case titlebar::Button::minimize:
-        setMinimized(number, true);
-        break;
-    case titlebar::Button::zoom:
-        if (!greenButtonEnabled(w))
-            break;
-        // Option turns the full-screen button back into a zoom button, as on the system.
-        if (w.button == GreenButtonKind::zoom || (option && !w.fullscreen))
-            zoomNatively(number);
-        else
-            setFullScreen(number, !w.fullscreen);
-        break;
-    }
-}
-
 void World::focusWindow(std::uint32_t number) {
     raiseWindow(number);
-    activate(windowRef(number).pid);
+    activate(stack_.ref(number).pid);
     system_.setKeyWindow(number);
 }
 
@@ -1139,7 +814,7 @@ const SimWindow* World::keyWindow() const {
 std::optional<std::int32_t> World::focusedApp() const {
     if (const auto last = system_.lastActivated(); last && *last != ownPid() && findApp(*last))
         return last;
-    for (const auto& w : windows_)
+    for (const auto& w : stack_.windows())
         if (isOnScreen(w) && w.pid != ownPid())
             return w.pid;
     return std::nullopt;

@@ -5,19 +5,17 @@
 #include "platform/WindowLevel.hpp"
 #include "sim/MenuBar.hpp"
 #include "sim/SystemState.hpp"
+#include "sim/WindowStack.hpp"
+#include "sim/WorldError.hpp"
 
-#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace gridmere::sim {
@@ -56,86 +54,6 @@ struct SimDisplay {
     // the wake; the displays of a Mac without a built-in one only go dark.
     enum class Sleep { byKind, drops, stays };
     Sleep sleep = Sleep::byKind;
-};
-
-enum class GreenButtonKind { zoom, fullscreen, none };
-
-// Title-bar layout shared by the accessibility tree, hit-testing and the renderer.
-namespace titlebar {
-inline constexpr double height = 28;
-inline constexpr double buttonSize = 14;
-inline constexpr double buttonTop = 7;      // from the window's top edge
-inline constexpr double closeLeft = 8;      // from the window's left edge
-inline constexpr double buttonSpacing = 20; // left edge to left edge
-// How much of a title bar the system brings back onto a display when a window would
-// otherwise have none there.
-inline constexpr double reachableWidth = 40;
-enum class Button { close, minimize, zoom };
-Rect buttonFrame(const Rect& windowFrame, Button button);
-Rect barFrame(const Rect& windowFrame);
-Rect contentFrame(const Rect& windowFrame);
-} // namespace titlebar
-
-// What a window is to the accessibility interface ("AXSubrole"): an ordinary document
-// window, a dialog, a floating utility panel, an alert of the system, or a window whose
-// toolkit reports nothing known.
-enum class WindowSubrole { standard, dialog, floating, systemDialog, unknown };
-
-// A window of the system's settings showing one of its panes (drawn and clicked as that
-// pane), or an ordinary window.
-enum class SettingsPane { none, accessibility };
-
-// Ways a window's window-list record can be damaged, for the enumeration's type checks.
-enum class ListFieldFault { none, missing, wrongType };
-
-struct SimWindow {
-    std::uint32_t number = 0;
-    std::int32_t pid = 0;
-    std::string title;
-    // The window-list name when it is not simply the title; none: the record has no name.
-    std::optional<std::string> listName;
-    bool listNameFollowsTitle = true; // the record's name is the title (listName unused)
-    Rect frame;
-    int layer = windowlevel::normal;
-    bool minimized = false;
-    bool fullscreen = false;
-    bool otherSpace = false;
-    std::optional<Size> minSize; // writes below it are clamped
-    std::optional<Size> maxSize; // writes above it are clamped
-    // Sizes come in steps of this many points from the minimum size (or from nothing), as
-    // a terminal sizes in character cells: a write takes the largest step that fits.
-    std::optional<Size> sizeStep;
-    // The size the application's own zoom gives the window (its standard frame keeps the
-    // top-left corner where it can); none: the visible frame of its screen.
-    std::optional<Size> standardSize;
-    bool fixed = false; // position and size writes are refused
-    GreenButtonKind button = GreenButtonKind::fullscreen;
-    // The green button reports itself disabled ("AXEnabled" false) and ignores presses, as
-    // for windows the application will not zoom.
-    bool greenDisabled = false;
-    // Hit-testing and clicks go through it to what lies behind (an overlay that ignores
-    // the mouse).
-    bool passThrough = false;
-    WindowSubrole subrole = WindowSubrole::standard;
-    // The green button is a new element after each change in and out of full screen (the
-    // title bar is rebuilt); a reference to an earlier one no longer answers.
-    std::uint32_t greenButtonGeneration = 0;
-    std::optional<Rect> nativeZoomRestore; // frame before the application's own zoom
-    std::optional<Rect> frameBeforeFullscreen;
-    // Faults of this window's window-list record, by key (e.g. "kCGWindowLayer").
-    std::map<std::string, ListFieldFault> listFaults;
-    // Faults of accessibility attributes: the attribute answers with a string instead.
-    std::vector<std::string> mistypedAttributes;     // of the window element
-    std::vector<std::string> mistypedPartAttributes; // of its title bar, buttons and content
-    // Extra element levels between the title bar and its buttons, as some toolkits nest
-    // them, so that the parent walk from a button to its window is that much longer.
-    int buttonNesting = 0;
-    // false: a borderless window (one of Gridmere's panels) with no title bar or buttons;
-    // all of it is content.
-    bool titled = true;
-    // The frame a bouncing application returns the window to, while a return is pending.
-    std::optional<Rect> bounceFrame;
-    SettingsPane settingsPane = SettingsPane::none;
 };
 
 // How long an application takes to answer one accessibility call, in the time the
@@ -194,13 +112,6 @@ struct SimApp {
     bool partsLackWindowAttribute = false;
 };
 
-// A scripted action that cannot be done as asked (unknown display, window or process,
-// a window number or process id already in use). The scenario runner reports the message.
-class WorldError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // One call of the display-reconfiguration callbacks: (display, CGDisplayChangeSummaryFlags).
 struct ReconfigurationCall {
     DisplayID display = 0;
@@ -217,15 +128,6 @@ struct SystemHit {
     DisplayID display = 0;
     Rect area;
     int level = windowlevel::normal;
-};
-
-// What lies under a point: the frontmost visible window there and its deepest part.
-enum class WindowPart { window, titleBar, button, content };
-struct HitResult {
-    std::uint32_t window = 0;
-    WindowPart part = WindowPart::window;
-    titlebar::Button button = titlebar::Button::close; // with part == button
-    friend bool operator==(const HitResult&, const HitResult&) = default;
 };
 
 // Faults of the system as a whole (per-application and per-window faults live in their
@@ -266,7 +168,7 @@ public:
     static constexpr const char* ownBundleId = "com.gridmere.Gridmere";
     static constexpr const char* ownName = "Gridmere";
     static constexpr std::int32_t firstAppPid = 500;
-    static constexpr std::uint32_t firstWindowNumber = 100;
+    static constexpr std::uint32_t firstWindowNumber = WindowStack::firstWindowNumber;
     static constexpr DisplayID firstDisplayId = 1;
     // How far an application with misplacesWhileEnhanced puts a window off the position
     // written while its enhanced interface is on.
@@ -389,7 +291,9 @@ public:
 
     // --- Windows ----------------------------------------------------------------------
     // A window with defaults: list name = title, full-screen green button, layer 0.
-    static SimWindow makeWindow(std::int32_t pid, std::string title, Rect frame);
+    static SimWindow makeWindow(std::int32_t pid, std::string title, Rect frame) {
+        return WindowStack::makeWindow(pid, std::move(title), frame);
+    }
     // Opens the window in front of the others of its level (`layer`; windows of a higher
     // level stay in front of it) and returns its number (number 0 means the next unused
     // one). A window opened full screen keeps `frame` to come back to.
@@ -397,24 +301,32 @@ public:
     // Opens the windows one after another, as many openWindow calls would, in one move of
     // the window list when they share a level; all or none are opened.
     std::vector<std::uint32_t> openWindows(std::vector<SimWindow> windows);
-    void closeWindow(std::uint32_t number);
+    void closeWindow(std::uint32_t number) { stack_.close(number); }
     // A user's move: the frame is taken as given.
-    void moveWindow(std::uint32_t number, const Rect& frame);
-    void renameWindow(std::uint32_t number, std::string title);
+    void moveWindow(std::uint32_t number, const Rect& frame) { stack_.move(number, frame); }
+    void renameWindow(std::uint32_t number, std::string title) {
+        stack_.rename(number, std::move(title));
+    }
     // Brings the window to the front of its level.
-    void raiseWindow(std::uint32_t number);
-    void setMinimized(std::uint32_t number, bool minimized);
+    void raiseWindow(std::uint32_t number) { stack_.raise(number); }
+    void setMinimized(std::uint32_t number, bool minimized) {
+        stack_.setMinimized(number, minimized);
+    }
     // Full screen: the window covers its display and leaves the current Space; leaving it
     // brings back the frame it had before.
-    void setFullScreen(std::uint32_t number, bool fullscreen);
+    void setFullScreen(std::uint32_t number, bool fullscreen) {
+        stack_.setFullScreen(number, fullscreen, *this);
+    }
     // The application's own zoom: between the window's frame and its screen's visible
     // frame, remembering the frame to go back to.
-    void zoomNatively(std::uint32_t number);
+    void zoomNatively(std::uint32_t number) { stack_.zoomNatively(number, *this); }
     // The size an application gives a window asked to take `requested`: no larger than
     // its maximum and than the visible frame of the screen it is on now, in its size
     // steps, no smaller than its minimum. (A window moved to a larger screen can grow
     // only once it is there.)
-    Size constrainedSize(const SimWindow& window, Size requested) const;
+    Size constrainedSize(const SimWindow& window, Size requested) const {
+        return stack_.constrainedSize(window, requested, *this);
+    }
     // Where the system lets a window's frame be: its top edge not above the menu bar of
     // the display it is on (a window placed higher is pushed down below it).
     Rect belowMenuBar(const Rect& frame) const;
@@ -424,18 +336,26 @@ public:
     // on no display is brought onto the nearest one, `titlebar::reachableWidth` of it in.
     Rect reachableFrame(const Rect& frame) const;
     // Whether the window's green button takes presses.
-    static bool greenButtonEnabled(const SimWindow& window);
+    static bool greenButtonEnabled(const SimWindow& window) {
+        return WindowStack::greenButtonEnabled(window);
+    }
     // The level a window with this subrole opens at unless a scenario says otherwise.
-    static int defaultLayer(WindowSubrole subrole);
+    static int defaultLayer(WindowSubrole subrole) { return WindowStack::defaultLayer(subrole); }
 
-    const std::deque<SimWindow>& windows() const { return windows_; }
+    const std::deque<SimWindow>& windows() const { return stack_.windows(); }
     // The windows of one process, front to back.
-    std::vector<const SimWindow*> windowsOf(std::int32_t pid) const;
-    SimWindow* findWindow(std::uint32_t number);
-    const SimWindow* findWindow(std::uint32_t number) const;
-    SimWindow* frontmostWindowTitled(std::string_view title);
+    std::vector<const SimWindow*> windowsOf(std::int32_t pid) const {
+        return stack_.windowsOf(pid);
+    }
+    SimWindow* findWindow(std::uint32_t number) { return stack_.find(number); }
+    const SimWindow* findWindow(std::uint32_t number) const { return stack_.find(number); }
+    SimWindow* frontmostWindowTitled(std::string_view title) {
+        return stack_.frontmostTitled(title);
+    }
     // The record name of the window in the window list, if it has one.
-    static std::optional<std::string> listNameOf(const SimWindow& window);
+    static std::optional<std::string> listNameOf(const SimWindow& window) {
+        return WindowStack::listNameOf(window);
+    }
     // On the current Space and visible: not minimized, not full screen, not on another
     // Space, not of a hidden application. Such windows are on the on-screen window list
     // and take part in hit-testing.
@@ -450,7 +370,9 @@ public:
     // close, minimize, and the green button zooms (a zoom button, or a full-screen button
     // clicked with Option) or takes the window full screen and back. A window that cannot
     // be resized has its green button disabled.
-    void pressButton(std::uint32_t number, titlebar::Button button, bool option = false);
+    void pressButton(std::uint32_t number, titlebar::Button button, bool option = false) {
+        stack_.pressButton(number, button, option, *this);
+    }
 
     // --- Pointer ----------------------------------------------------------------------
     // Where the pointer is, in accessibility coordinates; Cocoa coordinates flip about the
@@ -539,60 +461,20 @@ private:
     // Brings a pointer left where no screen is onto the nearest remaining one.
     void keepPointerOnScreen();
     static std::string displayKey(const SimDisplay& display);
-    SimWindow& windowRef(std::uint32_t number);
     // The windows whose largest part is on the display.
     std::vector<std::uint32_t> windowsOn(DisplayID id) const;
     // Puts the windows of a display that is going (with bounds `gone`) on the primary one,
     // remembering under `key` where they were on it.
     void moveOrphans(const std::vector<std::uint32_t>& orphans, const Rect& gone,
                      const std::string& key);
-    // Where a window of this level enters the front-to-back list: before the first window
-    // of the same or a lower level.
-    std::deque<SimWindow>::iterator frontOfLevel(int layer);
-    // Checks a window about to open, gives it its number (now taken) and, opened full
-    // screen, its display's frame.
-    void prepareToOpen(SimWindow& window);
-    // Moves a window (and the frames it remembers) by an offset.
-    static void shiftWindow(SimWindow& window, Point delta);
-    // The window index (below) is rebuilt on the first look-up after the list of windows
-    // changed shape: a window opened, closed or raised, an application quit. Frames and
-    // other fields change in place and leave it valid.
-    void windowsReordered() { windowIndex_.valid.store(false, std::memory_order_relaxed); }
-    void indexWindows() const;
 
     SimApp own_;
     std::vector<SimDisplay> displays_;
     std::vector<SimApp> apps_;
-    // Front to back. A deque: Gridmere's panels and new windows open at or near the front,
-    // and closing them there moves none of the windows behind.
-    std::deque<SimWindow> windows_;
-    // The numbers of the windows there are, kept as windows open and close, so that opening
-    // one after another needs no index of positions.
-    std::unordered_set<std::uint32_t> windowNumbers_;
     // Positions in apps_ by pid, kept as applications launch and quit.
     std::unordered_map<std::int32_t, std::size_t> appIndex_;
-    // Positions in windows_ by number, and by process front to back, so that the port
-    // adapters' many look-ups cost no scan of every window: with thousands of windows the
-    // scans, not Gridmere, would be what a benchmark measures. Background jobs read the
-    // world concurrently (never while it changes), so the lazy rebuild takes a lock.
-    struct WindowIndex {
-        std::atomic<bool> valid = false;
-        std::mutex mutex;
-        std::unordered_map<std::uint32_t, std::size_t> byNumber;
-        std::unordered_map<std::int32_t, std::vector<std::size_t>> byPid;
-
-        WindowIndex() = default;
-        // A copied world builds its own index at its first look-up.
-        WindowIndex(const WindowIndex&) {}
-        WindowIndex& operator=(const WindowIndex&) {
-            valid.store(false);
-            return *this;
-        }
-    };
-    mutable WindowIndex windowIndex_;
     DisplayID nextDisplayId_ = firstDisplayId;
     std::int32_t nextPid_ = firstAppPid;
-    std::uint32_t nextWindowNumber_ = firstWindowNumber;
     SystemFaults faults_;
     Point pointer_;
     ReconfigurationHandler reconfigurationHandler_;
@@ -610,6 +492,8 @@ private:
     std::map<std::string, std::vector<PiledWindow>> piled_;
     // Permissions, activation and the key window, status items, the open menu, opened URLs.
     SystemState system_;
+    // The windows, front to back.
+    WindowStack stack_;
 };
 
 } // namespace gridmere::sim
