@@ -1,6 +1,5 @@
 #include "sim/WindowStack.hpp"
 
-#include "sim/World.hpp"
 #include "sim/WorldError.hpp"
 
 #include <algorithm>
@@ -30,6 +29,28 @@ Rect contentFrame(const Rect& windowFrame) {
 
 } // namespace titlebar
 
+namespace {
+
+// Where the system puts a window of a display that went away: at the same offset from the
+// top-left of the receiving visible frame, no larger than it (nor smaller than the
+// window's minimum size), and pushed inside it.
+Rect placeInside(const Rect& frame, const Rect& from, const Rect& into,
+                 std::optional<Size> minSize) {
+    double width = std::min(frame.absWidth(), into.absWidth());
+    double height = std::min(frame.absHeight(), into.absHeight());
+    if (minSize) {
+        width = std::max(width, minSize->width);
+        height = std::max(height, minSize->height);
+    }
+    double x = into.minX() + (frame.minX() - from.minX());
+    double y = into.minY() + (frame.minY() - from.minY());
+    x = std::max(into.minX(), std::min(x, into.maxX() - width));
+    y = std::max(into.minY(), std::min(y, into.maxY() - height));
+    return {x, y, width, height};
+}
+
+} // namespace
+
 SimWindow WindowStack::makeWindow(std::int32_t pid, std::string title, Rect frame) {
     SimWindow w;
     w.pid = pid;
@@ -38,7 +59,7 @@ SimWindow WindowStack::makeWindow(std::int32_t pid, std::string title, Rect fram
     return w;
 }
 
-void WindowStack::prepareToOpen(SimWindow& window, const World& displays,
+void WindowStack::prepareToOpen(SimWindow& window, const DisplayArrangement& displays,
                                 const ProcessCheck& runs) {
     if (!runs(window.pid))
         throw WorldError("no application with pid " + std::to_string(window.pid));
@@ -60,7 +81,8 @@ void WindowStack::prepareToOpen(SimWindow& window, const World& displays,
     windowNumbers_.insert(window.number);
 }
 
-std::uint32_t WindowStack::open(SimWindow window, const World& displays, const ProcessCheck& runs) {
+std::uint32_t WindowStack::open(SimWindow window, const DisplayArrangement& displays,
+                                const ProcessCheck& runs) {
     prepareToOpen(window, displays, runs);
     const auto number = window.number;
     const int layer = window.layer;
@@ -69,7 +91,8 @@ std::uint32_t WindowStack::open(SimWindow window, const World& displays, const P
     return number;
 }
 
-std::vector<std::uint32_t> WindowStack::open(std::vector<SimWindow> windows, const World& displays,
+std::vector<std::uint32_t> WindowStack::open(std::vector<SimWindow> windows,
+                                             const DisplayArrangement& displays,
                                              const ProcessCheck& runs) {
     std::vector<std::uint32_t> numbers;
     numbers.reserve(windows.size());
@@ -202,7 +225,8 @@ void WindowStack::raise(std::uint32_t number) {
     }
 }
 
-void WindowStack::setFullScreen(std::uint32_t number, bool fullscreen, const World& displays) {
+void WindowStack::setFullScreen(std::uint32_t number, bool fullscreen,
+                                const DisplayArrangement& displays) {
     auto& w = ref(number);
     if (w.fullscreen == fullscreen)
         return;
@@ -222,7 +246,7 @@ void WindowStack::setFullScreen(std::uint32_t number, bool fullscreen, const Wor
     }
 }
 
-void WindowStack::zoomNatively(std::uint32_t number, const World& displays) {
+void WindowStack::zoomNatively(std::uint32_t number, const DisplayArrangement& displays) {
     auto& w = ref(number);
     const auto* home = displays.displayForFrameOrPrimary(w.frame);
     if (!home)
@@ -248,7 +272,7 @@ void WindowStack::zoomNatively(std::uint32_t number, const World& displays) {
 }
 
 Size WindowStack::constrainedSize(const SimWindow& window, Size requested,
-                                  const World& displays) const {
+                                  const DisplayArrangement& displays) const {
     Size s{std::max(0.0, requested.width), std::max(0.0, requested.height)};
     if (window.maxSize) {
         s.width = std::min(s.width, window.maxSize->width);
@@ -273,6 +297,59 @@ Size WindowStack::constrainedSize(const SimWindow& window, Size requested,
     s.width = std::max(s.width, base.width);
     s.height = std::max(s.height, base.height);
     return s;
+}
+
+Rect WindowStack::belowMenuBar(const Rect& frame, const DisplayArrangement& displays) {
+    // The display whose area holds the middle of the top edge; a top edge above every
+    // display belongs to the display that holds most of the window.
+    const Point top{frame.midX(), frame.minY()};
+    const SimDisplay* home = nullptr;
+    for (const auto* d : displays.screenDisplays())
+        if (d->bounds.contains(top)) {
+            home = d;
+            break;
+        }
+    if (!home)
+        home = displays.displayForFrame(frame);
+    if (!home)
+        return frame;
+    const double lowest = home->bounds.minY() + home->menuBarHeight;
+    if (frame.minY() >= lowest)
+        return frame;
+    return {frame.x, lowest, frame.width, frame.height};
+}
+
+Rect WindowStack::reachableFrame(const Rect& frame, const DisplayArrangement& displays) {
+    Rect r = belowMenuBar(frame, displays);
+    if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width))
+        return r;
+    const auto grabbable = [](const SimDisplay& d) {
+        const double top = d.bounds.minY() + std::min(d.menuBarHeight, d.bounds.absHeight());
+        return Rect{d.bounds.minX(), top, d.bounds.absWidth(), d.bounds.maxY() - top};
+    };
+    const Rect bar = titlebar::barFrame(r);
+    const SimDisplay* nearest = nullptr;
+    double nearestDistance = 0;
+    for (const auto* d : displays.screenDisplays()) {
+        const Rect area = grabbable(*d);
+        if (bar.intersects(area))
+            return r;
+        const double dx = std::max({0.0, area.minX() - bar.maxX(), bar.minX() - area.maxX()});
+        const double dy = std::max({0.0, area.minY() - bar.maxY(), bar.minY() - area.maxY()});
+        const double distance = std::hypot(dx, dy);
+        if (!nearest || distance < nearestDistance) {
+            nearest = d;
+            nearestDistance = distance;
+        }
+    }
+    if (!nearest)
+        return r;
+    const Rect area = grabbable(*nearest);
+    const double reach = std::min(titlebar::reachableWidth, r.absWidth());
+    r.x = std::clamp(r.x, area.minX() - r.absWidth() + reach,
+                     std::max(area.minX() - r.absWidth() + reach, area.maxX() - reach));
+    r.y = std::clamp(r.y, area.minY(), std::max(area.minY(), area.maxY() - titlebar::height));
+    return r;
 }
 
 bool WindowStack::greenButtonEnabled(const SimWindow& window) {
@@ -324,7 +401,7 @@ std::optional<HitResult> WindowStack::hitTest(Point p, const VisibleCheck& visib
 }
 
 void WindowStack::pressButton(std::uint32_t number, titlebar::Button button, bool option,
-                              const World& displays) {
+                              const DisplayArrangement& displays) {
     auto& w = ref(number);
     switch (button) {
     case titlebar::Button::close:
@@ -342,6 +419,71 @@ void WindowStack::pressButton(std::uint32_t number, titlebar::Button button, boo
         else
             setFullScreen(number, !w.fullscreen, displays);
         break;
+    }
+}
+
+std::vector<std::uint32_t> WindowStack::windowsOn(DisplayID id,
+                                                  const DisplayArrangement& displays) const {
+    std::vector<std::uint32_t> result;
+    for (const auto& w : windows_) {
+        const auto* home = displays.displayForFrame(w.frame);
+        if (home && home->id == id)
+            result.push_back(w.number);
+    }
+    return result;
+}
+
+void WindowStack::carry(const std::vector<std::uint32_t>& numbers, Point delta) {
+    for (auto number : numbers)
+        shift(ref(number), delta);
+}
+
+void WindowStack::keepInside(const std::vector<std::uint32_t>& numbers, const Rect& bounds,
+                             const Rect& visible) {
+    for (auto number : numbers) {
+        auto& w = ref(number);
+        w.frame = w.fullscreen ? bounds : placeInside(w.frame, visible, visible, w.minSize);
+    }
+}
+
+void WindowStack::pile(const std::vector<std::uint32_t>& orphans, const Rect& gone,
+                       const std::string& key, const Rect& bounds, const Rect& visible) {
+    auto& remembered = piled_[key];
+    remembered.clear();
+    for (auto number : orphans) {
+        auto& w = ref(number);
+        if (!w.fullscreen)
+            remembered.push_back({number, shifted(w.frame, {-gone.minX(), -gone.minY()})});
+        if (w.fullscreen) {
+            if (w.frameBeforeFullscreen)
+                w.frameBeforeFullscreen =
+                    placeInside(*w.frameBeforeFullscreen, gone, visible, w.minSize);
+            w.frame = bounds;
+        } else {
+            w.frame = placeInside(w.frame, gone, visible, w.minSize);
+        }
+        w.nativeZoomRestore.reset();
+    }
+}
+
+std::optional<std::vector<WindowStack::PiledWindow>>
+WindowStack::takePiled(const std::string& key) {
+    auto found = piled_.find(key);
+    if (found == piled_.end())
+        return std::nullopt;
+    auto windows = std::move(found->second);
+    piled_.erase(found);
+    return windows;
+}
+
+void WindowStack::putBack(const std::vector<PiledWindow>& piled, const Rect& bounds,
+                          const Rect& visible) {
+    for (const auto& window : piled) {
+        auto* w = find(window.number);
+        if (!w || w->fullscreen)
+            continue;
+        const Rect target = shifted(window.offsetFrame, bounds.origin());
+        w->frame = placeInside(target, visible, visible, w->minSize);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Geometry.hpp"
 #include "platform/WindowLevel.hpp"
+#include "sim/DisplayArrangement.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -17,13 +18,6 @@
 #include <vector>
 
 namespace gridmere::sim {
-
-class World;
-
-// The rectangle moved by an offset.
-inline Rect shifted(const Rect& r, Point delta) {
-    return {r.x + delta.x, r.y + delta.y, r.width, r.height};
-}
 
 enum class GreenButtonKind { zoom, fullscreen, none };
 
@@ -117,9 +111,11 @@ struct HitResult {
 // The windows of the simulated desktop, front to back, with their numbers and the index
 // the port adapters look them up by, and what a user or an application does to them:
 // open, close, move, raise, minimize, full screen, the application's own zoom and the
-// title-bar buttons, hit-testing, and the sizes an application lets a window take. It
-// knows no application and no display: whether a process runs or shows its windows is
-// asked by the caller, and where the displays are is read through the world passed in.
+// title-bar buttons, hit-testing, and the sizes an application lets a window take; and
+// how windows follow their display when it moves, changes mode or goes away (remembering
+// where they were on it until it comes back). It knows no application: whether a process
+// runs or shows its windows is asked by the caller. It changes no display: where the
+// displays are is only read from the arrangement passed in.
 class WindowStack {
 public:
     static constexpr std::uint32_t firstWindowNumber = 100;
@@ -131,9 +127,10 @@ public:
 
     // See World for the meaning of each.
     static SimWindow makeWindow(std::int32_t pid, std::string title, Rect frame);
-    std::uint32_t open(SimWindow window, const World& displays, const ProcessCheck& runs);
-    std::vector<std::uint32_t> open(std::vector<SimWindow> windows, const World& displays,
-                                    const ProcessCheck& runs);
+    std::uint32_t open(SimWindow window, const DisplayArrangement& displays,
+                       const ProcessCheck& runs);
+    std::vector<std::uint32_t> open(std::vector<SimWindow> windows,
+                                    const DisplayArrangement& displays, const ProcessCheck& runs);
     void close(std::uint32_t number);
     // The windows of a process that ended go with it.
     void closeAllOf(std::int32_t pid);
@@ -141,11 +138,14 @@ public:
     void rename(std::uint32_t number, std::string title) { ref(number).title = std::move(title); }
     void raise(std::uint32_t number);
     void setMinimized(std::uint32_t number, bool minimized) { ref(number).minimized = minimized; }
-    void setFullScreen(std::uint32_t number, bool fullscreen, const World& displays);
-    void zoomNatively(std::uint32_t number, const World& displays);
+    void setFullScreen(std::uint32_t number, bool fullscreen, const DisplayArrangement& displays);
+    void zoomNatively(std::uint32_t number, const DisplayArrangement& displays);
     void pressButton(std::uint32_t number, titlebar::Button button, bool option,
-                     const World& displays);
-    Size constrainedSize(const SimWindow& window, Size requested, const World& displays) const;
+                     const DisplayArrangement& displays);
+    Size constrainedSize(const SimWindow& window, Size requested,
+                         const DisplayArrangement& displays) const;
+    static Rect belowMenuBar(const Rect& frame, const DisplayArrangement& displays);
+    static Rect reachableFrame(const Rect& frame, const DisplayArrangement& displays);
     static bool greenButtonEnabled(const SimWindow& window);
     static int defaultLayer(WindowSubrole subrole);
     static std::optional<std::string> listNameOf(const SimWindow& window);
@@ -166,13 +166,38 @@ public:
     // displays shifts.
     void shiftAllBut(const std::vector<std::uint32_t>& staying, Point delta);
 
+    // --- Following the displays ---------------------------------------------------------
+    // The windows whose largest part is on the display.
+    std::vector<std::uint32_t> windowsOn(DisplayID id, const DisplayArrangement& displays) const;
+    // Moves the windows by an offset, with their display.
+    void carry(const std::vector<std::uint32_t>& numbers, Point delta);
+    // Keeps the windows inside their display's new bounds: a full-screen one covers them,
+    // any other is pushed (and shrunk) into the visible frame.
+    void keepInside(const std::vector<std::uint32_t>& numbers, const Rect& bounds,
+                    const Rect& visible);
+    // Where the windows piled off a display were on it (frames relative to its origin).
+    struct PiledWindow {
+        std::uint32_t number = 0;
+        Rect offsetFrame;
+    };
+    // Puts the windows of a display that went (with bounds `gone`) onto the display with
+    // `bounds` and `visible` frame, remembering under `key` where they were on it.
+    void pile(const std::vector<std::uint32_t>& orphans, const Rect& gone, const std::string& key,
+              const Rect& bounds, const Rect& visible);
+    // What was remembered under the key (forgotten now), if anything.
+    std::optional<std::vector<PiledWindow>> takePiled(const std::string& key);
+    // Moves the piled windows still open (and not full screen) back to where they were on
+    // their display, now at `bounds`, inside its visible frame.
+    void putBack(const std::vector<PiledWindow>& piled, const Rect& bounds, const Rect& visible);
+
 private:
     // Where a window of this level enters the front-to-back list: before the first window
     // of the same or a lower level.
     std::deque<SimWindow>::iterator frontOfLevel(int layer);
     // Checks a window about to open, gives it its number (now taken) and, opened full
     // screen, its display's frame.
-    void prepareToOpen(SimWindow& window, const World& displays, const ProcessCheck& runs);
+    void prepareToOpen(SimWindow& window, const DisplayArrangement& displays,
+                       const ProcessCheck& runs);
     // The window index (below) is rebuilt on the first look-up after the list of windows
     // changed shape: a window opened, closed or raised, an application quit. Frames and
     // other fields change in place and leave it valid.
@@ -205,6 +230,8 @@ private:
     };
     mutable WindowIndex windowIndex_;
     std::uint32_t nextWindowNumber_ = firstWindowNumber;
+    // What was piled off each display that went, by display key, until it comes back.
+    std::map<std::string, std::vector<PiledWindow>> piled_;
 };
 
 } // namespace gridmere::sim
