@@ -86,7 +86,9 @@ public:
 
     // What the arrangement needs of the world that owns it, passed to every operation that
     // changes the displays: the faults in force, and the keeper of what lies on the
-    // displays (windows, the pointer), which moves them as the displays change.
+    // displays (windows, the pointer), which moves them as the displays change. The later
+    // steps an operation schedules (staged returns, returns after a wake) keep the owner it
+    // was given, so the owner lives as long as the arrangement (World holds both).
     class Owner {
     public:
         // What lies on a display, opaque to the arrangement: it is asked for before the
