@@ -3,21 +3,20 @@
 #include "platform/Displays.hpp"
 #include "platform/Geometry.hpp"
 #include "platform/WindowLevel.hpp"
+#include "sim/DisplayArrangement.hpp"
 #include "sim/MenuBar.hpp"
+#include "sim/SystemFaults.hpp"
 #include "sim/SystemState.hpp"
+#include "sim/WindowStack.hpp"
+#include "sim/WorldError.hpp"
 
-#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
-#include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace gridmere::sim {
@@ -27,116 +26,6 @@ namespace gridmere::sim {
 // answer from it; the scenario runner and tests change it the way a user or the system
 // would. All geometry is in accessibility coordinates (which, for displays, are the
 // global display coordinates) unless a name ends in Cocoa.
-
-enum class DockEdge { none, bottom, left, right };
-
-struct SimDisplay {
-    // The largest display the simulated system attaches, per side: far past any panel
-    // made, and small enough that every pixel count is a whole number a size_t holds
-    // exactly (the system reports pixel sizes as integers).
-    static constexpr double maxPoints = 100000;
-    static constexpr double maxPixels = 1000000;
-
-    std::string name;
-    DisplayID id = 0;                // run-time id: new on every attach
-    std::optional<std::string> uuid; // none: the display reports no UUID
-    std::uint32_t vendor = 0;
-    std::uint32_t model = 0;
-    std::uint32_t serial = 0;
-    bool builtin = false;
-    Size pixels;               // whole pixels, 1 to maxPixels (default: twice the point size)
-    Rect bounds;               // global display coordinates, in points
-    double menuBarHeight = 25; // every display shows its own menu bar
-    DockEdge dock = DockEdge::none;
-    double dockSize = 0;
-    std::optional<std::string> mirrors; // name of the display this one mirrors
-    bool hasScreenNumber = true;        // false: its screen's device description lacks it
-    // What it does while the Mac sleeps. By kind: an external display of a Mac with a
-    // built-in one (a laptop) loses its link and goes away, then comes back in stages after
-    // the wake; the displays of a Mac without a built-in one only go dark.
-    enum class Sleep { byKind, drops, stays };
-    Sleep sleep = Sleep::byKind;
-};
-
-enum class GreenButtonKind { zoom, fullscreen, none };
-
-// Title-bar layout shared by the accessibility tree, hit-testing and the renderer.
-namespace titlebar {
-inline constexpr double height = 28;
-inline constexpr double buttonSize = 14;
-inline constexpr double buttonTop = 7;      // from the window's top edge
-inline constexpr double closeLeft = 8;      // from the window's left edge
-inline constexpr double buttonSpacing = 20; // left edge to left edge
-// How much of a title bar the system brings back onto a display when a window would
-// otherwise have none there.
-inline constexpr double reachableWidth = 40;
-enum class Button { close, minimize, zoom };
-Rect buttonFrame(const Rect& windowFrame, Button button);
-Rect barFrame(const Rect& windowFrame);
-Rect contentFrame(const Rect& windowFrame);
-} // namespace titlebar
-
-// What a window is to the accessibility interface ("AXSubrole"): an ordinary document
-// window, a dialog, a floating utility panel, an alert of the system, or a window whose
-// toolkit reports nothing known.
-enum class WindowSubrole { standard, dialog, floating, systemDialog, unknown };
-
-// A window of the system's settings showing one of its panes (drawn and clicked as that
-// pane), or an ordinary window.
-enum class SettingsPane { none, accessibility };
-
-// Ways a window's window-list record can be damaged, for the enumeration's type checks.
-enum class ListFieldFault { none, missing, wrongType };
-
-struct SimWindow {
-    std::uint32_t number = 0;
-    std::int32_t pid = 0;
-    std::string title;
-    // The window-list name when it is not simply the title; none: the record has no name.
-    std::optional<std::string> listName;
-    bool listNameFollowsTitle = true; // the record's name is the title (listName unused)
-    Rect frame;
-    int layer = windowlevel::normal;
-    bool minimized = false;
-    bool fullscreen = false;
-    bool otherSpace = false;
-    std::optional<Size> minSize; // writes below it are clamped
-    std::optional<Size> maxSize; // writes above it are clamped
-    // Sizes come in steps of this many points from the minimum size (or from nothing), as
-    // a terminal sizes in character cells: a write takes the largest step that fits.
-    std::optional<Size> sizeStep;
-    // The size the application's own zoom gives the window (its standard frame keeps the
-    // top-left corner where it can); none: the visible frame of its screen.
-    std::optional<Size> standardSize;
-    bool fixed = false; // position and size writes are refused
-    GreenButtonKind button = GreenButtonKind::fullscreen;
-    // The green button reports itself disabled ("AXEnabled" false) and ignores presses, as
-    // for windows the application will not zoom.
-    bool greenDisabled = false;
-    // Hit-testing and clicks go through it to what lies behind (an overlay that ignores
-    // the mouse).
-    bool passThrough = false;
-    WindowSubrole subrole = WindowSubrole::standard;
-    // The green button is a new element after each change in and out of full screen (the
-    // title bar is rebuilt); a reference to an earlier one no longer answers.
-    std::uint32_t greenButtonGeneration = 0;
-    std::optional<Rect> nativeZoomRestore; // frame before the application's own zoom
-    std::optional<Rect> frameBeforeFullscreen;
-    // Faults of this window's window-list record, by key (e.g. "kCGWindowLayer").
-    std::map<std::string, ListFieldFault> listFaults;
-    // Faults of accessibility attributes: the attribute answers with a string instead.
-    std::vector<std::string> mistypedAttributes;     // of the window element
-    std::vector<std::string> mistypedPartAttributes; // of its title bar, buttons and content
-    // Extra element levels between the title bar and its buttons, as some toolkits nest
-    // them, so that the parent walk from a button to its window is that much longer.
-    int buttonNesting = 0;
-    // false: a borderless window (one of Gridmere's panels) with no title bar or buttons;
-    // all of it is content.
-    bool titled = true;
-    // The frame a bouncing application returns the window to, while a return is pending.
-    std::optional<Rect> bounceFrame;
-    SettingsPane settingsPane = SettingsPane::none;
-};
 
 // How long an application takes to answer one accessibility call, in the time the
 // simulated system spends. A healthy application answers most calls in a few milliseconds
@@ -194,65 +83,6 @@ struct SimApp {
     bool partsLackWindowAttribute = false;
 };
 
-// A scripted action that cannot be done as asked (unknown display, window or process,
-// a window number or process id already in use). The scenario runner reports the message.
-class WorldError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// One call of the display-reconfiguration callbacks: (display, CGDisplayChangeSummaryFlags).
-struct ReconfigurationCall {
-    DisplayID display = 0;
-    std::uint32_t flags = 0;
-    friend bool operator==(const ReconfigurationCall&, const ReconfigurationCall&) = default;
-};
-
-// What the system itself shows under a point when no window is in front there: a
-// display's menu bar, its Dock, or the desktop. `area` is the part's rectangle, `level`
-// its window level (windows of a higher level cover it).
-enum class SystemPart { menuBar, dock, desktop };
-struct SystemHit {
-    SystemPart part = SystemPart::desktop;
-    DisplayID display = 0;
-    Rect area;
-    int level = windowlevel::normal;
-};
-
-// What lies under a point: the frontmost visible window there and its deepest part.
-enum class WindowPart { window, titleBar, button, content };
-struct HitResult {
-    std::uint32_t window = 0;
-    WindowPart part = WindowPart::window;
-    titlebar::Button button = titlebar::Button::close; // with part == button
-    friend bool operator==(const HitResult&, const HitResult&) = default;
-};
-
-// Faults of the system as a whole (per-application and per-window faults live in their
-// records).
-struct SystemFaults {
-    bool windowListUnavailable = false; // the window list call returns nothing at all
-    // The display-reconfiguration callbacks arrive on a background thread (the operation
-    // that caused them waits for that thread), as the system may deliver them.
-    bool reconfigurationOffMainThread = false;
-    // The system lacks the window-image function: looking it up finds nothing.
-    bool windowCaptureUnavailable = false;
-    // How display changes are announced: with reconfiguration callbacks and the
-    // screen-parameters notification; with the notification alone; or not at all.
-    enum class DisplayNotices { callbacks, notificationOnly, silent };
-    DisplayNotices displayNotices = DisplayNotices::callbacks;
-    // Each display change is announced this many times: its calls and notification once
-    // at the change, then again every burstSpacing seconds.
-    int displayBurst = 1;
-    static constexpr int maxDisplayBurst = 50;
-    static constexpr double burstSpacing = 0.5;
-    // A moment after a display comes back, the system moves the windows it had piled off
-    // it back to where they were on it (relative to its origin, kept inside it), whatever
-    // moved them meanwhile.
-    bool putBackOnReconnect = false;
-    static constexpr double putBackDelay = 2.0;
-};
-
 // The desktop itself. Operations are what a user or the system does; the port adapters
 // read it and apply what the product asks through them. Windows are kept front to back,
 // displays in the system's order (the order they were attached). Main thread only.
@@ -260,14 +90,19 @@ struct SystemFaults {
 // The display operations produce the system's events in the system's order: a
 // begin-flagged reconfiguration call per affected display while nothing has changed yet,
 // then the change, then the change calls, then the screen-parameters notification.
-class World {
+//
+// World is the facade over three parts it owns: the display arrangement, the window stack
+// and the system's own state. It keeps the applications and the pointer itself, and is
+// the one place the parts meet: the arrangement tells it (as its Owner) what a display
+// change does to the area of a display, and World moves the windows and the pointer.
+class World : private DisplayArrangement::Owner {
 public:
     static constexpr std::int32_t defaultOwnPid = 400;
     static constexpr const char* ownBundleId = "com.gridmere.Gridmere";
     static constexpr const char* ownName = "Gridmere";
     static constexpr std::int32_t firstAppPid = 500;
-    static constexpr std::uint32_t firstWindowNumber = 100;
-    static constexpr DisplayID firstDisplayId = 1;
+    static constexpr std::uint32_t firstWindowNumber = WindowStack::firstWindowNumber;
+    static constexpr DisplayID firstDisplayId = DisplayArrangement::firstDisplayId;
     // How far an application with misplacesWhileEnhanced puts a window off the position
     // written while its enhanced interface is on.
     static constexpr double enhancedMisplacement = 40;
@@ -277,7 +112,7 @@ public:
     static constexpr std::int32_t dockPid = 89;
     static constexpr std::int32_t finderPid = 90;
 
-    using ReconfigurationHandler = std::function<void(const std::vector<ReconfigurationCall>&)>;
+    using ReconfigurationHandler = DisplayArrangement::ReconfigurationHandler;
 
     explicit World(std::int32_t ownPid = defaultOwnPid);
 
@@ -288,91 +123,130 @@ public:
     // --- Displays ---------------------------------------------------------------------
     // A display with the defaults a user gets: UUID derived from the name, pixels twice
     // the point size, a 25-point menu bar, no Dock.
-    static SimDisplay makeDisplay(std::string name, Rect bounds);
+    static SimDisplay makeDisplay(std::string name, Rect bounds) {
+        return DisplayArrangement::makeDisplay(std::move(name), bounds);
+    }
     // 36 upper-case hexadecimal characters with hyphens, the same for the same name.
-    static std::string uuidForName(std::string_view name);
+    static std::string uuidForName(std::string_view name) {
+        return DisplayArrangement::uuidForName(name);
+    }
 
     // Attaches the display (its id is ignored: every attach gets a new run-time id, also
     // when the same display comes back) and returns the id.
-    DisplayID attachDisplay(SimDisplay display);
+    DisplayID attachDisplay(SimDisplay display) {
+        return arrangement_.attach(std::move(display), *this);
+    }
     // Detaches the display. Its windows move onto the primary display, inside its visible
     // frame; when the primary display itself goes, the first remaining screen becomes the
     // primary one and the arrangement shifts so that it sits at 0,0.
     // With `early`, the windows are piled onto the primary display before the first
     // callback, as some systems do.
-    void detachDisplay(const std::string& name, bool early = false);
+    void detachDisplay(const std::string& name, bool early = false) {
+        arrangement_.detach(name, early, *this);
+    }
     // Moves the display to `origin` in the arrangement; its windows move with it. The
     // display at the origin stays there: moving it, or another display onto 0,0, is
     // refused (WorldError).
-    void arrangeDisplay(const std::string& name, Point origin);
+    void arrangeDisplay(const std::string& name, Point origin) {
+        arrangement_.arrange(name, origin, *this);
+    }
     // A new display mode: the display keeps its origin and gets `size` points (pixels
     // twice that); its windows are kept inside its visible frame.
-    void setDisplayMode(const std::string& name, Size size);
+    void setDisplayMode(const std::string& name, Size size) {
+        arrangement_.setMode(name, size, *this);
+    }
     // Attaches the display the way one often comes back after a wake or a reconnect, in
     // three steps stageInterval seconds apart: first mirroring the primary display, then
     // with a screen of its own at a lower mode (two thirds of its size) to the right of the
     // others, then at its own mode and place. Returns the id it keeps through the steps.
     // Later steps are skipped when the display has gone meanwhile.
-    static constexpr double stageInterval = 3.0;
-    DisplayID attachDisplayStaged(SimDisplay display);
+    static constexpr double stageInterval = DisplayArrangement::stageInterval;
+    DisplayID attachDisplayStaged(SimDisplay display) {
+        return arrangement_.attachStaged(std::move(display), *this);
+    }
     // The display takes another mode, origin or mirroring in one reconfiguration (pixels
     // twice the points unless given); the windows on it move with it and are kept inside
     // its visible frame.
     void reshapeDisplay(DisplayID id, std::optional<std::string> mirrors, Rect bounds,
-                        std::optional<Size> pixels = std::nullopt);
+                        std::optional<Size> pixels = std::nullopt) {
+        arrangement_.reshape(id, std::move(mirrors), bounds, pixels, *this);
+    }
 
     // --- Sleep ------------------------------------------------------------------------
     // The Mac sleeps: displays that drop while asleep (SimDisplay::sleep) go away and
     // their windows are piled onto the remaining display. The process is suspended: no
     // callback or notification reaches it, and its run loop does not turn (the scenario's
     // `wait` leaves it alone) until the wake.
-    void sleep();
+    void sleep() { arrangement_.sleep(*this); }
     // The Mac wakes: what changed while asleep is announced by the screen-parameters
     // notification alone (nothing at all with silent notices), and each display that
     // dropped comes back in stages (attachDisplayStaged), the first wakeReturnDelay
     // seconds after the wake and each further one a second later.
-    static constexpr double wakeReturnDelay = 12.0;
-    void wake();
-    bool asleep() const { return asleep_; }
+    static constexpr double wakeReturnDelay = DisplayArrangement::wakeReturnDelay;
+    void wake() { arrangement_.wake(*this); }
+    bool asleep() const { return arrangement_.asleep(); }
 
     // Where the system's own later steps (staged returns, repeated notices, putting
     // windows back) are scheduled: `work` runs `delay` seconds of virtual time from now.
     // Without a scheduler they run at once.
-    using Scheduler = std::function<void(double delay, std::function<void()> work)>;
-    void setScheduler(Scheduler scheduler) { scheduler_ = std::move(scheduler); }
+    using Scheduler = DisplayArrangement::Scheduler;
+    void setScheduler(Scheduler scheduler) { arrangement_.setScheduler(std::move(scheduler)); }
 
     // Moves or resizes the Dock on the display (size 0 or edge none: no Dock). Only the
     // visible frames change, so the system sends the screen-parameters notification alone,
     // without reconfiguration callbacks.
-    void setDock(const std::string& name, DockEdge edge, double size);
+    void setDock(const std::string& name, DockEdge edge, double size) {
+        arrangement_.setDock(name, edge, size);
+    }
 
-    const std::vector<SimDisplay>& displays() const { return displays_; }
-    const SimDisplay* display(DisplayID id) const;
-    const SimDisplay* displayNamed(std::string_view name) const;
+    const std::vector<SimDisplay>& displays() const { return arrangement_.displays(); }
+    const SimDisplay* display(DisplayID id) const { return arrangement_.display(id); }
+    const SimDisplay* displayNamed(std::string_view name) const {
+        return arrangement_.displayNamed(name);
+    }
     // The display this one mirrors while it is attached, else none.
-    const SimDisplay* mirrorTarget(const SimDisplay& display) const;
+    const SimDisplay* mirrorTarget(const SimDisplay& display) const {
+        return arrangement_.mirrorTarget(display);
+    }
     // The displays that have a screen (all but mirroring ones), in the system's order.
-    std::vector<const SimDisplay*> screenDisplays() const;
+    std::vector<const SimDisplay*> screenDisplays() const { return arrangement_.screenDisplays(); }
     // The screen display at 0,0; else the first screen display; else none.
-    const SimDisplay* primaryDisplay() const;
-    double primaryHeight() const;
-    Rect frameCocoa(const SimDisplay& display) const;
+    const SimDisplay* primaryDisplay() const { return arrangement_.primaryDisplay(); }
+    double primaryHeight() const { return arrangement_.primaryHeight(); }
+    Rect frameCocoa(const SimDisplay& display) const { return arrangement_.frameCocoa(display); }
     // The bounds less the menu bar and the Dock on its edge.
-    Rect visibleFrameAX(const SimDisplay& display) const;
-    Rect visibleFrameCocoa(const SimDisplay& display) const;
+    Rect visibleFrameAX(const SimDisplay& display) const {
+        return arrangement_.visibleFrameAX(display);
+    }
+    Rect visibleFrameCocoa(const SimDisplay& display) const {
+        return arrangement_.visibleFrameCocoa(display);
+    }
     // The screen display that holds the largest part of the rectangle; none if it is on
     // no display.
-    const SimDisplay* displayForFrame(const Rect& frame) const;
+    const SimDisplay* displayForFrame(const Rect& frame) const {
+        return arrangement_.displayForFrame(frame);
+    }
     // The same, else the primary display: where the system puts a window that is on no
     // display when it fills, zooms or clamps it. None only without displays.
-    const SimDisplay* displayForFrameOrPrimary(const Rect& frame) const;
-    static Rect menuBarFrame(const SimDisplay& display);
-    static std::optional<Rect> dockFrame(const SimDisplay& display); // none: no Dock
+    const SimDisplay* displayForFrameOrPrimary(const Rect& frame) const {
+        return arrangement_.displayForFrameOrPrimary(frame);
+    }
+    static Rect menuBarFrame(const SimDisplay& display) {
+        return DisplayArrangement::menuBarFrame(display);
+    }
+    // None: no Dock.
+    static std::optional<Rect> dockFrame(const SimDisplay& display) {
+        return DisplayArrangement::dockFrame(display);
+    }
 
     // Where the display adapters deliver the system's display events (one handler each;
     // an empty function removes it).
-    void setReconfigurationHandler(ReconfigurationHandler handler);
-    void setScreenParametersHandler(std::function<void()> handler);
+    void setReconfigurationHandler(ReconfigurationHandler handler) {
+        arrangement_.setReconfigurationHandler(std::move(handler));
+    }
+    void setScreenParametersHandler(std::function<void()> handler) {
+        arrangement_.setScreenParametersHandler(std::move(handler));
+    }
 
     // --- Applications -----------------------------------------------------------------
     // An application with the default bundle id com.example.<name lower-cased>; pid 0
@@ -389,7 +263,9 @@ public:
 
     // --- Windows ----------------------------------------------------------------------
     // A window with defaults: list name = title, full-screen green button, layer 0.
-    static SimWindow makeWindow(std::int32_t pid, std::string title, Rect frame);
+    static SimWindow makeWindow(std::int32_t pid, std::string title, Rect frame) {
+        return WindowStack::makeWindow(pid, std::move(title), frame);
+    }
     // Opens the window in front of the others of its level (`layer`; windows of a higher
     // level stay in front of it) and returns its number (number 0 means the next unused
     // one). A window opened full screen keeps `frame` to come back to.
@@ -397,45 +273,65 @@ public:
     // Opens the windows one after another, as many openWindow calls would, in one move of
     // the window list when they share a level; all or none are opened.
     std::vector<std::uint32_t> openWindows(std::vector<SimWindow> windows);
-    void closeWindow(std::uint32_t number);
+    void closeWindow(std::uint32_t number) { stack_.close(number); }
     // A user's move: the frame is taken as given.
-    void moveWindow(std::uint32_t number, const Rect& frame);
-    void renameWindow(std::uint32_t number, std::string title);
+    void moveWindow(std::uint32_t number, const Rect& frame) { stack_.move(number, frame); }
+    void renameWindow(std::uint32_t number, std::string title) {
+        stack_.rename(number, std::move(title));
+    }
     // Brings the window to the front of its level.
-    void raiseWindow(std::uint32_t number);
-    void setMinimized(std::uint32_t number, bool minimized);
+    void raiseWindow(std::uint32_t number) { stack_.raise(number); }
+    void setMinimized(std::uint32_t number, bool minimized) {
+        stack_.setMinimized(number, minimized);
+    }
     // Full screen: the window covers its display and leaves the current Space; leaving it
     // brings back the frame it had before.
-    void setFullScreen(std::uint32_t number, bool fullscreen);
+    void setFullScreen(std::uint32_t number, bool fullscreen) {
+        stack_.setFullScreen(number, fullscreen, arrangement_);
+    }
     // The application's own zoom: between the window's frame and its screen's visible
     // frame, remembering the frame to go back to.
-    void zoomNatively(std::uint32_t number);
+    void zoomNatively(std::uint32_t number) { stack_.zoomNatively(number, arrangement_); }
     // The size an application gives a window asked to take `requested`: no larger than
     // its maximum and than the visible frame of the screen it is on now, in its size
     // steps, no smaller than its minimum. (A window moved to a larger screen can grow
     // only once it is there.)
-    Size constrainedSize(const SimWindow& window, Size requested) const;
+    Size constrainedSize(const SimWindow& window, Size requested) const {
+        return stack_.constrainedSize(window, requested, arrangement_);
+    }
     // Where the system lets a window's frame be: its top edge not above the menu bar of
     // the display it is on (a window placed higher is pushed down below it).
-    Rect belowMenuBar(const Rect& frame) const;
+    Rect belowMenuBar(const Rect& frame) const {
+        return WindowStack::belowMenuBar(frame, arrangement_);
+    }
     // Where the system lets a window be dragged or placed through accessibility: below
     // the menu bar as above, and with some of its title bar on a display below that
     // display's menu bar, so the user can always drag it back. A title bar that would be
     // on no display is brought onto the nearest one, `titlebar::reachableWidth` of it in.
-    Rect reachableFrame(const Rect& frame) const;
+    Rect reachableFrame(const Rect& frame) const {
+        return WindowStack::reachableFrame(frame, arrangement_);
+    }
     // Whether the window's green button takes presses.
-    static bool greenButtonEnabled(const SimWindow& window);
+    static bool greenButtonEnabled(const SimWindow& window) {
+        return WindowStack::greenButtonEnabled(window);
+    }
     // The level a window with this subrole opens at unless a scenario says otherwise.
-    static int defaultLayer(WindowSubrole subrole);
+    static int defaultLayer(WindowSubrole subrole) { return WindowStack::defaultLayer(subrole); }
 
-    const std::deque<SimWindow>& windows() const { return windows_; }
+    const std::deque<SimWindow>& windows() const { return stack_.windows(); }
     // The windows of one process, front to back.
-    std::vector<const SimWindow*> windowsOf(std::int32_t pid) const;
-    SimWindow* findWindow(std::uint32_t number);
-    const SimWindow* findWindow(std::uint32_t number) const;
-    SimWindow* frontmostWindowTitled(std::string_view title);
+    std::vector<const SimWindow*> windowsOf(std::int32_t pid) const {
+        return stack_.windowsOf(pid);
+    }
+    SimWindow* findWindow(std::uint32_t number) { return stack_.find(number); }
+    const SimWindow* findWindow(std::uint32_t number) const { return stack_.find(number); }
+    SimWindow* frontmostWindowTitled(std::string_view title) {
+        return stack_.frontmostTitled(title);
+    }
     // The record name of the window in the window list, if it has one.
-    static std::optional<std::string> listNameOf(const SimWindow& window);
+    static std::optional<std::string> listNameOf(const SimWindow& window) {
+        return WindowStack::listNameOf(window);
+    }
     // On the current Space and visible: not minimized, not full screen, not on another
     // Space, not of a hidden application. Such windows are on the on-screen window list
     // and take part in hit-testing.
@@ -445,12 +341,14 @@ public:
     std::optional<HitResult> hitTest(Point p) const;
     // The menu bar, Dock or desktop of the display under the point; none off every display.
     // The menu bar spans the display's top; a Dock covers its edge below the menu bar.
-    std::optional<SystemHit> systemPartAt(Point p) const;
+    std::optional<SystemHit> systemPartAt(Point p) const { return arrangement_.systemPartAt(p); }
     // What the application does when one of its window's title-bar buttons is clicked:
     // close, minimize, and the green button zooms (a zoom button, or a full-screen button
     // clicked with Option) or takes the window full screen and back. A window that cannot
     // be resized has its green button disabled.
-    void pressButton(std::uint32_t number, titlebar::Button button, bool option = false);
+    void pressButton(std::uint32_t number, titlebar::Button button, bool option = false) {
+        stack_.pressButton(number, button, option, arrangement_);
+    }
 
     // --- Pointer ----------------------------------------------------------------------
     // Where the pointer is, in accessibility coordinates; Cocoa coordinates flip about the
@@ -522,94 +420,29 @@ public:
     const std::vector<std::string>& openedURLs() const { return system_.openedURLs(); }
 
 private:
-    SimDisplay* mutableDisplayNamed(std::string_view name);
-    // Throws WorldError for a display the system could not attach (no name, a name in
-    // use, a size or origin out of range, pixel counts that are not whole).
-    void checkAttachable(const SimDisplay& display) const;
-    // Runs one reconfiguration: the begin calls, then `change` (which returns the calls
-    // that follow it), then the screen-parameters notification.
-    void reconfigure(std::vector<DisplayID> affected,
-                     const std::function<std::vector<ReconfigurationCall>()>& change);
-    void emit(const std::vector<ReconfigurationCall>& calls);
-    void notifyScreens();
-    void schedule(double delay, std::function<void()> work);
-    // With putBackOnReconnect: schedules the return of the windows piled off the display
-    // (by its UUID, else its name) once it has a screen again.
-    void schedulePutBack(DisplayID id);
-    // Brings a pointer left where no screen is onto the nearest remaining one.
-    void keepPointerOnScreen();
-    static std::string displayKey(const SimDisplay& display);
-    SimWindow& windowRef(std::uint32_t number);
-    // The windows whose largest part is on the display.
-    std::vector<std::uint32_t> windowsOn(DisplayID id) const;
-    // Puts the windows of a display that is going (with bounds `gone`) on the primary one,
-    // remembering under `key` where they were on it.
-    void moveOrphans(const std::vector<std::uint32_t>& orphans, const Rect& gone,
-                     const std::string& key);
-    // Where a window of this level enters the front-to-back list: before the first window
-    // of the same or a lower level.
-    std::deque<SimWindow>::iterator frontOfLevel(int layer);
-    // Checks a window about to open, gives it its number (now taken) and, opened full
-    // screen, its display's frame.
-    void prepareToOpen(SimWindow& window);
-    // Moves a window (and the frames it remembers) by an offset.
-    static void shiftWindow(SimWindow& window, Point delta);
-    // The window index (below) is rebuilt on the first look-up after the list of windows
-    // changed shape: a window opened, closed or raised, an application quit. Frames and
-    // other fields change in place and leave it valid.
-    void windowsReordered() { windowIndex_.valid.store(false, std::memory_order_relaxed); }
-    void indexWindows() const;
+    // What a display change does to the windows and the pointer (DisplayArrangement::Owner).
+    const SystemFaults& faultsInForce() const override { return faults_; }
+    Tenants tenantsOf(DisplayID display) const override;
+    void carry(const Tenants& tenants, Point delta) override;
+    void refit(const Tenants& tenants, const SimDisplay& display) override;
+    void shiftAllBut(const Tenants& staying, Point delta) override;
+    void evict(const Tenants& tenants, const Rect& gone, const std::string& key) override;
+    void screenBack(DisplayID display, const std::string& key) override;
+    void displaysChanged() override;
 
     SimApp own_;
-    std::vector<SimDisplay> displays_;
     std::vector<SimApp> apps_;
-    // Front to back. A deque: Gridmere's panels and new windows open at or near the front,
-    // and closing them there moves none of the windows behind.
-    std::deque<SimWindow> windows_;
-    // The numbers of the windows there are, kept as windows open and close, so that opening
-    // one after another needs no index of positions.
-    std::unordered_set<std::uint32_t> windowNumbers_;
     // Positions in apps_ by pid, kept as applications launch and quit.
     std::unordered_map<std::int32_t, std::size_t> appIndex_;
-    // Positions in windows_ by number, and by process front to back, so that the port
-    // adapters' many look-ups cost no scan of every window: with thousands of windows the
-    // scans, not Gridmere, would be what a benchmark measures. Background jobs read the
-    // world concurrently (never while it changes), so the lazy rebuild takes a lock.
-    struct WindowIndex {
-        std::atomic<bool> valid = false;
-        std::mutex mutex;
-        std::unordered_map<std::uint32_t, std::size_t> byNumber;
-        std::unordered_map<std::int32_t, std::vector<std::size_t>> byPid;
-
-        WindowIndex() = default;
-        // A copied world builds its own index at its first look-up.
-        WindowIndex(const WindowIndex&) {}
-        WindowIndex& operator=(const WindowIndex&) {
-            valid.store(false);
-            return *this;
-        }
-    };
-    mutable WindowIndex windowIndex_;
-    DisplayID nextDisplayId_ = firstDisplayId;
     std::int32_t nextPid_ = firstAppPid;
-    std::uint32_t nextWindowNumber_ = firstWindowNumber;
     SystemFaults faults_;
     Point pointer_;
-    ReconfigurationHandler reconfigurationHandler_;
-    std::function<void()> screenParametersHandler_;
-    Scheduler scheduler_;
-    bool asleep_ = false;
-    bool changedWhileAsleep_ = false;
-    std::vector<SimDisplay> sleptAway_; // displays that dropped while asleep, to come back
-    // Where the windows piled off a display were on it (frames relative to its origin), by
-    // display key, until it comes back.
-    struct PiledWindow {
-        std::uint32_t number = 0;
-        Rect offsetFrame;
-    };
-    std::map<std::string, std::vector<PiledWindow>> piled_;
     // Permissions, activation and the key window, status items, the open menu, opened URLs.
     SystemState system_;
+    // The displays, their arrangement, sleep and wake.
+    DisplayArrangement arrangement_;
+    // The windows, front to back.
+    WindowStack stack_;
 };
 
 } // namespace gridmere::sim
