@@ -235,17 +235,31 @@ void SnapService::snapOn(const AXElement& window, const Rect& current, const Sna
     assist_->begin(
         layout, zone, screen, std::move(candidates),
         [weak](const ManagedWindow& picked, const Rect& frame) {
+            if (auto self = weak.lock())
+                self->placePicked(picked, frame);
+        },
+        snappedNumber, gapPoints);
+}
+
+void SnapService::placePicked(const ManagedWindow& picked, const Rect& frame) {
+    // Found now, by the frame the list showed: one application is asked, for this window
+    // alone, its windows one call at a time with the run loop turning between them. One
+    // that moved or closed since is left alone. Picks in quick succession are each carried
+    // out.
+    const std::uint64_t pick = nextPick_++;
+    picks_.emplace(pick, Registration());
+    auto search = accessor_->findWindowElement(
+        picked, [weak = weak_from_this(), pick, from = picked.frame, frame](AXElement element) {
             auto self = weak.lock();
             if (!self)
                 return;
-            // Found now, by the frame the list showed: one application is asked, for this
-            // window alone. One that moved or closed since is left alone.
-            const AXElement element = self->accessor_->windowElement(picked);
-            if (!element)
-                return;
-            (void)self->place(element, picked.frame, frame);
-        },
-        snappedNumber, gapPoints);
+            // Its handle goes with it; found at once, it was never stored.
+            self->picks_.erase(pick);
+            if (element)
+                (void)self->place(element, from, frame);
+        });
+    if (auto slot = picks_.find(pick); slot != picks_.end())
+        slot->second = std::move(search);
 }
 
 void SnapService::move(const AXElement& window, Direction direction) {

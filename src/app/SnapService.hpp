@@ -10,6 +10,8 @@
 #include "ui/LayoutPopoverController.hpp"
 #include "ui/SnapAssistController.hpp"
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -122,6 +124,8 @@ private:
     // The snap of a window whose frame is `current` into a zone of `screen`.
     void snapOn(const AXElement& window, const Rect& current, const SnapLayout& layout, int zone,
                 const Screen& screen);
+    // Finds the window Snap Assist offered and picked, and places it into the zone's frame.
+    void placePicked(const ManagedWindow& picked, const Rect& frame);
     // Brings a window that was snapped or picked into a zone to the front.
     void raise(const AXElement& window);
     // Moves the window to `target` for the keyboard, a snap or a pick and raises it,
@@ -157,6 +161,9 @@ private:
     // Never null.
     std::shared_ptr<const std::vector<ManagedWindow>> snapCandidates_ =
         std::make_shared<const std::vector<ManagedWindow>>();
+    // The searches for picked windows under way, by pick.
+    std::map<std::uint64_t, Registration> picks_;
+    std::uint64_t nextPick_ = 0;
     WindowMemory<SnappedZone> snapped_;
     // The frame each window had before Gridmere last moved it.
     WindowMemory<Rect> before_;
