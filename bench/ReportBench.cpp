@@ -377,6 +377,8 @@ void BM_MainThreadHolds(benchmark::State& state) {
             loop.takeLongestStall();
             scene.desktop().events().click(
                 Point{panel.minX() + tile.midX(), panel.minY() + tile.midY()});
+            // The window is found and moved over the turns that follow.
+            loop.runUntilIdle();
             pick = std::max(pick, loop.takeLongestStall());
         }
         loop.runFor(0.5);
