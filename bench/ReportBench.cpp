@@ -178,8 +178,11 @@ void BM_Capture(benchmark::State& state) {
     Scene scene(windowsArg(state), applicationsArg(state));
     TopologyRecallService& recall = scene.recall();
     const auto before = scene.axCalls();
-    for (auto _ : state)
+    for (auto _ : state) {
         recall.captureCurrent();
+        // Done at once when applications answer at once; the turns it would take otherwise.
+        scene.desktop().runLoop().runUntilIdle();
+    }
     countCalls(state, scene, before);
 }
 
@@ -188,8 +191,10 @@ void BM_Restore(benchmark::State& state) {
     TopologyRecallService& recall = scene.recall();
     int moved = 0;
     const auto before = scene.axCalls();
-    for (auto _ : state)
-        moved = recall.restore();
+    for (auto _ : state) {
+        recall.restore([&](int count) { moved = count; });
+        scene.desktop().runLoop().runUntilIdle();
+    }
     countCalls(state, scene, before);
     state.counters["moved"] = moved;
 }
@@ -372,18 +377,26 @@ void BM_MainThreadHolds(benchmark::State& state) {
             loop.takeLongestStall();
             scene.desktop().events().click(
                 Point{panel.minX() + tile.midX(), panel.minY() + tile.midY()});
+            // The window is found and moved over the turns that follow.
+            loop.runUntilIdle();
             pick = std::max(pick, loop.takeLongestStall());
         }
         loop.runFor(0.5);
         zone = 1 - zone;
     }
     TopologyRecallService& recall = scene.recall();
+    loop.runFor(0.5);
+    // Each carried through: its pieces run on the turns that follow.
     loop.takeLongestStall();
     recall.captureCurrent();
-    capture = loop.takeLongestStall();
+    loop.runUntilIdle();
+    capture = recall.busy() ? 1e9 : loop.takeLongestStall();
     loop.runFor(0.5);
-    (void)recall.restore();
-    restore = loop.takeLongestStall();
+    loop.takeLongestStall();
+    int moved = -1;
+    recall.restore([&](int count) { moved = count; });
+    loop.runUntilIdle();
+    restore = moved < 0 ? 1e9 : loop.takeLongestStall();
     state.counters["snap_s"] = snap;
     state.counters["assist_s"] = assist;
     state.counters["pick_s"] = pick;

@@ -1,7 +1,11 @@
 #include "accessibility/WindowAccessor.hpp"
 
+#include "core/PacedWork.hpp"
 #include "core/PermissionChecks.hpp"
 #include "platform/AccessibilityReads.hpp"
+
+#include <optional>
+#include <utility>
 
 namespace gridmere {
 
@@ -56,19 +60,94 @@ void WindowAccessor::setPosition(const AXElement& e, Point point) {
     platform_.accessibility.setAttributeValue(e, ax::position, AXValueBox::point(point));
 }
 
+// Size, position, size, with the enhanced-interface mode switched off around the writes
+// when it was on: one call a step.
+class WindowAccessor::FrameWrite {
+public:
+    FrameWrite(WindowAccessor& accessor, AXElement window, const Rect& target)
+        : accessor_(accessor), window_(std::move(window)), target_(target) {}
+
+    // Makes the next call; false once the move is over.
+    bool step() {
+        Accessibility& accessibility = accessor_.platform_.accessibility;
+        switch (stage_) {
+        case Stage::readMode:
+            accessor_.allowHealthyLatency(window_);
+            app_ = accessor_.appElement(accessibility.getPid(window_).pid);
+            enhanced_ = axread::boolean(accessibility, app_, ax::enhancedUserInterface) == true;
+            stage_ = enhanced_ ? Stage::modeOff : Stage::size;
+            break;
+        case Stage::modeOff:
+            accessibility.setAttributeValue(app_, ax::enhancedUserInterface, AXBoolean{false});
+            stage_ = Stage::size;
+            break;
+        case Stage::size:
+            accessor_.setSize(window_, target_.size());
+            stage_ = Stage::position;
+            break;
+        case Stage::position:
+            accessor_.setPosition(window_, target_.origin());
+            stage_ = Stage::sizeAgain;
+            break;
+        case Stage::sizeAgain:
+            accessor_.setSize(window_, target_.size());
+            stage_ = enhanced_ ? Stage::modeOn : Stage::done;
+            break;
+        case Stage::modeOn:
+            accessibility.setAttributeValue(app_, ax::enhancedUserInterface, AXBoolean{true});
+            stage_ = Stage::done;
+            break;
+        case Stage::done:
+            break;
+        }
+        return stage_ != Stage::done;
+    }
+
+private:
+    enum class Stage { readMode, modeOff, size, position, sizeAgain, modeOn, done };
+    WindowAccessor& accessor_;
+    AXElement window_;
+    Rect target_;
+    AXElement app_;
+    bool enhanced_ = false;
+    Stage stage_ = Stage::readMode;
+};
+
 void WindowAccessor::setFrame(const AXElement& window, const Rect& target) {
-    allowHealthyLatency(window);
-    const std::int32_t pid = platform_.accessibility.getPid(window).pid;
-    auto app = appElement(pid);
-    const bool enhanced =
-        axread::boolean(platform_.accessibility, app, ax::enhancedUserInterface) == true;
-    if (enhanced)
-        platform_.accessibility.setAttributeValue(app, ax::enhancedUserInterface, AXBoolean{false});
-    setSize(window, target.size());
-    setPosition(window, target.origin());
-    setSize(window, target.size());
-    if (enhanced)
-        platform_.accessibility.setAttributeValue(app, ax::enhancedUserInterface, AXBoolean{true});
+    FrameWrite write(*this, window, target);
+    while (write.step()) {
+    }
+}
+
+Registration WindowAccessor::pace(std::function<bool()> steps) {
+    // Kept alive while the steps refer to it, when a shared_ptr owns it.
+    return PacedWork::run(platform_.runLoop,
+                          [keep = weak_from_this().lock(), steps = std::move(steps)] {
+                              (void)keep;
+                              return steps();
+                          });
+}
+
+Registration WindowAccessor::setFrames(std::vector<FrameMove> moves, std::function<void()> done) {
+    struct Moves {
+        std::vector<FrameMove> moves;
+        std::size_t next = 0;
+        std::optional<FrameWrite> write;
+    };
+    auto state = std::make_shared<Moves>(Moves{std::move(moves), 0, std::nullopt});
+    return pace([this, state, done = std::move(done)] {
+        if (!state->write) {
+            if (state->next == state->moves.size()) {
+                done();
+                return false;
+            }
+            const FrameMove& move = state->moves[state->next++];
+            state->write.emplace(*this, move.window, move.frame);
+        }
+        if (!state->write->step())
+            state->write.reset();
+        return true;
+    });
 }
 
 } // namespace gridmere

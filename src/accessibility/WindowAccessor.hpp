@@ -5,6 +5,7 @@
 #include "platform/Accessibility.hpp"
 #include "platform/Platform.hpp"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,11 +40,21 @@ public:
     // each application's accessibility windows (WindowEnumeration.cpp), in the order
     // WindowPlacing::allWindows states.
     std::vector<PlacedWindow> allWindows() override;
+    // The same listing in pieces of at most one accessibility call past
+    // PacedWork::defaultBudget, the run loop turning between them. The window list is read
+    // at once, so the listing stands for the desktop at this moment. An accessor owned by a
+    // shared_ptr is kept alive by the listing; one that is not must outlive the handle.
+    Registration listWindows(ListedFrames frames, std::function<void(WindowListing)> done) override;
+    // Every move split into its calls and paced as listWindows is.
+    Registration setFrames(std::vector<FrameMove> moves, std::function<void()> done) override;
     // The accessibility element of a window the window list showed: among its application's
     // windows the one whose frame matches the listed bounds (its title breaking a tie),
     // asking that application only. Null when none matches (closed or moved since). This is
     // how a window offered from the list alone is found when it is about to be moved.
     AXElement windowElement(const ManagedWindow& listed);
+    // The same search paced as listWindows is, the element (or null) handed to `done`.
+    Registration findWindowElement(const ManagedWindow& listed,
+                                   std::function<void(AXElement)> done);
     // The digest of the usable window-list records, in list order: one window-list read,
     // no accessibility call (WindowEnumeration.cpp).
     std::optional<std::uint64_t> listFingerprint() override;
@@ -63,6 +74,14 @@ public:
     static constexpr float appTimeout = 0.25f;
 
 private:
+    // Resumable forms of a listing, a move and a search, one accessibility call a step
+    // (WindowEnumeration.cpp, WindowAccessor.cpp); the whole calls run them to the end.
+    class Listing;
+    class FrameWrite;
+    class ElementSearch;
+    // Runs `steps` paced on the main thread; see listWindows.
+    Registration pace(std::function<bool()> steps);
+
     // Whether any part of the frame lies on an attached screen.
     bool onSomeScreen(const Rect& frameAX);
     AXElement appElement(std::int32_t pid);

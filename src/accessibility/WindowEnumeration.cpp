@@ -1,5 +1,6 @@
 #include "accessibility/WindowAccessor.hpp"
 #include "accessibility/WindowListRecords.hpp"
+#include "core/PacedWork.hpp"
 #include "core/UnicodeText.hpp"
 #include "platform/AccessibilityReads.hpp"
 #include "platform/Digest.hpp"
@@ -74,6 +75,13 @@ public:
             return nullptr;
         used_[*picked] = true;
         return &entries_[*picked];
+    }
+
+    // The entries no window took, in list order.
+    template <typename F> void forEachUnused(F f) const {
+        for (std::size_t index = 0; index < entries_.size(); ++index)
+            if (!indexed_ || !used_[index])
+                f(entries_[index]);
     }
 
 private:
@@ -252,82 +260,343 @@ std::optional<std::vector<AppEntries>> appEntries(Platform& platform) {
 
 } // namespace
 
-std::vector<PlacedWindow> WindowAccessor::allWindows() {
-    auto listed = appEntries(platform_);
-    if (!listed)
-        return {};
-    std::vector<AppEntries>& apps = *listed;
-    std::vector<PlacedWindow> result;
-    // At most one window per usable record: one block, never moved as it fills.
-    std::size_t records = 0;
-    for (const AppEntries& app : apps)
-        records += app.size();
-    result.reserve(records);
-    lastListingComplete_ = true;
-    for (AppEntries& listedApp : apps) {
-        // Freed at the end of this application's turn, its index with it.
-        AppEntries app = std::move(listedApp);
-        const std::int32_t pid = app.pid();
-        auto windows = axread::value(platform_.accessibility, appElement(pid), ax::windows);
-        const auto* elements = windows ? std::get_if<std::vector<AXElement>>(&*windows) : nullptr;
-        if (!elements) {
-            lastListingComplete_ = false;
-            continue;
-        }
-        for (const AXElement& window : *elements) {
-            if (!window)
-                continue;
-            // Every read of the window waits as long as a healthy application may take.
-            allowHealthyLatency(window);
-            // The list was read a moment ago; a window minimized since is still in it. A
-            // failed read says nothing about the window and keeps it.
-            if (axread::boolean(platform_.accessibility, window, ax::minimized) == true)
-                continue;
-            auto frame = axread::frame(platform_.accessibility, window);
-            if (!frame) {
-                lastListingComplete_ = false;
+// The join of the list's records and the applications' windows, one accessibility call a
+// step: each application's windows, then for each window whether it is minimized, its
+// position, its size and its title.
+class WindowAccessor::Listing {
+public:
+    Listing(WindowAccessor& accessor, std::vector<AppEntries> apps, ListedFrames frames)
+        : accessor_(accessor), apps_(std::move(apps)), frames_(frames) {
+        // At most one window per usable record: one block, never moved as it fills.
+        std::size_t records = 0;
+        for (const AppEntries& app : apps_)
+            records += app.size();
+        result_.windows.reserve(records);
+    }
+
+    // Makes the next call; false once the listing is over (nothing was asked then).
+    bool step() {
+        Accessibility& accessibility = accessor_.platform_.accessibility;
+        for (;;) {
+            if (!app_) {
+                if (nextApp_ == apps_.size()) {
+                    if (frames_ == ListedFrames::windowList && !finished_)
+                        claimMoved();
+                    finished_ = true;
+                    return false;
+                }
+                // Freed at the end of this application's turn, its index with it.
+                app_.emplace(std::move(apps_[nextApp_++]));
+                ask_ = Ask::windows;
+            }
+            if (ask_ == Ask::windows) {
+                auto windows =
+                    axread::value(accessibility, accessor_.appElement(app_->pid()), ax::windows);
+                auto* elements = windows ? std::get_if<std::vector<AXElement>>(&*windows) : nullptr;
+                if (!elements) {
+                    result_.complete = false;
+                    endApp();
+                } else {
+                    elements_ = std::move(*elements);
+                    window_ = 0;
+                    ask_ = Ask::minimized;
+                }
+                return true;
+            }
+            while (window_ < elements_.size() && !elements_[window_])
+                ++window_;
+            if (window_ == elements_.size()) {
+                endApp();
                 continue;
             }
-            const std::string title =
-                axread::string(platform_.accessibility, window, ax::title).value_or(std::string());
-            const Entry* entry = app.take(*frame, title);
-            if (!entry)
-                continue;
-            // Names are cleaned here, where they enter: everything downstream (placement
-            // keys, the profiles file, dumps) then holds one and the same text.
-            result.push_back(
-                PlacedWindow{ManagedWindow{entry->id, pid, validUTF8(entry->owner),
-                                           validUTF8(title.empty() ? entry->name : title), *frame},
-                             window});
+            const AXElement& window = elements_[window_];
+            switch (ask_) {
+            case Ask::windows:
+                break;
+            case Ask::minimized:
+                // Every read of the window waits as long as a healthy application may take.
+                accessor_.allowHealthyLatency(window);
+                // The list was read a moment ago; a window minimized since is still in it. A
+                // failed read says nothing about the window and keeps it.
+                if (axread::boolean(accessibility, window, ax::minimized) == true)
+                    ++window_;
+                else
+                    ask_ = Ask::position;
+                return true;
+            case Ask::position:
+                position_ = axread::value(accessibility, window, ax::position);
+                if (position_) {
+                    ask_ = Ask::size;
+                } else {
+                    result_.complete = false;
+                    nextWindow();
+                }
+                return true;
+            case Ask::size:
+                frame_ =
+                    axread::frameFrom(*position_, axread::value(accessibility, window, ax::size));
+                if (frame_) {
+                    ask_ = Ask::title;
+                } else {
+                    result_.complete = false;
+                    nextWindow();
+                }
+                return true;
+            case Ask::title:
+                claim(window,
+                      axread::string(accessibility, window, ax::title).value_or(std::string()));
+                nextWindow();
+                return true;
+            }
         }
     }
-    return result;
+
+    WindowListing take() { return std::move(result_); }
+
+private:
+    enum class Ask { windows, minimized, position, size, title };
+
+    void claim(const AXElement& window, const std::string& title) {
+        const Entry* entry = app_->take(*frame_, title);
+        if (!entry) {
+            // Held in its place in the listing's order until the list is read again.
+            if (frames_ == ListedFrames::windowList) {
+                unmatched_.push_back({app_->pid(), window, *frame_, title, result_.windows.size()});
+                result_.windows.push_back(PlacedWindow{ManagedWindow{}, window});
+            }
+            return;
+        }
+        // Names are cleaned here, where they enter: everything downstream (placement keys,
+        // the profiles file, dumps) then holds one and the same text.
+        result_.windows.push_back(PlacedWindow{
+            ManagedWindow{entry->id, app_->pid(), validUTF8(entry->owner),
+                          validUTF8(title.empty() ? entry->name : title),
+                          frames_ == ListedFrames::windowList ? entry->bounds : *frame_},
+            window});
+    }
+    void nextWindow() {
+        ++window_;
+        ask_ = Ask::minimized;
+    }
+    void endApp() {
+        if (frames_ == ListedFrames::windowList)
+            app_->forEachUnused([&](const Entry& e) { unclaimed_.push_back(e); });
+        app_.reset();
+        elements_.clear();
+    }
+    // A window the system moved after the list was read has a frame no record of that
+    // list matches. The list read again shows it where it is now, under the same number:
+    // joined by that, the window keeps the place the first list showed. The records left
+    // unclaimed after that are handed on as the first list showed them.
+    void claimMoved() {
+        std::unordered_map<std::uint32_t, std::size_t> unclaimedById;
+        for (std::size_t i = 0; i < unclaimed_.size(); ++i)
+            unclaimedById.emplace(unclaimed_[i].id, i);
+        std::vector<bool> claimed(unclaimed_.size(), false);
+        std::vector<bool> held(result_.windows.size(), false);
+        for (const Unmatched& window : unmatched_)
+            held[window.index] = true;
+        if (!unmatched_.empty()) {
+            if (auto now = appEntries(accessor_.platform_)) {
+                std::unordered_map<std::int32_t, AppEntries*> byPid;
+                for (AppEntries& app : *now)
+                    byPid.emplace(app.pid(), &app);
+                for (const Unmatched& window : unmatched_) {
+                    const auto app = byPid.find(window.pid);
+                    const Entry* entry = app == byPid.end()
+                                             ? nullptr
+                                             : app->second->take(window.frame, window.title);
+                    const auto it = entry ? unclaimedById.find(entry->id) : unclaimedById.end();
+                    if (it == unclaimedById.end() || claimed[it->second])
+                        continue;
+                    claimed[it->second] = true;
+                    held[window.index] = false;
+                    const Entry& then = unclaimed_[it->second];
+                    result_.windows[window.index].window = ManagedWindow{
+                        then.id, then.pid, validUTF8(then.owner),
+                        validUTF8(window.title.empty() ? then.name : window.title), then.bounds};
+                }
+            }
+        }
+        // The places of the windows still not joined to a record go.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < result_.windows.size(); ++i) {
+            if (held[i])
+                continue;
+            if (kept != i)
+                result_.windows[kept] = std::move(result_.windows[i]);
+            ++kept;
+        }
+        result_.windows.resize(kept);
+        for (std::size_t i = 0; i < unclaimed_.size(); ++i)
+            if (!claimed[i])
+                result_.unclaimed.push_back(ManagedWindow{
+                    unclaimed_[i].id, unclaimed_[i].pid, validUTF8(unclaimed_[i].owner),
+                    validUTF8(unclaimed_[i].name), unclaimed_[i].bounds});
+        unclaimed_.clear();
+        unmatched_.clear();
+    }
+
+    // An accessibility window no record took, as it was asked, and its place in the
+    // listing.
+    struct Unmatched {
+        std::int32_t pid;
+        AXElement element;
+        Rect frame;
+        std::string title;
+        std::size_t index;
+    };
+
+    WindowAccessor& accessor_;
+    std::vector<AppEntries> apps_;
+    ListedFrames frames_;
+    std::size_t nextApp_ = 0;
+    std::optional<AppEntries> app_; // the application being asked
+    std::vector<AXElement> elements_;
+    std::size_t window_ = 0;
+    Ask ask_ = Ask::windows;
+    std::optional<AXAttributeValue> position_;
+    std::optional<Rect> frame_;
+    // With ListedFrames::windowList: the records no window took and the windows that took
+    // no record, until the list is read again at the end.
+    std::vector<Entry> unclaimed_;
+    std::vector<Unmatched> unmatched_;
+    bool finished_ = false;
+    WindowListing result_;
+};
+
+std::vector<PlacedWindow> WindowAccessor::allWindows() {
+    auto listed = appEntries(platform_);
+    if (!listed) {
+        lastListingComplete_ = false;
+        return {};
+    }
+    Listing listing(*this, std::move(*listed), ListedFrames::accessibility);
+    while (listing.step()) {
+    }
+    auto result = listing.take();
+    lastListingComplete_ = result.complete;
+    return std::move(result.windows);
 }
 
-AXElement WindowAccessor::windowElement(const ManagedWindow& listed) {
-    auto windows = axread::value(platform_.accessibility, appElement(listed.pid), ax::windows);
-    const auto* elements = windows ? std::get_if<std::vector<AXElement>>(&*windows) : nullptr;
-    if (!elements)
-        return nullptr;
-    AXElement first;
-    for (const AXElement& window : *elements) {
-        if (!window)
-            continue;
-        allowHealthyLatency(window);
-        const auto frame = axread::frame(platform_.accessibility, window);
-        if (!frame || !frame->equalWithin(listed.frame, matchTolerance))
-            continue;
-        // Windows of one application often share a frame (tabs torn off in place); the
-        // title tells them apart where the list gave one.
-        if (listed.title.empty())
-            return window;
-        const auto title = axread::string(platform_.accessibility, window, ax::title);
-        if (title && canonicalForm(*title) == canonicalForm(listed.title))
-            return window;
-        if (!first)
-            first = window;
+Registration WindowAccessor::listWindows(ListedFrames frames,
+                                         std::function<void(WindowListing)> done) {
+    // Read now: the listing stands for the desktop at this moment.
+    auto listed = appEntries(platform_);
+    if (!listed) {
+        lastListingComplete_ = false;
+        done(WindowListing{{}, false, {}});
+        return {};
     }
-    return first;
+    auto listing = std::make_shared<Listing>(*this, std::move(*listed), frames);
+    return pace([this, listing, done = std::move(done)] {
+        if (listing->step())
+            return true;
+        auto result = listing->take();
+        lastListingComplete_ = result.complete;
+        done(std::move(result));
+        return false;
+    });
+}
+
+// windowElement's search, one call a step: the application's windows, then each window's
+// position, size and, where frames tie and the list gave a name, title.
+class WindowAccessor::ElementSearch {
+public:
+    ElementSearch(WindowAccessor& accessor, ManagedWindow listed)
+        : accessor_(accessor), listed_(std::move(listed)) {}
+
+    // Makes the next call; false once the search is over (found() then holds the answer).
+    bool step() {
+        Accessibility& accessibility = accessor_.platform_.accessibility;
+        if (!elements_) {
+            auto windows =
+                axread::value(accessibility, accessor_.appElement(listed_.pid), ax::windows);
+            auto* elements = windows ? std::get_if<std::vector<AXElement>>(&*windows) : nullptr;
+            if (!elements)
+                return false;
+            elements_ = std::move(*elements);
+            return true;
+        }
+        while (window_ < elements_->size() && !(*elements_)[window_])
+            ++window_;
+        if (window_ == elements_->size()) {
+            found_ = first_;
+            return false;
+        }
+        const AXElement& window = (*elements_)[window_];
+        switch (ask_) {
+        case Ask::position:
+            accessor_.allowHealthyLatency(window);
+            position_ = axread::value(accessibility, window, ax::position);
+            if (position_)
+                ask_ = Ask::size;
+            else
+                ++window_;
+            return true;
+        case Ask::size: {
+            const auto frame =
+                axread::frameFrom(*position_, axread::value(accessibility, window, ax::size));
+            ask_ = Ask::position;
+            if (!frame || !frame->equalWithin(listed_.frame, matchTolerance)) {
+                ++window_;
+                return true;
+            }
+            // Windows of one application often share a frame (tabs torn off in place); the
+            // title tells them apart where the list gave one.
+            if (listed_.title.empty()) {
+                found_ = window;
+                return false;
+            }
+            ask_ = Ask::title;
+            return true;
+        }
+        case Ask::title: {
+            const auto title = axread::string(accessibility, window, ax::title);
+            if (title && canonicalForm(*title) == canonicalForm(listed_.title)) {
+                found_ = window;
+                return false;
+            }
+            if (!first_)
+                first_ = window;
+            ++window_;
+            ask_ = Ask::position;
+            return true;
+        }
+        }
+        return false;
+    }
+
+    const AXElement& found() const { return found_; }
+
+private:
+    enum class Ask { position, size, title };
+    WindowAccessor& accessor_;
+    ManagedWindow listed_;
+    std::optional<std::vector<AXElement>> elements_;
+    std::size_t window_ = 0;
+    Ask ask_ = Ask::position;
+    std::optional<AXAttributeValue> position_;
+    AXElement first_;
+    AXElement found_;
+};
+
+AXElement WindowAccessor::windowElement(const ManagedWindow& listed) {
+    ElementSearch search(*this, listed);
+    while (search.step()) {
+    }
+    return search.found();
+}
+
+Registration WindowAccessor::findWindowElement(const ManagedWindow& listed,
+                                               std::function<void(AXElement)> done) {
+    auto search = std::make_shared<ElementSearch>(*this, listed);
+    return pace([search, done = std::move(done)] {
+        if (search->step())
+            return true;
+        done(search->found());
+        return false;
+    });
 }
 
 std::optional<std::uint64_t> WindowAccessor::listFingerprint() {

@@ -2,6 +2,7 @@
 
 #include "accessibility/WindowListRecords.hpp"
 #include "core/ManagedWindow.hpp"
+#include "core/PacedWork.hpp"
 #include "core/ScreenGeometry.hpp"
 #include "core/UnicodeText.hpp"
 #include "platform/AccessibilityReads.hpp"
@@ -235,17 +236,65 @@ void SnapService::snapOn(const AXElement& window, const Rect& current, const Sna
     assist_->begin(
         layout, zone, screen, std::move(candidates),
         [weak](const ManagedWindow& picked, const Rect& frame) {
+            if (auto self = weak.lock())
+                self->placePicked(picked, frame);
+        },
+        snappedNumber, gapPoints);
+}
+
+void SnapService::placePicked(const ManagedWindow& picked, const Rect& frame) {
+    // Found now, by the frame the list showed: one application is asked, for this window
+    // alone, and the window is moved and read back, one call at a time with the run loop
+    // turning between them. One that moved or closed since is left alone. Picks in quick
+    // succession are each carried out.
+    const std::uint64_t pick = nextPick_++;
+    picks_.try_emplace(pick);
+    auto search = accessor_->findWindowElement(
+        picked, [weak = weak_from_this(), pick, from = picked.frame, frame](AXElement element) {
             auto self = weak.lock();
             if (!self)
                 return;
-            // Found now, by the frame the list showed: one application is asked, for this
-            // window alone. One that moved or closed since is left alone.
-            const AXElement element = self->accessor_->windowElement(picked);
-            if (!element)
+            if (!element) {
+                self->picks_.erase(pick);
                 return;
-            (void)self->place(element, picked.frame, frame);
-        },
-        snappedNumber, gapPoints);
+            }
+            self->movePicked(pick, element, from, frame);
+        });
+    // Each phase's handle has a slot of its own: a phase that ends at once starts the next
+    // one (or ends the pick) before its own handle is stored.
+    if (auto work = picks_.find(pick); work != picks_.end())
+        work->second.search = std::move(search);
+}
+
+void SnapService::movePicked(std::uint64_t pick, const AXElement& window, const Rect& current,
+                             const Rect& target) {
+    const Rect original = leave(window, current, target);
+    auto move = accessor_->setFrames({{window, target}}, [weak = weak_from_this(), pick, window,
+                                                          original, target] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        // Raised, then read back (see place), a step each.
+        auto readBack = PacedWork::run(self->platform_.runLoop, [weak, pick, window, original,
+                                                                 target, raised = false]() mutable {
+            auto self = weak.lock();
+            if (!self)
+                return false;
+            if (!raised) {
+                self->raise(window);
+                raised = true;
+                return true;
+            }
+            const auto taken = self->accessor_->frame(window);
+            self->snapMemory_.remember(window, {original, taken.value_or(target)});
+            self->picks_.erase(pick);
+            return false;
+        });
+        if (auto work = self->picks_.find(pick); work != self->picks_.end())
+            work->second.readBack = std::move(readBack);
+    });
+    if (auto work = picks_.find(pick); work != picks_.end())
+        work->second.move = std::move(move);
 }
 
 void SnapService::move(const AXElement& window, Direction direction) {
@@ -332,8 +381,7 @@ std::optional<SnapService::SnappedZone> SnapService::snappedZone(const AXElement
     return *zone;
 }
 
-std::optional<Rect> SnapService::place(const AXElement& window, const Rect& current,
-                                       const Rect& target) {
+Rect SnapService::leave(const AXElement& window, const Rect& current, const Rect& target) {
     // A window already there keeps the frame it had before, so an arrow that changes
     // nothing does not lose the way back.
     if (!near(current, target, zoneTolerance))
@@ -344,6 +392,12 @@ std::optional<Rect> SnapService::place(const AXElement& window, const Rect& curr
     if (const auto* saved = snapMemory_.find(window);
         saved && saved->zoomedFrame.size() == current.size())
         original = saved->frame;
+    return original;
+}
+
+std::optional<Rect> SnapService::place(const AXElement& window, const Rect& current,
+                                       const Rect& target) {
+    const Rect original = leave(window, current, target);
     accessor_->setFrame(window, target);
     raise(window);
     // Read back: an application that keeps to size steps or limits of its own takes another

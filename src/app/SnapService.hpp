@@ -10,6 +10,8 @@
 #include "ui/LayoutPopoverController.hpp"
 #include "ui/SnapAssistController.hpp"
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -122,6 +124,14 @@ private:
     // The snap of a window whose frame is `current` into a zone of `screen`.
     void snapOn(const AXElement& window, const Rect& current, const SnapLayout& layout, int zone,
                 const Screen& screen);
+    // Finds the window Snap Assist offered and picked, and places it into the zone's frame
+    // as place() does, in pieces the run loop turns between.
+    void placePicked(const ManagedWindow& picked, const Rect& frame);
+    void movePicked(std::uint64_t pick, const AXElement& window, const Rect& current,
+                    const Rect& target);
+    // What place() remembers before the move: the frame the window leaves; returns the
+    // frame it had before its first zone.
+    Rect leave(const AXElement& window, const Rect& current, const Rect& target);
     // Brings a window that was snapped or picked into a zone to the front.
     void raise(const AXElement& window);
     // Moves the window to `target` for the keyboard, a snap or a pick and raises it,
@@ -157,6 +167,13 @@ private:
     // Never null.
     std::shared_ptr<const std::vector<ManagedWindow>> snapCandidates_ =
         std::make_shared<const std::vector<ManagedWindow>>();
+    // The picks under way, by pick: the search for the window, its move, its raise and
+    // reading back.
+    struct PickWork {
+        Registration search, move, readBack;
+    };
+    std::map<std::uint64_t, PickWork> picks_;
+    std::uint64_t nextPick_ = 0;
     WindowMemory<SnappedZone> snapped_;
     // The frame each window had before Gridmere last moved it.
     WindowMemory<Rect> before_;

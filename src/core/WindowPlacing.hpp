@@ -2,9 +2,12 @@
 
 #include "core/ManagedWindow.hpp"
 #include "platform/Accessibility.hpp"
+#include "platform/Registration.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace gridmere {
@@ -12,6 +15,34 @@ namespace gridmere {
 struct PlacedWindow {
     ManagedWindow window;
     AXElement element; // the accessibility window element it was built from
+};
+
+// What a listing in pieces found (WindowPlacing::listWindows).
+struct WindowListing {
+    std::vector<PlacedWindow> windows; // as allWindows() lists them
+    // Whether every application and window asked answered (lastListingComplete()).
+    bool complete = true;
+    // With ListedFrames::windowList: the records of the list no accessibility window
+    // claimed, each as the list showed it (number, process, owner, name, bounds).
+    std::vector<ManagedWindow> unclaimed;
+};
+
+// Whose frames a listing hands out.
+enum class ListedFrames {
+    // As the applications gave them when asked, as allWindows() does.
+    accessibility,
+    // As the window list showed them when the listing began: the windows' places at that
+    // moment, whatever the system does to them while the applications are asked. A window
+    // is joined to its record by the frame it has when asked; one the system moved
+    // meanwhile is joined through the list read again at the end (by its number there),
+    // and keeps its place in the listing's order.
+    windowList,
+};
+
+// One window to move, and where.
+struct FrameMove {
+    AXElement window;
+    Rect frame;
 };
 
 // How the recall service lists and moves windows.
@@ -36,6 +67,27 @@ public:
     virtual bool lastListingComplete() const { return true; }
     // Moves and resizes a window; fire-and-forget.
     virtual void setFrame(const AXElement& window, const Rect& frame) = 0;
+
+    // The listing allWindows() makes, handed to `done` on the main thread. A placer whose
+    // applications may answer slowly lists in pieces the run loop turns between, so that
+    // the main thread is never held for the sum of every application's answers; `done` may
+    // run before this returns. Dropping the handle stops the listing and `done` is not
+    // called. This one lists at once.
+    virtual Registration listWindows(ListedFrames frames, std::function<void(WindowListing)> done) {
+        (void)frames;
+        WindowListing listing{allWindows(), false, {}};
+        listing.complete = lastListingComplete();
+        done(std::move(listing));
+        return {};
+    }
+    // Moves each window as setFrame does, in order, then calls `done`; paced and stopped
+    // as listWindows is. This one moves them all at once.
+    virtual Registration setFrames(std::vector<FrameMove> moves, std::function<void()> done) {
+        for (const auto& move : moves)
+            setFrame(move.window, move.frame);
+        done();
+        return {};
+    }
 };
 
 } // namespace gridmere

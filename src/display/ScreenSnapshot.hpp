@@ -11,8 +11,8 @@ namespace gridmere {
 
 // The screens as they are at one moment, read once, with what capture and restore ask of
 // each one worked out once: its frames in accessibility coordinates and its display's
-// UUID. The screens cannot change while a capture or a restore runs on the main thread, so
-// one snapshot serves every window of it.
+// UUID. One snapshot serves every window of a capture or a restore, taken at the moment
+// the windows' frames stand for: the screens may change between the pieces of its work.
 class ScreenSnapshot {
 public:
     struct Entry {

@@ -4,6 +4,7 @@
 #include "core/WindowPlacing.hpp"
 #include "display/DisplayTopologyMonitor.hpp"
 #include "display/ProfileStore.hpp"
+#include "display/ScreenSnapshot.hpp"
 #include "display/TopologySignature.hpp"
 #include "display/WindowStateWatch.hpp"
 #include "platform/Platform.hpp"
@@ -12,10 +13,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace gridmere {
 
@@ -29,9 +32,18 @@ namespace gridmere {
 // another id, the new setup's saved layout is restored if autoRestore is on; periodic
 // capture then rests for three seconds while the windows settle.
 //
+// Listing the windows and moving them asks every application, and applications take a
+// few milliseconds a call: a capture or a restore is work in pieces (the placer's
+// listWindows and setFrames, PacedWork), the run loop turning between them, finished by a
+// later turn. The capture at the first sign of a display change takes the windows' places
+// from the window list read at that moment, before the system moves anything; the
+// applications are asked afterwards only for what the list lacks (titles, full screen).
+// Work under way that a newer one makes pointless (a periodic capture when the displays
+// begin to change, a restore when another begins) is dropped; nothing else is.
+//
 // Owned by a shared_ptr: the closures it gives the monitor and its timer hold it weakly.
-// Dropping it stops what start() started: the timer, the monitor and the monitor's slots.
-// Main thread only.
+// Dropping it stops what start() started: the timer, the monitor and the monitor's slots,
+// and any capture or restore under way. Main thread only.
 class TopologyRecallService : public std::enable_shared_from_this<TopologyRecallService> {
 public:
     static constexpr const char* autoRestoreKey = "gridmere.autoRestore";
@@ -66,13 +78,17 @@ public:
     // the value only when it is scheduled, at start().
     double autoCaptureInterval() const;
 
-    // Captures the current layout into the current setup's profile now, whatever phase
-    // the service is in. Does nothing (creates no profile, writes nothing) when no window
-    // can be captured.
+    // Captures the current layout into the current setup's profile, whatever phase the
+    // service is in: lists the windows now and writes when the listing is over. While a
+    // restore is under way the capture follows it. Does nothing (creates no profile,
+    // writes nothing) when no window can be captured.
     void captureCurrent();
-    // Moves the windows to the current setup's saved layout and returns the number of
-    // moves made (not checked for success).
-    int restore();
+    // Moves the windows to the current setup's saved layout; `done`, if given, is told the
+    // number of moves made (not checked for success) once they are. A restore under way is
+    // replaced (and does not report).
+    void restore(std::function<void(int)> done = {});
+    // Whether a capture or a restore is under way.
+    bool busy() const { return !works_.empty(); }
 
     // After each settled change: the new signature and the number of windows restored.
     std::function<void(const TopologySignature&, int)> onTopologyHandled;
@@ -100,9 +116,43 @@ private:
     void topologyDidChange(const TopologySignature& signature);
     void scheduleTimer();
     void idleTick();
-    // Captures the layout of these windows into the current setup's profile; `announcing`:
-    // at the first sign of a display change.
-    void capture(const std::vector<PlacedWindow>& windows, bool announcing = false);
+    // A capture or a restore under way: the handles of its listing, its reading of the
+    // windows' full-screen flags and its moves, each phase started by the one before.
+    struct Work {
+        enum class Kind { periodic, onDemand, announcing, restoring };
+        Kind kind;
+        TopologySignature setup;        // the setup it works for, as it was when it began
+        std::uint64_t setupEntered = 0; // setupsEntered_ then
+        // For a capture at an announcement, the screens as they were then, where the
+        // windows' frames were taken.
+        std::optional<ScreenSnapshot> screens;
+        Registration listing, reading, moving;
+    };
+    using WorkPtr = std::shared_ptr<Work>;
+    WorkPtr beginWork(Work::Kind kind);
+    bool underWay(const WorkPtr& work) const;
+    bool anyUnderWay(std::initializer_list<Work::Kind> kinds) const;
+    void drop(std::initializer_list<Work::Kind> kinds);
+    void finish(const WorkPtr& work);
+    // Lists the windows for a capture of `kind` and captures those not in full screen.
+    void startCapture(Work::Kind kind);
+    // Reads the full-screen flag of each listed window, one a step, and hands the windows
+    // not in full screen to `then`; what it reads is kept in known_, and with `prune` the
+    // windows not listed are forgotten there.
+    void readFullScreen(const WorkPtr& work, std::vector<PlacedWindow> windows, bool prune,
+                        std::function<void(std::vector<PlacedWindow>)> then);
+    // Captures the layout of these windows (none in full screen) into the profile of the
+    // work's setup; an announcing work: at the first sign of a display change.
+    void capture(const Work& work, const std::vector<PlacedWindow>& windows);
+    // The moves that put these windows (none in full screen) to the saved placements.
+    std::vector<FrameMove> restoreMoves(const std::vector<PlacedWindow>& windows,
+                                        const TopologySignature& setup,
+                                        const DisplayProfile& profile);
+    // When periodic capture and the capture at an announcement may run again: a while
+    // after a settle, and not while a restore moves the windows.
+    double suspendedUntil() const;
+    // After a restore at a settle: the rest starts now that the windows are placed.
+    void settled(const TopologySignature& signature, int restored);
     // The bundle identifier of the process, if it runs and has one.
     std::optional<std::string> bundleIdentifier(std::int32_t pid);
 
@@ -118,6 +168,17 @@ private:
     // setup was entered.
     std::unordered_map<std::uint32_t, std::string> lastCapturedDisplay_;
     double captureSuspendedUntil_; // run-loop uptime; the distant past until a change
+    // What the last listings learnt of each window, by number: its title and whether it was
+    // in full screen. A window the system moves at a display change before it could be
+    // asked is captured with these and the place the window list showed.
+    struct Known {
+        std::string title;
+        bool fullscreen = false;
+    };
+    std::unordered_map<std::uint32_t, Known> known_;
+    std::vector<WorkPtr> works_; // under way, oldest first
+    bool captureAfterRestore_ = false;
+    std::uint64_t setupsEntered_ = 0; // settled changes so far
     bool inFlux_ = false;
     bool restoredAtLastSettle_ = false; // the last settled change moved windows
 };

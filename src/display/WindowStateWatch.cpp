@@ -3,6 +3,7 @@
 #include "platform/Digest.hpp"
 
 #include <cmath>
+#include <utility>
 
 namespace gridmere {
 std::uint64_t WindowStateWatch::stateHash(const std::vector<PlacedWindow>& windows) {
@@ -21,16 +22,23 @@ std::uint64_t WindowStateWatch::stateHash(const std::vector<PlacedWindow>& windo
 }
 
 std::optional<std::vector<PlacedWindow>> WindowStateWatch::changedWindows(WindowPlacing& placer) {
-    const auto fingerprint = placer.listFingerprint();
-    if (lastStateHash_ && fingerprint && fingerprint == lastFingerprint_)
+    if (!mustList(placer))
         return std::nullopt;
-
     auto windows = placer.allWindows();
+    return seen(std::move(windows), placer.lastListingComplete());
+}
+
+bool WindowStateWatch::mustList(WindowPlacing& placer) {
+    listedFingerprint_ = placer.listFingerprint();
+    return !(lastStateHash_ && listedFingerprint_ && listedFingerprint_ == lastFingerprint_);
+}
+
+std::optional<std::vector<PlacedWindow>> WindowStateWatch::seen(std::vector<PlacedWindow> windows,
+                                                                bool complete) {
     const auto hash = stateHash(windows);
     // An empty or incomplete listing proves nothing (see the class comment). Listing again
     // costs nothing more than the window-list read when the list is empty too.
-    lastFingerprint_ =
-        windows.empty() || !placer.lastListingComplete() ? std::nullopt : fingerprint;
+    lastFingerprint_ = windows.empty() || !complete ? std::nullopt : listedFingerprint_;
     if (lastStateHash_ == hash)
         return std::nullopt;
     lastStateHash_ = hash;
@@ -40,6 +48,7 @@ std::optional<std::vector<PlacedWindow>> WindowStateWatch::changedWindows(Window
 void WindowStateWatch::forget() {
     lastStateHash_.reset();
     lastFingerprint_.reset();
+    listedFingerprint_.reset();
 }
 
 } // namespace gridmere

@@ -33,8 +33,15 @@ namespace gridmere {
 class WindowStateWatch {
 public:
     // The windows, listed once, when their state differs from the one seen last (always
-    // the first time and after forget()); none when nothing changed.
+    // the first time and after forget()); none when nothing changed. The same as
+    // mustList(), then the placer's listing handed to seen().
     std::optional<std::vector<PlacedWindow>> changedWindows(WindowPlacing& placer);
+    // The two halves of changedWindows for a listing made in pieces. mustList: whether the
+    // windows must be listed to tell, reading the list's digest (false: nothing changed).
+    bool mustList(WindowPlacing& placer);
+    // The windows of the listing begun after mustList() said so, when their state differs
+    // from the one seen last; none when nothing changed.
+    std::optional<std::vector<PlacedWindow>> seen(std::vector<PlacedWindow> windows, bool complete);
     // Forgets what was seen, so that the next look lists the windows and reports them.
     void forget();
 
@@ -45,6 +52,8 @@ private:
     std::optional<std::uint64_t> lastStateHash_;
     // The digest of the list at the last listing, while it can be trusted.
     std::optional<std::uint64_t> lastFingerprint_;
+    // The digest read by the last mustList(), for the listing it called for.
+    std::optional<std::uint64_t> listedFingerprint_;
 };
 
 } // namespace gridmere

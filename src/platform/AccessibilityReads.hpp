@@ -72,6 +72,23 @@ inline AXElement element(Accessibility& accessibility, const AXElement& of, std:
     return nullptr;
 }
 
+// A frame from the values "AXPosition" and "AXSize" answered, when both are value boxes of
+// the right kind (for a caller that asks the two in separate turns).
+inline std::optional<Rect> frameFrom(const AXAttributeValue& position,
+                                     const std::optional<AXAttributeValue>& size) {
+    if (!size)
+        return std::nullopt;
+    const auto* positionBox = std::get_if<AXValueBox>(&position);
+    const auto* sizeBox = std::get_if<AXValueBox>(&*size);
+    if (!positionBox || !sizeBox)
+        return std::nullopt;
+    const auto origin = positionBox->getPoint();
+    const auto extent = sizeBox->getSize();
+    if (!origin || !extent)
+        return std::nullopt;
+    return Rect{*origin, *extent};
+}
+
 // An element's frame from "AXPosition" and "AXSize", both value boxes of the right kind.
 // The size is not asked for when the position cannot be read. `positionError`, if given,
 // receives the position read's result code (so a caller can tell a gone element from a
@@ -86,18 +103,7 @@ inline std::optional<Rect> frame(Accessibility& accessibility, const AXElement& 
         position = std::move(read.value);
     if (!position)
         return std::nullopt;
-    const auto size = value(accessibility, element, ax::size);
-    if (!size)
-        return std::nullopt;
-    const auto* positionBox = std::get_if<AXValueBox>(&*position);
-    const auto* sizeBox = std::get_if<AXValueBox>(&*size);
-    if (!positionBox || !sizeBox)
-        return std::nullopt;
-    const auto origin = positionBox->getPoint();
-    const auto extent = sizeBox->getSize();
-    if (!origin || !extent)
-        return std::nullopt;
-    return Rect{*origin, *extent};
+    return frameFrom(*position, value(accessibility, element, ax::size));
 }
 
 } // namespace gridmere::axread

@@ -120,6 +120,21 @@ protected:
                                   std::move(seconds));
     }
 
+    // An on-demand capture, and the turns of the run loop its listing takes.
+    void captureNow() {
+        service->captureCurrent();
+        loop().runUntilIdle();
+        EXPECT_FALSE(service->busy());
+    }
+    // A restore carried through; the number of moves it made.
+    int restoreNow() {
+        std::optional<int> moved;
+        service->restore([&](int count) { moved = count; });
+        loop().runUntilIdle();
+        EXPECT_TRUE(moved) << "the restore did not finish";
+        return moved.value_or(-1);
+    }
+
     std::uint64_t writes() { return desktop.fileSystem().writeCount(store->url()); }
     std::uint64_t listings() { return desktop.counter().get("WindowList.copyWindowInfo"); }
     std::string currentId() { return TopologySignature::current(platform()).id; }
@@ -218,10 +233,11 @@ TEST_P(NoTimerTest, IntervalNotAboveZeroMeansCapturesOnlyAtAnnouncementsAndOnDem
     EXPECT_EQ(loop().pendingCount(), 0u);
 
     attachStudio(); // the announcement still captures
+    loop().runUntilIdle();
     EXPECT_EQ(writes(), 2u);
     EXPECT_EQ(placements().size(), 1u);
     loop().runFor(60);
-    service->captureCurrent();
+    captureNow();
     EXPECT_EQ(placements().size(), 1u); // into the new setup's profile now
     EXPECT_EQ(store->profile(service->currentSignature().id)->name, "Built-in + 1 display");
 }
@@ -375,6 +391,7 @@ TEST_F(RecallTest, UnpluggingCapturesTheLayoutBeingLeftAtTheAnnouncement) {
     world.moveWindow(a, {1700, 200, 800, 600}); // the user's last move before unplugging
 
     world.detachDisplay("Studio");
+    loop().runUntilIdle(); // the capture asks the applications over the next turns
     // The system has moved the windows onto the panel...
     EXPECT_TRUE(panelBounds.contains(frameOf(a).center()));
     EXPECT_TRUE(panelBounds.contains(frameOf(b).center()));
@@ -413,7 +430,7 @@ TEST_F(RecallTest, MergeKeepsTheNewestPlacementPerKeyAndTheUnseenOnesInFront) {
     const SavedPlacement oldCafe{"com.example.editor", cafeComposed, uuid("Panel"), {0, 0, 1, 1}};
     storePlacements({gone1, oldCafe, gone2});
 
-    service->captureCurrent();
+    captureNow();
 
     const auto saved = placements();
     ASSERT_EQ(saved.size(), 4u);
@@ -434,9 +451,9 @@ TEST_F(RecallTest, AWindowMovedToAnotherDisplayKeepsItsPlacementOnTheFirst) {
     const auto editor = launch("Editor");
     const auto a = open(editor, "A", {100, 100, 600, 400});
     makeService();
-    service->captureCurrent();
+    captureNow();
     world.moveWindow(a, {2000, 100, 600, 400});
-    service->captureCurrent();
+    captureNow();
     const auto saved = placements();
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_EQ(saved[0].displayUUID, uuid("Panel"));
@@ -454,7 +471,7 @@ TEST_F(RecallTest, AProfileKeepsThe300NewestPlacements) {
             {"com.example.old", "Old " + std::to_string(i), uuid("Panel"), {0, 0, 1, 1}});
     storePlacements(full);
 
-    service->captureCurrent();
+    captureNow();
 
     const auto saved = placements();
     ASSERT_EQ(saved.size(), 300u);
@@ -482,7 +499,7 @@ TEST_F(RecallTest, CaptureLeavesOutWhatItCannotPlaceOrCouldNotBeDraggedBackFrom)
     open(editor, "Full", {300, 300, 300, 200}, [](sim::SimWindow& w) { w.fullscreen = true; });
     makeServiceListingFrontToBack();
 
-    service->captureCurrent();
+    captureNow();
 
     const auto saved = placements();
     std::vector<std::string> titles;
@@ -500,7 +517,7 @@ TEST_F(RecallTest, CaptureKeepsAWindowsLastPlaceWithItsTitleBarInReach) {
     const Rect reachable{100, 100, 600, 400};
     const auto a = open(editor, "A", reachable);
     makeService();
-    service->captureCurrent();
+    captureNow();
     ASSERT_EQ(placements().size(), 1u);
     const auto saved = placements().front();
 
@@ -517,7 +534,7 @@ TEST_F(RecallTest, CaptureKeepsAWindowsLastPlaceWithItsTitleBarInReach) {
     };
     for (const auto& c : outOfReach) {
         world.moveWindow(a, c.frame);
-        service->captureCurrent();
+        captureNow();
         ASSERT_EQ(placements().size(), 1u) << c.what;
         EXPECT_EQ(placements().front(), saved) << c.what;
     }
@@ -528,18 +545,18 @@ TEST_F(RecallTest, CaptureKeepsAWindowsLastPlaceWithItsTitleBarInReach) {
     // the user can take it back, so that place is saved.
     const Rect edge{-590, 870, 600, 400};
     world.moveWindow(a, edge);
-    service->captureCurrent();
+    captureNow();
     ASSERT_EQ(placements().size(), 1u);
     EXPECT_THAT(placements().front().normalized, NormalizedNear(edge, visibleFrame("Panel")));
 }
 
 TEST_F(RecallTest, ACaptureWithNothingToCaptureCreatesAndWritesNothing) {
     makeService();
-    service->captureCurrent(); // no windows at all
+    captureNow(); // no windows at all
     open(launch("Editor"), "Full", {300, 300, 300, 200},
          [](sim::SimWindow& w) { w.fullscreen = true; });
     makeServiceListingFrontToBack();
-    service->captureCurrent(); // a full-screen window only
+    captureNow(); // a full-screen window only
     EXPECT_FALSE(store->profile(currentId()));
     EXPECT_EQ(desktop.fileSystem().totalWrites(), 0u);
 }
@@ -554,7 +571,7 @@ TEST_F(RecallTest, AWindowThatOverflowsNormalizationIsLeftOutAndTheRestIsWritten
     service->start();
     const auto writesBefore = writes();
 
-    service->captureCurrent();
+    captureNow();
 
     const auto saved = placements();
     ASSERT_EQ(saved.size(), 1u);
@@ -575,7 +592,7 @@ TEST_F(RecallTest, ATitleThatIsNotUTF8KeepsOnePlacementOverLaunches) {
     open(editor, "bad \xFF title", {100, 100, 600, 400});
     for (int launch = 0; launch < 4; ++launch) {
         makeService(); // a new store reads what the last launch wrote
-        service->captureCurrent();
+        captureNow();
     }
     const auto saved = placements();
     ASSERT_EQ(saved.size(), 1u);
@@ -695,7 +712,7 @@ TEST_P(RestoreTest, MatchesWindowsToPlacements) {
     storePlacements(saved);
     const auto writesBefore = writes();
 
-    EXPECT_EQ(service->restore(), c.count);
+    EXPECT_EQ(restoreNow(), c.count);
 
     for (std::size_t i = 0; i < c.windows.size(); ++i) {
         SCOPED_TRACE("window " + std::to_string(i));
@@ -783,9 +800,9 @@ TEST_F(RecallTest, RestoreWithoutPlacementsListsNothing) {
     const auto editor = launch("Editor");
     open(editor, "A", {100, 100, 600, 400});
     makeService();
-    EXPECT_EQ(service->restore(), 0); // no profile
+    EXPECT_EQ(restoreNow(), 0); // no profile
     storePlacements({});
-    EXPECT_EQ(service->restore(), 0); // an empty one
+    EXPECT_EQ(restoreNow(), 0); // an empty one
     EXPECT_EQ(listings(), 0u);
 }
 
@@ -808,7 +825,7 @@ TEST_P(UnusablePlacementTest, IsSkippedWithALogLineAndTheOthersAreRestored) {
     storePlacements({{"com.example.editor", "A", uuid("Panel"), GetParam().normalized},
                      {"com.example.editor", "B", uuid("Panel"), {0, 0, 0.5, 1}}});
 
-    EXPECT_EQ(service->restore(), 1);
+    EXPECT_EQ(restoreNow(), 1);
     EXPECT_EQ(frameOf(a), original);
     EXPECT_EQ(frameOf(b), (Rect{0, 25, 720, 875}));
     EXPECT_THAT(desktop.log().lines(),
@@ -851,7 +868,7 @@ TEST_F(RecallTest, StartTakesTheSetupAsItIsThenNotAsItWasAtCreation) {
     service->start();
     EXPECT_EQ(service->currentSignature().id, currentId());
     EXPECT_EQ(store->profile(currentId())->name, "Built-in only");
-    service->captureCurrent();
+    captureNow();
     EXPECT_EQ(store->profile(both)->placements.at(0).displayUUID, uuid("Studio"))
         << "the studio setup keeps its layout";
 
@@ -927,7 +944,7 @@ TEST_F(RoundTripTest, WithAutoRestoreOffTheWindowsStayUntilAskedFor) {
     EXPECT_EQ(handled.size(), 2u);
     EXPECT_EQ(handled.back().restored, 0);
 
-    EXPECT_EQ(service->restore(), 4);
+    EXPECT_EQ(restoreNow(), 4);
     for (std::size_t i = 0; i < onStudio.size(); ++i)
         EXPECT_THAT(frameOf(onStudio[i]), WithinAPointOf(saved[i])) << "window " << i;
 }

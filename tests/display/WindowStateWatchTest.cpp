@@ -283,6 +283,9 @@ protected:
             std::make_shared<TopologyRecallService>(desk->platform(), accessor, store, monitor);
         service->start();
         tick();
+        // The first listing kept the loop busy past the next tick's date, which fires late
+        // in this one.
+        tick();
     }
     void tick() { desk->runLoop().runFor(TopologyRecallService::defaultAutoCaptureInterval); }
     std::uint64_t writes() { return desk->fileSystem().writeCount(store->url()); }
