@@ -366,6 +366,9 @@ void BM_MainThreadHolds(benchmark::State& state) {
         loop.takeLongestStall();
         const double began = loop.now();
         coordinator.snap(window, halves, zone);
+        // The snap moves its window over the turns that follow; Snap Assist shows once the
+        // window is in its zone.
+        loop.runUntilIdle();
         assist = std::max(assist, coordinator.assist().isActive() ? loop.now() - began : 1e9);
         snap = std::max(snap, loop.takeLongestStall());
         loop.runFor(0.5);

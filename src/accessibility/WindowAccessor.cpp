@@ -128,6 +128,24 @@ Registration WindowAccessor::pace(std::function<bool()> steps) {
                           });
 }
 
+Registration WindowAccessor::readFrame(const AXElement& window,
+                                       std::function<void(std::optional<Rect>)> done) {
+    return pace([this, window, done = std::move(done),
+                 position = std::optional<AXAttributeValue>()]() mutable {
+        Accessibility& accessibility = platform_.accessibility;
+        if (!position) {
+            allowHealthyLatency(window);
+            position = axread::value(accessibility, window, ax::position);
+            if (position)
+                return true;
+            done(std::nullopt);
+            return false;
+        }
+        done(axread::frameFrom(*position, axread::value(accessibility, window, ax::size)));
+        return false;
+    });
+}
+
 Registration WindowAccessor::setFrames(std::vector<FrameMove> moves, std::function<void()> done) {
     struct Moves {
         std::vector<FrameMove> moves;

@@ -52,6 +52,9 @@ public:
     // asking that application only. Null when none matches (closed or moved since). This is
     // how a window offered from the list alone is found when it is about to be moved.
     AXElement windowElement(const ManagedWindow& listed);
+    // The window's frame as frame() reads it, its position and its size a step each, paced
+    // as listWindows is; `done` gets it, or none when it cannot be read.
+    Registration readFrame(const AXElement& window, std::function<void(std::optional<Rect>)> done);
     // The same search paced as listWindows is, the element (or null) handed to `done`.
     Registration findWindowElement(const ManagedWindow& listed,
                                    std::function<void(AXElement)> done);

@@ -167,23 +167,42 @@ bool SnapService::isPointerInsidePicker() const {
 void SnapService::snap(const AXElement& window, const SnapLayout& chosen, int zone) {
     if (zone < 0 || static_cast<std::size_t>(zone) >= chosen.zones.size())
         return;
-    const auto current = accessor_->frame(window);
-    if (!current)
-        return;
-
-    const ScreenGeometry geometry(platform_.screens, platform_.displays);
-    const auto screen = geometry.screenForWindowAt(current->center());
-    if (!screen)
-        return;
-    snapOn(window, *current, chosen, zone, *screen);
+    withFrame(window, [weak = weak_from_this(), window, chosen, zone](const Rect& current) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        const ScreenGeometry geometry(self->platform_.screens, self->platform_.displays);
+        if (const auto screen = geometry.screenForWindowAt(current.center()))
+            self->snapOn(window, current, chosen, zone, *screen);
+    });
 }
 
 void SnapService::snap(const AXElement& window, const SnapLayout& layout, int zone,
                        const Screen& screen) {
     if (zone < 0 || static_cast<std::size_t>(zone) >= layout.zones.size())
         return;
-    if (const auto current = accessor_->frame(window))
-        snapOn(window, *current, layout, zone, screen);
+    withFrame(window, [weak = weak_from_this(), window, layout, zone, screen](const Rect& current) {
+        if (auto self = weak.lock())
+            self->snapOn(window, current, layout, zone, screen);
+    });
+}
+
+void SnapService::withFrame(const AXElement& window, std::function<void(const Rect&)> then) {
+    // The read is the snap's first steps: the move that follows shares the budget of the
+    // piece it ends in.
+    const std::uint64_t id = nextPlacement_++;
+    placements_.try_emplace(id);
+    auto read = accessor_->readFrame(
+        window, [weak = weak_from_this(), id, then = std::move(then)](std::optional<Rect> current) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->placements_.erase(id);
+            if (current)
+                then(*current);
+        });
+    if (auto work = placements_.find(id); work != placements_.end())
+        work->second.search = std::move(read);
 }
 
 void SnapService::snapOn(const AXElement& window, const Rect& current, const SnapLayout& chosen,
@@ -198,11 +217,28 @@ void SnapService::snapOn(const AXElement& window, const Rect& current, const Sna
     // A Snap Assist under way offers zones of the layout the window was in before; with the
     // window in a new layout (Fill included) it no longer fits what is on screen.
     assist_->end();
-    const auto took = place(window, current, target);
-    remember(window, SnappedZone{layout.id, zone, took.value_or(target)});
-
     snapCandidates_ = std::make_shared<const std::vector<ManagedWindow>>();
-    if (layout.zones.size() < 2)
+    // An earlier snap of this window still under way would fight this one over its frame.
+    std::erase_if(placements_, [&](const auto& entry) {
+        return entry.second.window && axEqual(entry.second.window, window);
+    });
+    const std::uint64_t snap = nextPlacement_++;
+    latestSnap_ = snap;
+    placements_.try_emplace(snap);
+    placeInPieces(snap, window, current, target,
+                  [weak = weak_from_this(), snap, window, layout, zone, screen, target,
+                   gapPoints](std::optional<Rect> took) {
+                      if (auto self = weak.lock())
+                          self->snapped(snap, window, layout, zone, screen, took.value_or(target),
+                                        gapPoints);
+                  });
+}
+
+void SnapService::snapped(std::uint64_t snap, const AXElement& window, const SnapLayout& layout,
+                          int zone, const Screen& screen, const Rect& placed, int gapPoints) {
+    remember(window, SnappedZone{layout.id, zone, placed});
+    // Snap Assist belongs to the last snap only: a later one has ended it, or will begin it.
+    if (snap != latestSnap_ || layout.zones.size() < 2)
         return;
 
     // The candidates come from the window list, which answers at once: asking every
@@ -213,15 +249,16 @@ void SnapService::snapOn(const AXElement& window, const Rect& current, const Sna
         return;
     // The snapped window is the one of its application now where the move put it (it was
     // brought to the front, so the first such record).
-    const Rect placed = took.value_or(target);
     const auto pid = platform_.accessibility.getPid(window);
-    const auto snapped = std::find_if(listed->begin(), listed->end(), [&](const ListedWindow& w) {
-        return pid.error == AXError::success && w.pid == pid.pid &&
-               w.bounds.equalWithin(placed, windowMatchTolerance);
-    });
+    const auto snappedRecord =
+        std::find_if(listed->begin(), listed->end(), [&](const ListedWindow& w) {
+            return pid.error == AXError::success && w.pid == pid.pid &&
+                   w.bounds.equalWithin(placed, windowMatchTolerance);
+        });
     // Snap Assist follows the snapped window by its number, when the list shows it.
-    const auto snappedNumber =
-        snapped != listed->end() ? std::optional<std::uint32_t>(snapped->id) : std::nullopt;
+    const auto snappedNumber = snappedRecord != listed->end()
+                                   ? std::optional<std::uint32_t>(snappedRecord->id)
+                                   : std::nullopt;
     std::vector<ManagedWindow> candidates;
     candidates.reserve(listed->size());
     for (const auto& w : *listed)
@@ -247,53 +284,62 @@ void SnapService::placePicked(const ManagedWindow& picked, const Rect& frame) {
     // alone, and the window is moved and read back, one call at a time with the run loop
     // turning between them. One that moved or closed since is left alone. Picks in quick
     // succession are each carried out.
-    const std::uint64_t pick = nextPick_++;
-    picks_.try_emplace(pick);
+    const std::uint64_t pick = nextPlacement_++;
+    placements_.try_emplace(pick);
     auto search = accessor_->findWindowElement(
         picked, [weak = weak_from_this(), pick, from = picked.frame, frame](AXElement element) {
             auto self = weak.lock();
             if (!self)
                 return;
             if (!element) {
-                self->picks_.erase(pick);
+                self->placements_.erase(pick);
                 return;
             }
-            self->movePicked(pick, element, from, frame);
+            self->placeInPieces(pick, element, from, frame, [](std::optional<Rect>) {});
         });
     // Each phase's handle has a slot of its own: a phase that ends at once starts the next
-    // one (or ends the pick) before its own handle is stored.
-    if (auto work = picks_.find(pick); work != picks_.end())
+    // one (or ends the placement) before its own handle is stored.
+    if (auto work = placements_.find(pick); work != placements_.end())
         work->second.search = std::move(search);
 }
 
-void SnapService::movePicked(std::uint64_t pick, const AXElement& window, const Rect& current,
-                             const Rect& target) {
+void SnapService::placeInPieces(std::uint64_t id, const AXElement& window, const Rect& current,
+                                const Rect& target, std::function<void(std::optional<Rect>)> done) {
+    if (auto work = placements_.find(id); work != placements_.end())
+        work->second.window = window;
     const Rect original = leave(window, current, target);
-    auto move = accessor_->setFrames({{window, target}}, [weak = weak_from_this(), pick, window,
-                                                          original, target] {
+    auto move = accessor_->setFrames({{window, target}}, [weak = weak_from_this(), id, window,
+                                                          original, target,
+                                                          done = std::move(done)]() mutable {
         auto self = weak.lock();
         if (!self)
             return;
         // Raised, then read back (see place), a step each.
-        auto readBack = PacedWork::run(self->platform_.runLoop, [weak, pick, window, original,
-                                                                 target, raised = false]() mutable {
+        auto raise = PacedWork::run(self->platform_.runLoop, [weak, id, window, original, target,
+                                                              done = std::move(done)]() mutable {
             auto self = weak.lock();
             if (!self)
                 return false;
-            if (!raised) {
-                self->raise(window);
-                raised = true;
-                return true;
-            }
-            const auto taken = self->accessor_->frame(window);
-            self->snapMemory_.remember(window, {original, taken.value_or(target)});
-            self->picks_.erase(pick);
+            self->raise(window);
+            auto readBack = self->accessor_->readFrame(
+                window, [weak, id, window, original, target,
+                         done = std::move(done)](std::optional<Rect> taken) {
+                    auto self = weak.lock();
+                    if (!self)
+                        return;
+                    self->snapMemory_.remember(window, {original, taken.value_or(target)});
+                    // Ended before `done`, which may start another placement.
+                    self->placements_.erase(id);
+                    done(taken);
+                });
+            if (auto work = self->placements_.find(id); work != self->placements_.end())
+                work->second.readBack = std::move(readBack);
             return false;
         });
-        if (auto work = self->picks_.find(pick); work != self->picks_.end())
-            work->second.readBack = std::move(readBack);
+        if (auto work = self->placements_.find(id); work != self->placements_.end())
+            work->second.raise = std::move(raise);
     });
-    if (auto work = picks_.find(pick); work != picks_.end())
+    if (auto work = placements_.find(id); work != placements_.end())
         work->second.move = std::move(move);
 }
 

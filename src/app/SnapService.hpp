@@ -11,6 +11,7 @@
 #include "ui/SnapAssistController.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -72,7 +73,11 @@ public:
     bool isPointerInsidePicker() const;
 
     // Moves the window into zone `zone` of `layout` on its screen; for layouts of two or
-    // more zones the other windows become Snap Assist's candidates.
+    // more zones the other windows become Snap Assist's candidates. The window is read,
+    // moved, raised and read back a call a step, the run loop turning between steps once
+    // a turn's budget is used (core/PacedWork), so a slow application holds the main
+    // thread no longer than a pick does; Snap Assist shows when the window is in its zone.
+    // An application that answers at once is done before this returns.
     void snap(const AXElement& window, const SnapLayout& layout, int zone);
     // The same on a screen of the caller's choosing (where a dragged window was let go,
     // whatever its frame straddles).
@@ -127,8 +132,18 @@ private:
     // Finds the window Snap Assist offered and picked, and places it into the zone's frame
     // as place() does, in pieces the run loop turns between.
     void placePicked(const ManagedWindow& picked, const Rect& frame);
-    void movePicked(std::uint64_t pick, const AXElement& window, const Rect& current,
-                    const Rect& target);
+    // Reads the window's frame, as a step the run loop may turn after, then calls `then`
+    // with it (not when it cannot be read).
+    void withFrame(const AXElement& window, std::function<void(const Rect&)> then);
+    // Moves the window to `target`, raises it and reads it back as place() does, a call a
+    // step with the run loop turning between them, under the placement `id` (an entry of
+    // placements_, which the move ends); `done` then gets the frame taken, if read.
+    void placeInPieces(std::uint64_t id, const AXElement& window, const Rect& current,
+                       const Rect& target, std::function<void(std::optional<Rect>)> done);
+    // A snap's window is in its zone, at `placed`: remembered there, and the last snap
+    // into a layout of several zones offers the rest to Snap Assist.
+    void snapped(std::uint64_t snap, const AXElement& window, const SnapLayout& layout, int zone,
+                 const Screen& screen, const Rect& placed, int gapPoints);
     // What place() remembers before the move: the frame the window leaves; returns the
     // frame it had before its first zone.
     Rect leave(const AXElement& window, const Rect& current, const Rect& target);
@@ -167,13 +182,18 @@ private:
     // Never null.
     std::shared_ptr<const std::vector<ManagedWindow>> snapCandidates_ =
         std::make_shared<const std::vector<ManagedWindow>>();
-    // The picks under way, by pick: the search for the window, its move, its raise and
-    // reading back.
-    struct PickWork {
-        Registration search, move, readBack;
+    // The snaps and picks under way: the read of a snapped window's frame or the search for
+    // a picked window, the window once known, its move, its raise and reading back. Dropping an
+    // entry stops its work.
+    struct PlacementWork {
+        Registration search;
+        AXElement window;
+        Registration move, raise, readBack;
     };
-    std::map<std::uint64_t, PickWork> picks_;
-    std::uint64_t nextPick_ = 0;
+    std::map<std::uint64_t, PlacementWork> placements_;
+    std::uint64_t nextPlacement_ = 0;
+    // The last snap begun: only it may offer Snap Assist.
+    std::uint64_t latestSnap_ = 0;
     WindowMemory<SnappedZone> snapped_;
     // The frame each window had before Gridmere last moved it.
     WindowMemory<Rect> before_;

@@ -20,7 +20,13 @@ struct Job : std::enable_shared_from_this<Job> {
     void piece() {
         if (!step)
             return; // stopped, or finished
-        const double began = pieceBegan ? *pieceBegan : loop.uptime();
+        const bool nested = pieceBegan != nullptr;
+        const double began = nested ? *pieceBegan : loop.uptime();
+        // Started by a piece that has used its budget: this work begins on a later turn.
+        if (nested && loop.uptime() - began >= budget) {
+            loop.post([job = shared_from_this()] { job->piece(); });
+            return;
+        }
         struct Running {
             const double* outer;
             explicit Running(const double* began) : outer(std::exchange(pieceBegan, began)) {}

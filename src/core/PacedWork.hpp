@@ -18,7 +18,7 @@ namespace gridmere {
 // and one step. The first piece runs at once, in the caller's turn: work whose steps cost
 // nothing (applications that answer at once) is done before `run` returns. Work started
 // from a step of other paced work (its next phase) shares the budget of the piece under
-// way.
+// way, and begins on a later turn when that piece has used it up.
 //
 // `step` returns whether any step is left. Dropping the handle stops the work between two
 // steps (a step under way ends first); the step function and whatever it holds are let go

@@ -37,8 +37,10 @@ TEST_F(Actions, SnapTakesTheLayoutByItsIdAndIgnoresWhatItCannotUse) {
     perform(*coordinator, ActionID::snap, {element(window), "nonsense", 0});
     perform(*coordinator, ActionID::snap, {element(window), "halves", 2});
     perform(*coordinator, ActionID::snap, {std::nullopt, "halves", 1});
+    desktop.runLoop().runUntilIdle();
     EXPECT_EQ(frameOf(window), Rect(200, 150, 800, 600));
     perform(*coordinator, ActionID::snap, {element(window), "halves", 1});
+    desktop.runLoop().runUntilIdle(); // a snap moves its window a call at a time
     EXPECT_EQ(frameOf(window), Rect(720, 25, 720, 875));
 }
 

@@ -142,6 +142,7 @@ TEST_F(Keyboard, ASnapForgetsItsZoneOnceTheWindowIsMovedAway) {
     start();
     auto& snaps = coordinator->snapService();
     coordinator->snap(element(editor), *LayoutCatalog::find("thirds"), 1);
+    desktop.runLoop().runUntilIdle(); // the snap's pieces
     const auto zone = snaps.snappedZone(element(editor));
     ASSERT_TRUE(zone);
     EXPECT_EQ(zone->layout, "thirds");

@@ -19,8 +19,11 @@ class Snap : public SimDesktopTest {
 protected:
     Snap() : SimDesktopTest("gridmere-app-tests") {}
 
+    // A snap moves its window a call at a time between turns of the run loop; the loop
+    // turns until it is done.
     void snap(std::uint32_t number, const char* layout, int zone) {
         coordinator->snap(element(number), *LayoutCatalog::find(layout), zone);
+        desktop.runLoop().runUntilIdle();
     }
     std::set<std::uint32_t> candidateIds() {
         std::set<std::uint32_t> ids;
@@ -245,6 +248,7 @@ TEST_F(Snap, SnapsAnElementObtainedSeparately) {
     const auto other = open(launch("Mail"), "Inbox", {300, 200, 900, 700});
     const AXElement held = element(w);
     coordinator->snap(held, *LayoutCatalog::find("halves"), 1);
+    desktop.runLoop().runUntilIdle();
     EXPECT_EQ(frameOf(w), Rect(720, 25, 720, 875));
     EXPECT_EQ(candidateIds(), std::set<std::uint32_t>{other});
 }
